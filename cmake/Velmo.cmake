@@ -1,0 +1,18 @@
+# Shared helpers for the project's targets.
+
+# velmo_library(NAME SOURCES... ) is a static library whose public headers sit beside its sources.
+function(velmo_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
+
+# velmo_test(NAME SOURCES... LIBS libs...) builds a GoogleTest executable and registers its tests.
+function(velmo_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMO_FONTE=${PROJECT_SOURCE_DIR};VELMO_BIN=${CMAKE_BINARY_DIR}/bin")
+endfunction()

@@ -1,0 +1,223 @@
+#pragma once
+// The engine's object model, as the database layer uses it: engine, database, recordset, field,
+// table/index/query definitions. The layer includes only this folder; the implementations live in
+// dblayer/engine/local (SQLite files) and dblayer/engine/odbc (links and pass-through queries).
+//
+// Conventions of the whole model:
+// - Every failure raises Motor::ErroEngine with the engine's number (constantes.h).
+// - Values travel as QVariant; a database null is a null QVariant (QVariant()). Dates are
+//   QDateTime (local time, no zone), Boolean fields give bool, Byte/Integer/Long give int,
+//   Single/Double/Currency give double (Currency rounded to four decimals), Text and Memo give
+//   QString, long binary gives QByteArray.
+// - Collections are 0-based; lookups by name ignore case; a missing item raises 3265.
+// - Objects are shared: a recordset or definition stays usable while someone holds it, and a
+//   closed database makes its objects raise errors instead of crashing.
+
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/erro.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace Motor {
+
+class Field;
+class Index;
+class TableDef;
+class QueryDef;
+class Recordset;
+class Database;
+
+using FieldPtr = std::shared_ptr<Field>;
+using IndexPtr = std::shared_ptr<Index>;
+using TableDefPtr = std::shared_ptr<TableDef>;
+using QueryDefPtr = std::shared_ptr<QueryDef>;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+using DatabasePtr = std::shared_ptr<Database>;
+
+// An ordered collection of named objects.
+template <class T>
+class Colecao {
+public:
+    virtual ~Colecao() = default;
+    virtual int Count() const = 0;
+    virtual std::shared_ptr<T> Item(int posicao) const = 0;          // 0-based; 3265 out of range
+    virtual std::shared_ptr<T> Item(const QString& nome) const = 0;  // any case; 3265 when absent
+    // Append and Delete change the database at once where the collection belongs to it
+    // (a new table is created, a query definition saved, a column added); collections that
+    // cannot change raise 3219.
+    virtual void Append(std::shared_ptr<T> objeto) = 0;
+    virtual void Delete(const QString& nome) = 0;
+    virtual void Refresh() = 0;
+
+    std::shared_ptr<T> operator[](int posicao) const { return Item(posicao); }
+    std::shared_ptr<T> operator[](const QString& nome) const { return Item(nome); }
+};
+
+// A field of a recordset (Value) or of a table definition (the schema properties).
+// Setting a schema property of a field that belongs to an existing table changes the table
+// (Name renames the column, DefaultValue changes its default); on a recordset field it raises 3219.
+class Field {
+public:
+    virtual ~Field() = default;
+    virtual QString Name() const = 0;
+    virtual void setName(const QString& nome) = 0;
+    virtual int Type() const = 0;
+    virtual void setType(int tipo) = 0;
+    virtual long Size() const = 0;
+    virtual void setSize(long tamanho) = 0;
+    virtual long Attributes() const = 0;
+    virtual void setAttributes(long atributos) = 0;
+    virtual QString DefaultValue() const = 0;
+    virtual void setDefaultValue(const QString& valor) = 0;
+    virtual bool AllowZeroLength() const = 0;
+    virtual void setAllowZeroLength(bool permitir) = 0;
+    virtual bool Required() const = 0;
+    virtual void setRequired(bool obrigatorio) = 0;
+    // The value of the current record; setting it needs Edit or AddNew first (3020 otherwise).
+    virtual QVariant Value() const = 0;
+    virtual void setValue(const QVariant& valor) = 0;
+};
+
+// An index of a table definition. Fields are column names in key order; a name prefixed with
+// "-" is descending ("+" or nothing: ascending).
+class Index {
+public:
+    virtual ~Index() = default;
+    virtual QString Name() const = 0;
+    virtual void setName(const QString& nome) = 0;  // renames the index of an existing table
+    virtual bool Primary() const = 0;
+    virtual void setPrimary(bool primario) = 0;
+    virtual bool Unique() const = 0;
+    virtual void setUnique(bool unico) = 0;
+    virtual bool IgnoreNulls() const = 0;
+    virtual void setIgnoreNulls(bool ignorar) = 0;
+    virtual bool Required() const = 0;
+    virtual void setRequired(bool obrigatorio) = 0;
+    virtual QStringList Fields() const = 0;
+    virtual void setFields(const QStringList& campos) = 0;
+};
+
+class TableDef {
+public:
+    virtual ~TableDef() = default;
+    virtual QString Name() const = 0;
+    virtual void setName(const QString& nome) = 0;  // renames an existing table
+    // Blank for a local table; "ODBC;" + the connect string for a link.
+    virtual QString Connect() const = 0;
+    virtual void setConnect(const QString& conexao) = 0;
+    virtual QString SourceTableName() const = 0;
+    virtual void setSourceTableName(const QString& nome) = 0;
+    virtual long Attributes() const = 0;
+    virtual void setAttributes(long atributos) = 0;
+    // Reconnects a link and re-reads the server table's columns (3011, 3151 on failure).
+    virtual void RefreshLink() = 0;
+    virtual Colecao<Field>& Fields() = 0;
+    virtual Colecao<Index>& Indexes() = 0;
+    virtual FieldPtr CreateField(const QString& nome = {}, int tipo = 0, long tamanho = 0) = 0;
+    virtual IndexPtr CreateIndex(const QString& nome = {}) = 0;
+};
+
+class QueryDef {
+public:
+    virtual ~QueryDef() = default;
+    virtual QString Name() const = 0;
+    virtual void setName(const QString& nome) = 0;
+    virtual QString SQL() const = 0;
+    virtual void setSQL(const QString& sql) = 0;  // saved at once
+    // Blank for a local query; "ODBC;" + connect string for a pass-through query.
+    virtual QString Connect() const = 0;
+    virtual void setConnect(const QString& conexao) = 0;
+    virtual int ODBCTimeout() const = 0;  // seconds; 0 = no limit
+    virtual void setODBCTimeout(int segundos) = 0;
+    virtual bool ReturnsRecords() const = 0;
+    virtual void setReturnsRecords(bool retorna) = 0;
+    virtual RecordsetPtr OpenRecordset(int tipo = dbOpenSnapshot, int opcoes = 0) = 0;
+    virtual void Execute(int opcoes = 0) = 0;
+    virtual long RecordsAffected() const = 0;
+};
+
+class Recordset {
+public:
+    virtual ~Recordset() = default;
+    virtual QString Name() const = 0;
+    virtual int Type() const = 0;  // dbOpenTable, dbOpenDynaset or dbOpenSnapshot
+    virtual bool Updatable() const = 0;
+    // EOF and BOF of the object model (EOF is a macro of the C library, hence the spelling).
+    virtual bool Eof() const = 0;
+    virtual bool Bof() const = 0;
+    virtual void MoveFirst() = 0;
+    virtual void MoveLast() = 0;
+    virtual void MoveNext() = 0;
+    virtual void MovePrevious() = 0;
+    // Records visited so far, until the last one has been reached; then the total.
+    virtual long RecordCount() const = 0;
+    virtual Colecao<Field>& Fields() = 0;
+    // Table-type recordsets: the current index and the key search.
+    virtual QString Index() const = 0;
+    virtual void setIndex(const QString& nome) = 0;
+    virtual void Seek(const QString& comparacao, const std::vector<QVariant>& chaves) = 0;
+    virtual bool NoMatch() const = 0;
+    // Editing, on updatable recordsets (3027 otherwise).
+    virtual void Edit() = 0;
+    virtual void AddNew() = 0;
+    virtual void Update() = 0;
+    virtual void CancelUpdate() = 0;
+    virtual void Delete() = 0;
+    // Runs the query again and moves to the first record.
+    virtual void Requery() = 0;
+    virtual void Close() = 0;
+
+    // Shortcuts.
+    FieldPtr Campo(const QString& nome) { return Fields().Item(nome); }
+    FieldPtr Campo(int posicao) { return Fields().Item(posicao); }
+    QVariant Valor(const QString& nome) { return Fields().Item(nome)->Value(); }
+};
+
+class Database {
+public:
+    virtual ~Database() = default;
+    virtual QString Name() const = 0;  // the file's path
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual void Execute(const QString& sql, int opcoes = 0) = 0;
+    virtual long RecordsAffected() const = 0;
+    // Source: a statement, a table name or a saved query name. Type 0: table-type for a bare
+    // local table name, dynaset otherwise.
+    virtual RecordsetPtr OpenRecordset(const QString& fonte, int tipo = 0, int opcoes = 0) = 0;
+    // Bare passwords; the database must be open exclusively.
+    virtual void NewPassword(const QString& antiga, const QString& nova) = 0;
+    virtual Colecao<TableDef>& TableDefs() = 0;
+    virtual Colecao<QueryDef>& QueryDefs() = 0;
+    virtual TableDefPtr CreateTableDef(const QString& nome = {}) = 0;
+    virtual QueryDefPtr CreateQueryDef(const QString& nome, const QString& sql = {}) = 0;
+};
+
+class DBEngine {
+public:
+    virtual ~DBEngine() = default;
+    virtual void SetOption(int opcao, long valor) = 0;
+    virtual long Option(int opcao) const = 0;
+    // conexao: ";pwd=" + password, or empty.
+    virtual DatabasePtr OpenDatabase(const QString& caminho, bool exclusivo = false, bool somenteLeitura = false,
+                                     const QString& conexao = {}) = 0;
+    // Creates an empty database (bare password, empty for none) and returns it open.
+    virtual DatabasePtr CreateDatabase(const QString& caminho, const QString& senha = {}) = 0;
+    // Every record of the last failure.
+    virtual std::vector<RegistroErro> Errors() const = 0;
+    // True when the lock file is held by a live process (a file left by a killed process is not).
+    virtual bool ArquivoBloqueioEmUso(const QString& caminhoArquivoBloqueio) const = 0;
+};
+
+// The process-wide engine.
+DBEngine& Engine();
+
+// The lock file the engine keeps beside an open database: the file name upper-cased, with ".MDB"
+// replaced by ".LDB" (".LDB" appended when the name has no ".MDB").
+QString NomeArquivoBloqueio(const QString& caminhoBanco);
+
+}  // namespace Motor

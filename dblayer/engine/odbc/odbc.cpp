@@ -1,0 +1,1 @@
+// Placeholder until the ODBC path lands.

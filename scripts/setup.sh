@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and run. Idempotent: packages
+# already installed are skipped, and apt-get runs only when something is missing.
+set -euo pipefail
+
+PACOTES=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git ca-certificates
+  # libraries
+  qt6-base-dev libgl-dev libsqlite3-dev libsodium-dev unixodbc-dev
+  # server path: ODBC manager, FreeTDS for SQL Server, PostgreSQL and its driver for the tests
+  unixodbc odbcinst tdsodbc odbc-postgresql postgresql
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3
+)
+
+faltando=()
+for pacote in "${PACOTES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pacote" 2>/dev/null | grep -q "install ok installed"; then
+    faltando+=("$pacote")
+  fi
+done
+
+if ((${#faltando[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: these packages are missing and installing them needs root: ${faltando[*]}" >&2
+    exit 1
+  fi
+  echo "setup: installing ${faltando[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${faltando[@]}" >/dev/null
+fi
+
+# The drivers an ERP front-end names for SQL Server all lead to FreeTDS, unless one is registered.
+if [ -x "$(dirname "$0")/registrar_drivers_odbc.sh" ]; then
+  bash "$(dirname "$0")/registrar_drivers_odbc.sh"
+fi

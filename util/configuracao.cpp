@@ -1,0 +1,46 @@
+#include "util/configuracao.h"
+
+#include "util/plataforma_console.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace Configuracao {
+
+namespace {
+
+QString Ler(const char* variavel, const QString& chave) {
+    const QString doAmbiente = qEnvironmentVariable(variavel);
+    if (!doAmbiente.isEmpty()) return doAmbiente;
+
+    const QString arquivo = ArquivoConfiguracao();
+    const QFileInfo info(arquivo);
+    if (!info.exists() || !info.isReadable())
+        throw ConfiguracaoAusente(QStringLiteral("Configuração ausente: o arquivo %1 não existe ou não pode ser lido "
+                                                 "e a variável %2 não está definida.")
+                                      .arg(QDir::toNativeSeparators(arquivo), QString::fromLatin1(variavel))
+                                      .toStdString());
+    QSettings ini(arquivo, QSettings::IniFormat);
+    const QString valor = ini.value(chave).toString();
+    if (ini.status() != QSettings::NoError || valor.isEmpty())
+        throw ConfiguracaoAusente(QStringLiteral("Configuração ausente: a chave %1 não está em %2 "
+                                                 "e a variável %3 não está definida.")
+                                      .arg(chave, QDir::toNativeSeparators(arquivo), QString::fromLatin1(variavel))
+                                      .toStdString());
+    return valor;
+}
+
+}  // namespace
+
+QString ArquivoConfiguracao() {
+    const QString escolhido = qEnvironmentVariable(kVariavelArquivo);
+    if (!escolhido.isEmpty()) return escolhido;
+    return QFileInfo(Plataforma::CaminhoExecutavel()).absolutePath() + QStringLiteral("/converte.ini");
+}
+
+QString SenhaBanco() { return Ler(kVariavelSenhaBanco, QStringLiteral("banco/senha")); }
+QString SenhaAntiga1() { return Ler(kVariavelSenhaAntiga1, QStringLiteral("banco/senha_antiga_1")); }
+QString SenhaAntiga2() { return Ler(kVariavelSenhaAntiga2, QStringLiteral("banco/senha_antiga_2")); }
+
+}  // namespace Configuracao

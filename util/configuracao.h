@@ -1,0 +1,32 @@
+#pragma once
+// Program settings that must not live in the code: the database password and the two older ones.
+// They come from the INI file beside the executable ("converte.ini", or the file named by
+// VELMO_CONFIG), and each can be overridden by an environment variable.
+
+#include <QString>
+
+#include <stdexcept>
+
+class ConfiguracaoAusente : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace Configuracao {
+
+// Environment variables that override the file.
+inline constexpr const char* kVariavelArquivo = "VELMO_CONFIG";
+inline constexpr const char* kVariavelSenhaBanco = "VELMO_SENHA_BANCO";
+inline constexpr const char* kVariavelSenhaAntiga1 = "VELMO_SENHA_ANTIGA_1";
+inline constexpr const char* kVariavelSenhaAntiga2 = "VELMO_SENHA_ANTIGA_2";
+
+// The bare passwords. Each throws ConfiguracaoAusente, with a message that names the file and the
+// variable, when the setting is missing or empty.
+QString SenhaBanco();
+QString SenhaAntiga1();
+QString SenhaAntiga2();
+
+// The INI file read: VELMO_CONFIG when set, otherwise converte.ini beside the executable.
+QString ArquivoConfiguracao();
+
+}  // namespace Configuracao
