@@ -1,0 +1,89 @@
+#pragma once
+// A database of the engine on an SQLite file: Execute, OpenRecordset, the password, the lock file.
+
+#include "dblayer/engine/local/arquivo_bloqueio.h"
+#include "dblayer/engine/local/catalogo.h"
+#include "dblayer/engine/local/conexao_sqlite.h"
+#include "dblayer/engine/local/tradutor.h"
+#include "dblayer/engine/objetos.h"
+
+#include <QHash>
+
+#include <memory>
+
+namespace Motor::Local {
+
+class BancoLocal : public Database, public InformacaoEsquema, public std::enable_shared_from_this<BancoLocal> {
+public:
+    struct Parametros {
+        QString caminho;
+        bool exclusivo = false;
+        bool somenteLeitura = false;
+        QString conexao;        // ";pwd=..." (OpenDatabase)
+        bool criar = false;     // CreateDatabase
+        QString senhaNova;      // bare password of a new database
+        int esperaMaximaMs = 2000;
+    };
+    // Opens (or creates) the file; raises the opening errors.
+    explicit BancoLocal(const Parametros& parametros);
+    ~BancoLocal() override;
+
+    // Database
+    QString Name() const override { return caminho_; }
+    void Close() override;
+    bool IsOpen() const override { return conexao_ != nullptr; }
+    void Execute(const QString& sql, int opcoes = 0) override;
+    long RecordsAffected() const override { return registrosAfetados_; }
+    RecordsetPtr OpenRecordset(const QString& fonte, int tipo = 0, int opcoes = 0) override;
+    void NewPassword(const QString& antiga, const QString& nova) override;
+    Colecao<TableDef>& TableDefs() override;
+    Colecao<QueryDef>& QueryDefs() override;
+    TableDefPtr CreateTableDef(const QString& nome = {}) override;
+    QueryDefPtr CreateQueryDef(const QString& nome, const QString& sql = {}) override;
+
+    // InformacaoEsquema (cached per schema version)
+    std::optional<std::vector<DefinicaoCampo>> CamposDaTabela(const QString& nome) override;
+    std::optional<QString> SqlDaConsulta(const QString& nome) override;
+
+    // Where a statement runs, decided by the tables it names. Local: every table is a local one.
+    // Vinculo: all are links to one data source (conexao); the ODBC path runs such statements on
+    // the server. Misturado: local and linked tables (or links to two sources) together, refused.
+    struct Rota {
+        enum class Tipo { Local, Vinculo, Misturado } tipo = Tipo::Local;
+        QString conexao;
+    };
+    Rota RotaDaInstrucao(const QStringList& tabelas);
+
+    // Internals shared with recordsets, the DDL and the schema object model.
+    ConexaoSqlite& Conexao();
+    Catalogo& CatalogoDoBanco();
+    Traducao TraduzirCacheado(const QString& sql, const OpcoesTraducao& opcoes = {});
+    bool Exclusivo() const { return exclusivo_; }
+    bool SomenteLeitura() const { return somenteLeitura_; }
+    void InvalidarEsquema();
+    void ExigirAberto() const;  // 3420 "object invalid" once closed
+
+private:
+    void ExecutarRoteado(const Traducao& traducao);
+    void VerificarEsquema();
+
+    QString caminho_;
+    bool exclusivo_ = false;
+    bool somenteLeitura_ = false;
+    long registrosAfetados_ = 0;
+    std::unique_ptr<ArquivoBloqueio> bloqueio_;
+    std::unique_ptr<ConexaoSqlite> conexao_;
+    std::unique_ptr<Catalogo> catalogo_;
+    std::unique_ptr<Tradutor> tradutor_;
+
+    int versaoEsquema_ = -1;
+    QHash<QString, std::vector<DefinicaoCampo>> camposCache_;  // by upper-cased name
+    QHash<QString, bool> ausentesCache_;
+    struct TraducaoCacheada {
+        Traducao traducao;
+        bool falharEmErro;
+    };
+    QHash<QString, TraducaoCacheada> traducoes_;
+};
+
+}  // namespace Motor::Local

@@ -1,0 +1,125 @@
+#pragma once
+// RAII around one sqlite3 connection: opening with the engine's settings (WAL journal, bounded
+// busy wait, no double-quoted string literals, the dialect's functions), a cache of prepared
+// statements keyed by their SQL text, and small helpers to run a statement and read rows.
+
+#include "dblayer/engine/local/erros_sqlite.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Motor::Local {
+
+struct FecharConexao {
+    void operator()(sqlite3* conexao) const noexcept;
+};
+struct FinalizarInstrucao {
+    void operator()(sqlite3_stmt* instrucao) const noexcept;
+};
+using PonteiroConexao = std::unique_ptr<sqlite3, FecharConexao>;
+using PonteiroInstrucao = std::unique_ptr<sqlite3_stmt, FinalizarInstrucao>;
+
+class ConexaoSqlite;
+
+// A prepared statement borrowed from the connection's cache. Resets and clears its bindings when
+// it goes out of scope, so the next user finds it ready and no read transaction stays open.
+class Instrucao {
+public:
+    Instrucao(ConexaoSqlite& conexao, sqlite3_stmt* instrucao, Situacao situacao, TipoInstrucao tipo);
+    Instrucao(Instrucao&& outra) noexcept;
+    Instrucao& operator=(Instrucao&&) = delete;
+    ~Instrucao();
+
+    void Vincular(int posicao, const QVariant& valor);  // 1-based, as SQLite counts
+    // Steps once: true when a row is ready, false when done. Raises the mapped engine error.
+    bool Passo();
+    // Runs to the end and returns sqlite3_changes() of the statement.
+    long ExecutarAteFim();
+    int Colunas() const;
+    QVariant Valor(int coluna) const;  // raw SQLite value: qlonglong, double, QString, QByteArray
+    sqlite3_stmt* Bruta() const { return instrucao_; }
+    void Reiniciar();
+
+private:
+    ConexaoSqlite* conexao_;
+    sqlite3_stmt* instrucao_;
+    Situacao situacao_;
+    TipoInstrucao tipo_;
+};
+
+class ConexaoSqlite {
+public:
+    struct Opcoes {
+        bool somenteLeitura = false;  // query_only: every write raises 3027
+        int esperaMaximaMs = 2000;    // bounded wait on another process's lock
+        bool criar = false;           // create the file (new database)
+    };
+
+    // Opens the file; raises the engine's opening errors (3024, 3043, 3343, ...).
+    ConexaoSqlite(const QString& caminho, const Opcoes& opcoes);
+    ~ConexaoSqlite();
+    ConexaoSqlite(const ConexaoSqlite&) = delete;
+    ConexaoSqlite& operator=(const ConexaoSqlite&) = delete;
+
+    sqlite3* Bruta() const { return conexao_.get(); }
+    const QString& Caminho() const { return caminho_; }
+    bool SomenteLeitura() const { return opcoes_.somenteLeitura; }
+
+    // A cached prepared statement for the SQL text. Raises the mapped error when it does not
+    // compile (unknown table 3078, unknown column 3061, syntax 3075/3129/...).
+    Instrucao Preparar(const QString& sql, Situacao situacao = Situacao::Leitura,
+                       TipoInstrucao tipo = TipoInstrucao::Outra);
+    // Runs a statement (or several, separated by ';') without caching; for set-up and DDL.
+    void ExecutarScript(const QString& sql, Situacao situacao = Situacao::Ddl,
+                        TipoInstrucao tipo = TipoInstrucao::Outra);
+    // Runs one statement with bound values and returns the rows affected.
+    long Executar(const QString& sql, const std::vector<QVariant>& valores = {},
+                  Situacao situacao = Situacao::Gravacao, TipoInstrucao tipo = TipoInstrucao::Outra);
+    // First column of the first row, or a null QVariant.
+    QVariant ValorUnico(const QString& sql, const std::vector<QVariant>& valores = {});
+
+    long long UltimoRowid() const;
+    int VersaoEsquema();  // PRAGMA schema_version, changes with every DDL of any process
+    void DefinirEsperaMaxima(int milissegundos);
+    void EsvaziarCache();
+
+    // A transaction that rolls back in its destructor unless committed. BEGIN IMMEDIATE, so a
+    // conflict with another writer surfaces at once (after the bounded wait) as a lock error.
+    class Transacao {
+    public:
+        explicit Transacao(ConexaoSqlite& conexao, Situacao situacao = Situacao::Ddl);
+        ~Transacao();
+        void Confirmar();
+
+    private:
+        ConexaoSqlite& conexao_;
+        bool ativa_ = true;
+    };
+
+private:
+    friend class Instrucao;
+    void Devolver(sqlite3_stmt* instrucao);
+
+    QString caminho_;
+    Opcoes opcoes_;
+    PonteiroConexao conexao_;
+    // Prepared statements by SQL text, least recently used at the front; a statement in use is
+    // taken out of the free list until its Instrucao returns it.
+    struct Entrada {
+        PonteiroInstrucao instrucao;
+        bool emUso = false;
+        std::list<QString>::iterator posicaoUso;
+    };
+    std::unordered_map<QString, Entrada> cache_;
+    std::list<QString> ordemUso_;
+    std::vector<PonteiroInstrucao> avulsas_;  // borrowed while the cached one was in use
+};
+
+}  // namespace Motor::Local

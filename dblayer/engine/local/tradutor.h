@@ -1,0 +1,62 @@
+#pragma once
+// Translates one statement of the dialect (the Access one) into SQLite SQL. Works on tokens and a
+// small recursive-descent parser; the dialect's operators become calls of helper functions
+// registered on the connection (velmo_concat for &, velmo_soma for +, velmo_mod, velmo_divint,
+// velmo_like, velmo_potencia), its functions are called by name (registered by funcoes.h), dates
+// become day numbers, True/False -1/0, and every value written into a typed column passes through
+// velmo_gravar (type, size and range checks of the column).
+
+#include "dblayer/engine/local/catalogo.h"
+#include "dblayer/engine/local/erros_sqlite.h"
+#include "dblayer/engine/local/tokenizador.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace Motor::Local {
+
+// What the translator needs to know about the database.
+class InformacaoEsquema {
+public:
+    virtual ~InformacaoEsquema() = default;
+    // Columns of a local table or link, in order; nullopt when the name is not a table.
+    virtual std::optional<std::vector<DefinicaoCampo>> CamposDaTabela(const QString& nome) = 0;
+    // The SQL of a saved query of that name, for FROM clauses that name a query.
+    virtual std::optional<QString> SqlDaConsulta(const QString& nome) = 0;
+};
+
+struct Traducao {
+    QString sql;                  // SQLite SQL (DML and SELECT); empty for DDL
+    TipoInstrucao tipo = TipoInstrucao::Outra;
+    bool retornaRegistros = false;
+    // Tables named by the statement (FROM, JOIN, INSERT INTO, UPDATE, DELETE FROM, subqueries),
+    // as written, without duplicates. The database decides by them where the statement runs
+    // (local file or a linked data source: see BancoLocal::RotaDaInstrucao).
+    QStringList tabelas;
+    // For a single-table SELECT without grouping, joins or DISTINCT: the table (updatable
+    // dynaset); empty otherwise.
+    QString tabelaAtualizavel;
+};
+
+// Options of the statement, as Execute passes them.
+struct OpcoesTraducao {
+    bool falharEmErro = true;  // false: DML skips the rows that break a constraint (OR IGNORE)
+};
+
+class Tradutor {
+public:
+    explicit Tradutor(InformacaoEsquema& esquema) : esquema_(esquema) {}
+
+    // DML and SELECT. DDL statements are recognised (tipo) and left to Ddl (ddl.h).
+    Traducao Traduzir(const QString& sql, const OpcoesTraducao& opcoes = {});
+    // Only the kind of statement, from its first words.
+    static TipoInstrucao TipoDe(const std::vector<Token>& tokens);
+
+private:
+    InformacaoEsquema& esquema_;
+};
+
+}  // namespace Motor::Local
