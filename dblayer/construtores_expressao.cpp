@@ -1,0 +1,186 @@
+// Expression builders: SQL fragments that differ between the Access dialect (TipoBancoDados 0) and
+// Transact-SQL (TipoBancoDados 1). The fragments carry their own spaces; callers join them as they
+// are, so every space here is part of the output.
+
+#include "dblayer/camada_basedados.h"
+#include "dblayer/construtores_apoio.h"
+#include "dblayer/engine/erro.h"
+
+namespace {
+
+constexpr qint32 kSqlServer = 1;
+
+// Writes a value of an untyped argument (Con_Mid's start, Con_DateDiff's dates): texts and numbers
+// as themselves; a date as the layer writes date values, so the fragment stays valid SQL.
+QString TextoArgumento(Camada_BaseDados& camada, const QVariant& valor) {
+    if (Construtores::ValorData(valor)) {
+        const bool comHora = valor.typeId() == QMetaType::QDateTime && valor.toDateTime().time() != QTime(0, 0);
+        return camada.Con_DataHora(valor, comHora, true, true);
+    }
+    return Construtores::TextoDoValor(valor);
+}
+
+}  // namespace
+
+QString Camada_BaseDados::Con_Boolean(bool vTrue) {
+    if (TipoBancoDados == kSqlServer) return vTrue ? QStringLiteral(" 1 ") : QStringLiteral(" 0 ");
+    return vTrue ? QStringLiteral(" TRUE ") : QStringLiteral(" FALSE ");
+}
+
+QString Camada_BaseDados::Con_Not(const QString& vCampo) {
+    if (TipoBancoDados == kSqlServer) return QStringLiteral(" ~ ") + vCampo + QStringLiteral(" ");
+    return QStringLiteral(" NOT ") + vCampo + QStringLiteral(" ");
+}
+
+QString Camada_BaseDados::Con_IsNull(const QString& vExpressao, bool vNot) {
+    const QString negacao = vNot ? QStringLiteral(" NOT ") : QString();
+    if (TipoBancoDados == kSqlServer) {
+        return QStringLiteral(" ") + vExpressao + QStringLiteral(" IS ") + negacao + QStringLiteral(" NULL ");
+    }
+    return negacao + QStringLiteral(" ISNULL(") + vExpressao + QStringLiteral(") ");
+}
+
+QString Camada_BaseDados::Con_IIf(const QString& vExpressao, const QString& vParteVerdadeira,
+                                  const QString& vParteFalsa, bool vNaoFinalizar) {
+    // Left open on request, so that the caller can nest another IIf as the false part.
+    if (TipoBancoDados == kSqlServer) {
+        return QStringLiteral(" (CASE WHEN ") + vExpressao + QStringLiteral(" THEN ") + vParteVerdadeira +
+               QStringLiteral(" ELSE ") + vParteFalsa + (vNaoFinalizar ? QString() : QStringLiteral(" END) "));
+    }
+    return QStringLiteral(" IIF(") + vExpressao + QStringLiteral(",") + vParteVerdadeira + QStringLiteral(",") +
+           vParteFalsa + (vNaoFinalizar ? QString() : QStringLiteral(") "));
+}
+
+QString Camada_BaseDados::Con_IsDate(const QString& vExpressao) {
+    return QStringLiteral(" ISDATE(") + vExpressao + QStringLiteral(") ");
+}
+
+QString Camada_BaseDados::Con_Valor(QVariant& vValor, bool vDivisao) {
+    if (vValor.isNull()) throw Motor::ErroEngine(94, QStringLiteral("Uso inválido de Null"));
+
+    // A text written with a decimal comma; points beside a comma are thousands separators, and the
+    // caller's variable keeps the text without them. Numbers are written in plain decimal form.
+    QString texto = Construtores::TextoDoValor(vValor);
+    if (texto.contains(QLatin1Char(',')) && texto.contains(QLatin1Char('.'))) {
+        texto.remove(QLatin1Char('.'));
+        vValor = texto;
+    }
+    QString numero = texto;
+    numero.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (TipoBancoDados == kSqlServer) {
+        if (vDivisao) numero = QStringLiteral("'") + numero + QStringLiteral("'");
+        return QStringLiteral("(") + numero + QStringLiteral(")");
+    }
+    return numero;
+}
+
+QString Camada_BaseDados::Con_Texto(const QString& vExpressao) {
+    QString texto = vExpressao;
+    texto.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral(" '") + texto + QStringLiteral("' ");
+}
+
+QString Camada_BaseDados::Con_Inteiro(const QString& vExpressao) {
+    if (TipoBancoDados == kSqlServer) return QStringLiteral(" CONVERT(INT,(") + vExpressao + QStringLiteral("), 1) ");
+    return QStringLiteral(" Int(") + vExpressao + QStringLiteral(") ");
+}
+
+QString Camada_BaseDados::Con_Val(const QString& vExpressao) {
+    if (TipoBancoDados == kSqlServer) {
+        return QStringLiteral(" CONVERT(INT, LEFT(") + vExpressao + QStringLiteral(",PATINDEX('%[^0-9]%',") +
+               vExpressao + QStringLiteral("+' ')-1)) ");
+    }
+    return QStringLiteral(" VAL(") + vExpressao + QStringLiteral(") ");
+}
+
+QString Camada_BaseDados::Con_Mid(const QString& vExpressao, const QVariant& vStart, const QVariant& vLength) {
+    const QString argumentos = vExpressao + QStringLiteral(",") + TextoArgumento(*this, vStart) +
+                               QStringLiteral(",") + TextoArgumento(*this, vLength) + QStringLiteral(") ");
+    if (TipoBancoDados == kSqlServer) return QStringLiteral(" SUBSTRING(") + argumentos;
+    return QStringLiteral(" MID(") + argumentos;
+}
+
+QString Camada_BaseDados::Con_InStr(const QString& vExpressao, const QString& vProcurarPor, qint16 vStart) {
+    // The searched text goes between apostrophes; apostrophes of its own are dropped.
+    QString procurado = vProcurarPor;
+    procurado.remove(QLatin1Char('\''));
+    const QString inicio = QString::number(vStart);
+    if (TipoBancoDados == kSqlServer) {
+        return QStringLiteral(" CHARINDEX('") + procurado + QStringLiteral("',") + vExpressao +
+               (vStart > 0 ? QStringLiteral(",") + inicio : QString()) + QStringLiteral(") ");
+    }
+    return QStringLiteral(" INSTR(") + (vStart > 0 ? inicio + QStringLiteral(",") : QString()) + vExpressao +
+           QStringLiteral(",'") + procurado + QStringLiteral("') ");
+}
+
+QString Camada_BaseDados::Con_IsNumeric(const QString& vExpressao, bool vNumerico) {
+    const QString verdade = TipoBancoDados == kSqlServer ? (vNumerico ? QStringLiteral("1") : QStringLiteral("0"))
+                                                         : (vNumerico ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    return QStringLiteral(" ISNUMERIC(") + vExpressao + QStringLiteral(") = ") + verdade;
+}
+
+QString Camada_BaseDados::Con_ASC(const QString& vExpressao) {
+    if (TipoBancoDados == kSqlServer) return QStringLiteral(" ASCII(") + vExpressao + QStringLiteral(") ");
+    return QStringLiteral(" ASC(") + vExpressao + QStringLiteral(") ");
+}
+
+namespace {
+
+// The opening of DATEDIFF/DATEADD for a difference code (0 days, 1 months, 2 years); empty for
+// any other code.
+QString PrefixoIntervalo(const QString& funcao, qint32 tipoBanco, qint32 codigo) {
+    static const char* const access[] = {"'D',", "'M',", "'YYYY',"};
+    static const char* const sqlServer[] = {"DAY,", "MONTH,", "YEAR,"};
+    if (codigo < 0 || codigo > 2) return {};
+    return QStringLiteral(" ") + funcao + QStringLiteral("(") +
+           QLatin1String(tipoBanco == kSqlServer ? sqlServer[codigo] : access[codigo]);
+}
+
+}  // namespace
+
+QString Camada_BaseDados::Con_DateDiff(qint32 vTipoDiferenca, const QVariant& vData1, const QVariant& vData2) {
+    const QString prefixo = PrefixoIntervalo(QStringLiteral("DATEDIFF"), TipoBancoDados, vTipoDiferenca);
+    if (prefixo.isEmpty()) return {};
+    return prefixo + TextoArgumento(*this, vData1) + QStringLiteral(",") + TextoArgumento(*this, vData2) +
+           QStringLiteral(") ");
+}
+
+QString Camada_BaseDados::Con_DateAdd(qint32 vTipoDiferenca, const QVariant& vData1, const QVariant& vData2) {
+    const QString prefixo = PrefixoIntervalo(QStringLiteral("DATEADD"), TipoBancoDados, vTipoDiferenca);
+    if (prefixo.isEmpty()) return {};
+    return prefixo + TextoArgumento(*this, vData1) + QStringLiteral(",") + TextoArgumento(*this, vData2) +
+           QStringLiteral(") ");
+}
+
+QString Camada_BaseDados::Con_Now() {
+    return TipoBancoDados == kSqlServer ? QStringLiteral(" GETDATE() ") : QStringLiteral(" NOW() ");
+}
+
+QString Camada_BaseDados::Con_Idioma() {
+    // SQL Server reads dates and month names in English under this setting.
+    return TipoBancoDados == kSqlServer ? QStringLiteral(" SET LANGUAGE 'English' ") : QString();
+}
+
+QString Camada_BaseDados::Con_Trim(const QString& vExpressao) {
+    if (TipoBancoDados == kSqlServer) return QStringLiteral(" LTrim(RTrim(") + vExpressao + QStringLiteral(")) ");
+    return QStringLiteral(" Trim(") + vExpressao + QStringLiteral(") ");
+}
+
+QString Camada_BaseDados::Con_Ucase(const QString& vExpressao) {
+    if (TipoBancoDados == kSqlServer) return QStringLiteral(" UPPER(") + vExpressao + QStringLiteral(") ");
+    return QStringLiteral(" UCASE(") + vExpressao + QStringLiteral(") ");
+}
+
+QString Camada_BaseDados::Con_Str(const QString& vExpressao) {
+    if (TipoBancoDados == kSqlServer) return QStringLiteral(" Str(") + vExpressao + QStringLiteral(") ");
+    return QStringLiteral(" ") + vExpressao + QStringLiteral(" ");
+}
+
+QString Camada_BaseDados::Con_CaracterEspecial(const QString& vExpressao) {
+    // LIKE wildcards: the Access "*" and "?" are SQL Server's "%" and "_".
+    if (TipoBancoDados != kSqlServer) return vExpressao;
+    QString padrao = vExpressao;
+    padrao.replace(QLatin1Char('*'), QLatin1Char('%'));
+    padrao.replace(QLatin1Char('?'), QLatin1Char('_'));
+    return padrao;
+}

@@ -1,0 +1,172 @@
+// Date, number and money formatting builders for the Access dialect (TipoBancoDados 0) and
+// Transact-SQL (TipoBancoDados 1). The fragments carry their own spaces, which are part of the
+// output.
+//
+// Date values: on Access a date is written as the engine's conversion of a text into a date, turned
+// into a day number (" CDBL(CVDATE('...')) "); the text is written in the regional order of day and
+// month, the order the engine reads it in, so the same date comes back on any regional setting. On
+// SQL Server a date is a quoted year/month/day text, read under the English language setting that
+// Con_Idioma adds to every statement.
+
+#include "dblayer/camada_basedados.h"
+#include "dblayer/construtores_apoio.h"
+
+#include <array>
+
+namespace {
+
+constexpr qint32 kSqlServer = 1;
+
+// One row per Con_Format code: the text before and after the expression. Where the expression
+// appears more than once the row is written whole with "%E" standing for it.
+struct FormatoCodigo {
+    const char* access;
+    const char* sqlServer;
+};
+
+constexpr const char* kBimestreSqlServer =
+    "CONVERT(VARCHAR,(CASE CONVERT(VARCHAR,DATEPART(MONTH,%E)) WHEN 1 THEN 1 WHEN 2 THEN 1 WHEN 3 THEN 2 "
+    "WHEN 4 THEN 2 WHEN 5 THEN 3 WHEN 6 THEN 3 WHEN 7 THEN 4 WHEN 8 THEN 4 WHEN 9 THEN 5 WHEN 10 THEN 5 "
+    "WHEN 11 THEN 6 WHEN 12 THEN 6 END))";
+
+const std::array<FormatoCodigo, 28> kFormatos = {{
+    {" FORMAT(%E,'DD') ", " DATEPART(DAY,%E) "},
+    {" FORMAT(%E,'W') ", " DATEPART(WEEKDAY,%E) "},
+    {" FORMAT(%E,'WW') ", " DATEPART(WEEK,%E) "},
+    {" FORMAT(%E,'MM/DD') ", " RIGHT(CONVERT(VARCHAR,%E, 111),5) "},
+    {" FORMAT(%E,'MMDD') ", " RIGHT(CONVERT(VARCHAR,%E, 112),4) "},
+    {" FORMAT(%E,'MM') ", " LEFT(CONVERT(VARCHAR,%E, 110),2) "},
+    {" FORMAT(%E,'MM/YYYY') ", " RIGHT(CONVERT(VARCHAR,%E, 103),7) "},
+    {" FORMAT(%E,'MMMM/YYYY') ", " CONVERT(VARCHAR,DATENAME(MONTH,%E) + '/' + DATENAME(YEAR,%E)) "},
+    {" FORMAT(%E,'YYYY') ", " CONVERT(VARCHAR,DATEPART(YEAR,%E)) "},
+    {" FORMAT(%E,'YYYY/MM') ", " CONVERT(VARCHAR(7),%E, 111) "},
+    {" FORMAT(%E,'YYYYMM') ", " CONVERT(VARCHAR(6),%E, 112) "},
+    {" FORMAT(%E,'YYYY/') & CHOOSE(FORMAT(%E,'M'),1,1,2,2,3,3,4,4,5,5,6,6) ", nullptr},  // SQL Server below
+    {" FORMAT(%E,'YYYY/Q') ",
+     " CONVERT(VARCHAR,DATEPART(YEAR,%E)) + '/' + CONVERT(VARCHAR,DATEPART(QUARTER,%E)) "},
+    {" FORMAT(%E,'YYYY/') & IIF(FORMAT(%E,'Q') <= 2, 1, 2) ",
+     " CONVERT(VARCHAR,DATEPART(YEAR,%E)) + '/' + CONVERT(VARCHAR,(CASE WHEN "
+     "CONVERT(VARCHAR,DATEPART(QUARTER,%E)) <= 2 THEN '1' ELSE '2' END)) "},
+    {" FORMAT(%E,'Q') ", " CONVERT(VARCHAR,DATEPART(QUARTER,%E)) "},
+    {" FORMAT(%E,'Q/YYYY') ",
+     " CONVERT(VARCHAR,DATEPART(QUARTER,%E)) + '/' + CONVERT(VARCHAR,DATEPART(YEAR,%E)) "},
+    {" FORMAT(%E,'DD/MM/YYYY') ", " CONVERT(VARCHAR,%E, 103) "},
+    {" FORMAT(%E,'YYYY/MM/DD') ", " CONVERT(VARCHAR,%E, 111) "},
+    {" FORMAT(%E,'DD/MM/YYYY HH:MM:SS') ", " CONVERT(VARCHAR,%E, 103) + ' ' + CONVERT(VARCHAR,%E, 08) "},
+    {" FORMAT(%E,'YYYY/MM/DD HH:MM:SS') ", " CONVERT(VARCHAR,%E, 111) + ' ' + CONVERT(VARCHAR,%E, 08) "},
+    {" FORMAT(%E,'HH') ", " DATEPART(HOUR,%E) "},
+    {" FORMAT(%E,'HH:MM:SS') ", " CONVERT(VARCHAR,%E, 08) "},
+    {" FORMAT(%E,'0') ", " CONVERT(INT,%E) "},
+    {" FORMAT(%E,'STANDARD') ", " CONVERT(MONEY,%E) "},
+    {" FORMAT(%E,'CURRENCY') ", " CONVERT(MONEY,%E) "},
+    {" FORMAT(%E,'MMMM') ", " DATENAME(MONTH,%E) "},
+    {" IIF(FORMAT(%E,'Q') <= 2, 1, 2) ",
+     " CONVERT(VARCHAR,(CASE WHEN CONVERT(VARCHAR,DATEPART(QUARTER,%E)) <= 2 THEN '1' ELSE '2' END)) "},
+    {" CHOOSE(FORMAT(%E,'M'),1,1,2,2,3,3,4,4,5,5,6,6) ", nullptr},  // SQL Server below
+}};
+
+// Puts the expression in every place of a row. The expression is inserted as it is; a "%E" inside
+// it is not looked at again.
+QString PreencherFormato(const QString& modelo, const QString& expressao) {
+    const QString marca = QStringLiteral("%E");
+    QString saida;
+    qsizetype inicio = 0;
+    for (qsizetype posicao = modelo.indexOf(marca); posicao >= 0; posicao = modelo.indexOf(marca, inicio)) {
+        saida += modelo.mid(inicio, posicao - inicio) + expressao;
+        inicio = posicao + marca.size();
+    }
+    return saida + modelo.mid(inicio);
+}
+
+QString Zeros(qint16 quantidade) { return QString(qMax<qint16>(quantidade, 0), QLatin1Char('0')); }
+
+}  // namespace
+
+QString Camada_BaseDados::Con_Format(const QString& vExpressao, qint32 vTipoFormatacao) {
+    if (vTipoFormatacao < 0 || vTipoFormatacao >= static_cast<qint32>(kFormatos.size())) return {};
+    const FormatoCodigo& linha = kFormatos[static_cast<std::size_t>(vTipoFormatacao)];
+    if (TipoBancoDados != kSqlServer) return PreencherFormato(QLatin1String(linha.access), vExpressao);
+
+    const QString bimestre = QLatin1String(kBimestreSqlServer);
+    if (vTipoFormatacao == 11) {
+        return PreencherFormato(QStringLiteral(" CONVERT(VARCHAR,DATEPART(YEAR,%E)) + '/' + ") + bimestre +
+                                    QStringLiteral(" "),
+                                vExpressao);
+    }
+    if (vTipoFormatacao == 27) return PreencherFormato(QStringLiteral(" ") + bimestre + QStringLiteral(" "), vExpressao);
+    return PreencherFormato(QLatin1String(linha.sqlServer), vExpressao);
+}
+
+QString Camada_BaseDados::Con_FormatZero(const QString& vExpressao, qint16 vQtdZeros) {
+    // SQL Server pads on the left by adding the number to 1 followed by the zeros and cutting the
+    // leading 1 off.
+    if (TipoBancoDados == kSqlServer) {
+        return QStringLiteral(" SUBSTRING(CONVERT(VARCHAR,'1") + Zeros(vQtdZeros) + QStringLiteral("' + ") +
+               vExpressao + QStringLiteral("),2,") + QString::number(vQtdZeros) + QStringLiteral(") ");
+    }
+    return QStringLiteral(" FORMAT(") + vExpressao + QStringLiteral(",'") + Zeros(vQtdZeros) + QStringLiteral("') ");
+}
+
+QString Camada_BaseDados::Con_FormatCasasDecimais(const QString& vExpressao, qint16 vQtdCasas) {
+    if (TipoBancoDados == kSqlServer) {
+        return QStringLiteral(" CAST (") + vExpressao + QStringLiteral(" AS NUMERIC(12,") + QString::number(vQtdCasas) +
+               QStringLiteral(") ) ");
+    }
+    return QStringLiteral(" FORMAT(") + vExpressao + QStringLiteral(",'0.") + Zeros(vQtdCasas) + QStringLiteral("') ");
+}
+
+QString Camada_BaseDados::Con_FormatTextoEmValor(const QString& vExpressao, bool vMonetario, qint16 vDivisor) {
+    // The text column holds the number in units of 1/10^n without points; it is divided back.
+    const QString divisao = vDivisor > 0 ? QStringLiteral("/1") + Zeros(vDivisor) : QString();
+    if (TipoBancoDados == kSqlServer) {
+        return (vMonetario ? QStringLiteral(" 'R$' + ") : QString()) + QStringLiteral(" REPLACE(CAST( CAST(REPLACE(") +
+               vExpressao + QStringLiteral(", '.', '') AS MONEY)") + divisao +
+               QStringLiteral(" AS NUMERIC(10, 2)), '.', ',') ");
+    }
+    return QStringLiteral(" FORMAT(") + vExpressao + divisao +
+           (vMonetario ? QStringLiteral(",'CURRENCY') ") : QStringLiteral(",'STANDARD') "));
+}
+
+QString Camada_BaseDados::Con_Money(const QString& vExpressao) {
+    if (TipoBancoDados == kSqlServer) return QStringLiteral(" CONVERT(MONEY,") + vExpressao + QStringLiteral(") ");
+    return vExpressao;
+}
+
+QString Camada_BaseDados::Con_Data(QString vExpressao, QString vAlias) {
+    QString s = vExpressao;
+    // A short text with a date separator is a date text, written as a date value; anything else is
+    // an expression.
+    if (s.size() <= 10 && s.contains(QLatin1Char('/'))) s = Con_DataHora(s, false, true, true, false);
+    if (TipoBancoDados == kSqlServer) {
+        s = QStringLiteral("CAST(") + s.trimmed() + QStringLiteral(" AS DATE)");
+    } else {
+        s = QStringLiteral("DateValue(") + s.trimmed() + QStringLiteral(")");
+    }
+    if (!vAlias.isEmpty()) s += QStringLiteral(" AS ") + vAlias;
+    return s;
+}
+
+QString Camada_BaseDados::Con_DataHora(const QVariant& vExpressao, bool vComHora, bool vComFormatacao,
+                                       bool vComApostrofe, bool vSoHora) {
+    const QString aspa = vComApostrofe ? QStringLiteral("'") : QString();
+    const bool sqlServer = TipoBancoDados == kSqlServer;
+
+    QString padrao;
+    if (vSoHora) {
+        if (vComHora) padrao = QStringLiteral("HH:MM:SS");
+    } else {
+        // Access reads the text back in the regional order of day and month (day/month/year on a
+        // Brazilian system); SQL Server reads year/month/day.
+        padrao = sqlServer ? QStringLiteral("YYYY/MM/DD") : Construtores::PadraoDataRegional();
+        if (vComHora) padrao += QStringLiteral(" HH:MM:SS");
+    }
+
+    QString texto = (!sqlServer && !vComFormatacao) ? Construtores::FormatarData(vExpressao, QString())
+                                                    : Construtores::FormatarData(vExpressao, padrao);
+    // Between apostrophes the value is a literal: an apostrophe of its own is doubled so that it
+    // cannot end the literal early.
+    if (vComApostrofe) texto.replace(QLatin1Char('\''), QStringLiteral("''"));
+
+    if (sqlServer) return QStringLiteral(" ") + aspa + texto + aspa + QStringLiteral(" ");
+    return QStringLiteral(" CDBL(CVDATE(") + aspa + texto + aspa + QStringLiteral(")) ");
+}
