@@ -1,0 +1,298 @@
+// Statements, detail texts and tolerated errors of the queued schema operations, for both dialects.
+
+#include "dblayer/estrutura_instrucoes.h"
+
+#include "dblayer/engine/erro.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <utility>
+
+namespace Estrutura {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kTab = QStringLiteral("\t");
+
+QString SimNao(bool valor) { return valor ? QStringLiteral("Sim") : QStringLiteral("Não"); }
+
+// The default value as written in SQL: between apostrophes for a text field. Apostrophes inside
+// are left as the caller wrote them (a caller may pass them already doubled).
+QString ValorSql(const Camada_BaseDados_Estrutura& r) {
+    return r.CampoTexto ? QStringLiteral("'") + r.ValorPadrao + QStringLiteral("'") : r.ValorPadrao;
+}
+
+Passo Comando(const QString& instrucao) {
+    Passo passo;
+    passo.instrucao = instrucao;
+    return passo;
+}
+
+Passo ModeloObjetos(Passo::Acao acao, const QString& tabela, const QString& objeto, const QString& valor) {
+    Passo passo;
+    passo.acao = acao;
+    passo.tabela = tabela;
+    passo.objeto = objeto;
+    passo.valor = valor;
+    return passo;
+}
+
+// SQL Server keeps a field's default value in a constraint named after the table and the field.
+QString RestricaoPadrao(const Camada_BaseDados_Estrutura& r) {
+    return QStringLiteral("[VP_") + r.Tabela + QStringLiteral("_") + r.Campo + QStringLiteral("]");
+}
+
+std::vector<Passo> PassosTabela(const Camada_BaseDados_Estrutura& r, bool sqlServer) {
+    const QString& t = r.Tabela;
+    switch (r.TipoOperacao) {
+        case 0: {
+            if (!sqlServer) return {Comando(QStringLiteral("CREATE TABLE ") + t + "(" + r.CamposSeparadosPorVirgula + ")")};
+            QStringList campos;
+            for (const QString& campo : r.CamposSeparadosPorVirgula.split(QLatin1Char(',')))
+                campos << TrocarTipoCampo(campo.trimmed());
+            return {Comando(QStringLiteral("CREATE TABLE ") + t + "(" + campos.join(QLatin1Char(',')) + ")")};
+        }
+        case 1:
+            return {Comando(QStringLiteral("DROP TABLE ") + t)};
+        case 2:
+            if (!sqlServer) return {ModeloObjetos(Passo::Acao::RenomearTabela, t, {}, r.TabelaDestino)};
+            return {Comando(QStringLiteral("EXEC SP_RENAME '") + t + "', '" + r.TabelaDestino + "'")};
+    }
+    return {};
+}
+
+std::vector<Passo> PassosCampo(const Camada_BaseDados_Estrutura& r, bool sqlServer) {
+    const QString& t = r.Tabela;
+    const QString& c = r.Campo;
+    const QString alterTable = QStringLiteral("ALTER TABLE ") + t;
+    switch (r.TipoOperacao) {
+        case 0:
+            if (!sqlServer) return {Comando(alterTable + " ADD COLUMN " + c)};
+            return {Comando(alterTable + " ADD " + TrocarTipoCampo(c))};
+        case 1:
+            if (!sqlServer) return {Comando(alterTable + " DROP COLUMN " + c)};
+            return {Comando(alterTable + " DROP CONSTRAINT " + RestricaoPadrao(r)),
+                    Comando(alterTable + " DROP COLUMN " + c)};
+        case 2:
+            if (!sqlServer) return {ModeloObjetos(Passo::Acao::RenomearCampo, t, c, r.CampoDestino)};
+            return {Comando(QStringLiteral("EXEC SP_RENAME '") + t + ".[" + c + "]', '" + r.CampoDestino +
+                            "', 'COLUMN'")};
+        case 3: {
+            const QString v = ValorSql(r);
+            if (!sqlServer) {
+                // The object model takes the value exactly as queued, without apostrophes.
+                return {ModeloObjetos(Passo::Acao::DefinirValorPadrao, t, c, r.ValorPadrao),
+                        Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " + v + " WHERE ISNULL(" + c + ")")};
+            }
+            return {Comando(alterTable + " DROP CONSTRAINT " + RestricaoPadrao(r)),
+                    Comando(alterTable + " ADD CONSTRAINT " + RestricaoPadrao(r) + " DEFAULT " + v + " FOR " + c),
+                    Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " + v + " WHERE " + c + " IS NULL")};
+        }
+        case 4:
+            if (!sqlServer) return {Comando(alterTable + " ALTER COLUMN " + c + " TEXT" + r.CampoDestino)};
+            return {Comando(alterTable + " ALTER COLUMN " + c + " " + TrocarTipoCampo(QStringLiteral("TEXT") + r.CampoDestino))};
+    }
+    return {};
+}
+
+std::vector<Passo> PassosIndice(const Camada_BaseDados_Estrutura& r, bool sqlServer) {
+    const QString& t = r.Tabela;
+    const QString& i = r.Indice;
+    switch (r.TipoOperacao) {
+        case 0:
+            if (!sqlServer) {
+                // A non-unique index keeps both blanks around the empty choice: "CREATE  INDEX".
+                return {Comando(QStringLiteral("CREATE ") + (r.Unico ? "UNIQUE" : "") + " INDEX " + i + " ON " + t +
+                                " (" + r.CamposSeparadosPorVirgula + ")" + (r.Primario ? " WITH PRIMARY" : ""))};
+            }
+            // A primary index on the server is a clustered index on the PRIMARY filegroup.
+            return {Comando(QStringLiteral("CREATE ") + (r.Unico ? " UNIQUE " : "") + (r.Primario ? " CLUSTERED " : "") +
+                            " INDEX " + i + " ON " + t + " (" + r.CamposSeparadosPorVirgula + ")" +
+                            (r.Primario ? " ON [PRIMARY]" : ""))};
+        case 1:
+            return {Comando(QStringLiteral("DROP INDEX ") + i + " ON " + t)};
+        case 2:
+            if (!sqlServer) return {ModeloObjetos(Passo::Acao::RenomearIndice, t, i, r.IndiceDestino)};
+            return {Comando(QStringLiteral("EXEC SP_RENAME '") + t + ".[" + i + "]', '" + r.IndiceDestino +
+                            "', 'INDEX'")};
+    }
+    return {};
+}
+
+// The integer inside "TEXT(" ... ")", read the way the ERP's runtime converted text to a number:
+// blanks around it are allowed, anything else is a type mismatch.
+int TamanhoTexto(const QString& tipo) {
+    const qsizetype fecha = tipo.indexOf(QLatin1Char(')'));
+    const qsizetype comprimento = fecha - 5;
+    if (fecha < 0 || comprimento < 0) {
+        throw Motor::ErroEngine(5, QStringLiteral("Chamada de procedimento ou argumento inválido."));
+    }
+    bool ok = false;
+    const int tamanho = tipo.mid(5, comprimento).trimmed().toInt(&ok);
+    if (!ok) throw Motor::ErroEngine(13, QStringLiteral("Tipos incompatíveis."));
+    return tamanho;
+}
+
+}  // namespace
+
+int TipoDaOperacao(Fila fila, qint32 tipoOperacao) {
+    switch (fila) {
+        case Fila::Tabela:
+            if (tipoOperacao >= 0 && tipoOperacao <= 2) {
+                return std::array{TipoCriarTabela, TipoDeletarTabela, TipoRenomearTabela}[tipoOperacao];
+            }
+            return 0;
+        case Fila::Campo:
+            if (tipoOperacao >= 0 && tipoOperacao <= 4) {
+                return std::array{TipoCriarCampo, TipoDeletarCampo, TipoRenomearCampo, TipoPadraoOuTamanho,
+                                  TipoPadraoOuTamanho}[tipoOperacao];
+            }
+            return 0;
+        case Fila::Indice:
+            if (tipoOperacao >= 0 && tipoOperacao <= 2) {
+                return std::array{TipoCriarIndice, TipoDeletarIndice, TipoRenomearIndice}[tipoOperacao];
+            }
+            return 0;
+    }
+    return 0;
+}
+
+QString TextoDetalhe(Fila fila, const Camada_BaseDados_Estrutura& r) {
+    QString titulo;
+    std::vector<std::pair<QString, QString>> linhas;
+    switch (fila) {
+        case Fila::Tabela:
+            switch (r.TipoOperacao) {
+                case 0:
+                    titulo = QStringLiteral("Criando Tabela");
+                    linhas = {{QStringLiteral("Campos: "), r.CamposSeparadosPorVirgula}};
+                    break;
+                case 1: titulo = QStringLiteral("Deletando Tabela"); break;
+                case 2:
+                    titulo = QStringLiteral("Alterando Nome de Tabela");
+                    linhas = {{QStringLiteral("Nova Tabela: "), r.TabelaDestino}};
+                    break;
+            }
+            break;
+        case Fila::Campo:
+            switch (r.TipoOperacao) {
+                case 0:
+                case 1:
+                    titulo = r.TipoOperacao == 0 ? QStringLiteral("Criando Campo") : QStringLiteral("Deletando Campo");
+                    linhas = {{QStringLiteral("Campo: "), r.Campo}};
+                    break;
+                case 2:
+                    titulo = QStringLiteral("Alterando Nome de Campo");
+                    linhas = {{QStringLiteral("Campo: "), r.Campo}, {QStringLiteral("Novo Campo: "), r.CampoDestino}};
+                    break;
+                case 3:
+                    titulo = QStringLiteral("Alterando Valor Padrão de Campo");
+                    linhas = {{QStringLiteral("Campo: "), r.Campo},
+                              {QStringLiteral("Valor Padrão: "), r.ValorPadrao},
+                              {QStringLiteral("Campo Texto: "), SimNao(r.CampoTexto)}};
+                    break;
+                case 4:
+                    titulo = QStringLiteral("Alterando Tamanho do Campo");
+                    linhas = {{QStringLiteral("Campo: "), r.Campo},
+                              {QStringLiteral("Tamanho: "), r.CampoDestino},
+                              {QStringLiteral("Campo Texto: "), QStringLiteral("Sim")}};
+                    break;
+            }
+            break;
+        case Fila::Indice:
+            switch (r.TipoOperacao) {
+                case 0:
+                    titulo = QStringLiteral("Criando Índice");
+                    linhas = {{QStringLiteral("Índice: "), r.Indice},
+                              {QStringLiteral("Campos: "), r.CamposSeparadosPorVirgula},
+                              {QStringLiteral("Índice Único: "), SimNao(r.Unico)},
+                              {QStringLiteral("Índice Primário: "), SimNao(r.Primario)}};
+                    break;
+                case 1:
+                    titulo = QStringLiteral("Deletando Índice");
+                    linhas = {{QStringLiteral("Índice: "), r.Indice}};
+                    break;
+                case 2:
+                    titulo = QStringLiteral("Alterando Nome de Índice");
+                    linhas = {{QStringLiteral("Índice: "), r.Indice}, {QStringLiteral("Novo Índice: "), r.IndiceDestino}};
+                    break;
+            }
+            break;
+    }
+    QString texto = kCrLf + titulo + kTab + QStringLiteral("Tabela: ") + r.Tabela;
+    for (const auto& [rotulo, valor] : linhas) texto += kCrLf + kTab + rotulo + valor;
+    return texto;
+}
+
+std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& registro, qint32 tipoBancoDados) {
+    const bool sqlServer = tipoBancoDados == 1;
+    switch (fila) {
+        case Fila::Tabela: return PassosTabela(registro, sqlServer);
+        case Fila::Campo: return PassosCampo(registro, sqlServer);
+        case Fila::Indice: return PassosIndice(registro, sqlServer);
+    }
+    return {};
+}
+
+bool ErroTolerado(int tipo, qint32 tipoBancoDados, long numero) {
+    struct Tolerancia {
+        int tipo;
+        std::initializer_list<long> access;
+        std::initializer_list<long> sqlServer;
+    };
+    // Numbers that mean "already in place" or "nothing to change", per operation kind.
+    static const Tolerancia tabela[] = {
+        {TipoCriarTabela, {3010}, {2714}},
+        {TipoDeletarTabela, {3376, 3265}, {3701}},
+        {TipoRenomearTabela, {3010, 3265}, {15335, 15225}},
+        {TipoCriarCampo, {3380, 3265}, {2705}},
+        {TipoDeletarCampo, {3381, 3265, 3371}, {4924, 4902, 3728}},
+        {TipoRenomearCampo, {3191, 3265}, {15335, 15248}},
+        {TipoPadraoOuTamanho, {}, {3728}},
+        {TipoCriarIndice, {3375, 3283}, {1913, 1902}},
+        {TipoDeletarIndice, {3372, 3265, 3371}, {3701}},
+        {TipoRenomearIndice, {3284, 3265}, {15335, 15248}},
+    };
+    for (const Tolerancia& linha : tabela) {
+        if (linha.tipo != tipo) continue;
+        const auto& numeros = tipoBancoDados == 1 ? linha.sqlServer : linha.access;
+        return std::find(numeros.begin(), numeros.end(), numero) != numeros.end();
+    }
+    return false;
+}
+
+QString TrocarTipoCampo(const QString& vCampo) {
+    const qsizetype espaco = vCampo.indexOf(QLatin1Char(' '));
+    QString tipo = (espaco < 0 ? vCampo : vCampo.mid(espaco + 1)).toUpper();
+    int tamanho = 0;
+    if (tipo.startsWith(QLatin1String("TEXT"))) {
+        tamanho = TamanhoTexto(tipo);
+        tipo = QStringLiteral("TEXT");
+    }
+    static const std::pair<const char*, const char*> tipos[] = {
+        {"MEMO", "NVARCHAR(MAX)"}, {"BYTE", "TINYINT"},   {"INTEGER", "SMALLINT"},
+        {"LONG", "INT"},           {"SINGLE", "REAL"},    {"DOUBLE", "FLOAT"},
+        {"DATE", "DATETIME"},      {"DATETIME", "DATETIME"}, {"CURRENCY", "MONEY"},
+        {"COUNTER", "INT IDENTITY(1,1) NOT NULL"},
+    };
+    tipo = tipo.trimmed();
+    QString tipoSql = QStringLiteral("BIT");
+    if (tipo == QLatin1String("TEXT")) {
+        tipoSql = QStringLiteral("NVARCHAR(") + QString::number(tamanho) + QStringLiteral(")");
+    } else {
+        for (const auto& [access, sqlServer] : tipos) {
+            if (tipo == QLatin1String(access)) {
+                tipoSql = QString::fromLatin1(sqlServer);
+                break;
+            }
+        }
+    }
+    // The name keeps its case and its one blank; a bare type gives the type alone.
+    return (espaco < 0 ? QString() : vCampo.left(espaco + 1)) + tipoSql;
+}
+
+}  // namespace Estrutura
