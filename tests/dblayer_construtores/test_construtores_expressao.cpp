@@ -1,0 +1,160 @@
+// Golden outputs of the expression builders, Access and SQL Server side by side. The expected texts
+// are written out in full, spaces included, as the statements the ERP builds depend on them.
+
+#include "ambiente_construtores.h"
+
+#include "dblayer/engine/erro.h"
+
+#include <QDate>
+
+namespace teste_construtores {
+namespace {
+
+struct CasoOuro {
+    const char* nome;
+    Construtor construtor;
+    QString access;
+    QString sqlServer;
+    bool aberto = false;  // left open on purpose (Con_IIf with vNaoFinalizar)
+};
+
+using C = Camada_BaseDados;
+
+const std::vector<CasoOuro>& CasosExpressao() {
+    static const std::vector<CasoOuro> casos = {
+        {"Boolean verdadeiro", [](C& c) { return c.Con_Boolean(true); }, " TRUE ", " 1 "},
+        {"Boolean falso", [](C& c) { return c.Con_Boolean(false); }, " FALSE ", " 0 "},
+        {"Not", [](C& c) { return c.Con_Not("ATIVO"); }, " NOT ATIVO ", " ~ ATIVO "},
+        {"IsNull", [](C& c) { return c.Con_IsNull("X"); }, " ISNULL(X) ", " X IS  NULL "},
+        {"IsNull negado", [](C& c) { return c.Con_IsNull("X", true); }, " NOT  ISNULL(X) ", " X IS  NOT  NULL "},
+        {"IIf", [](C& c) { return c.Con_IIf("A>1", "'S'", "'N'"); }, " IIF(A>1,'S','N') ",
+         " (CASE WHEN A>1 THEN 'S' ELSE 'N' END) "},
+        {"IIf aberto", [](C& c) { return c.Con_IIf("A>1", "'S'", "'N'", true); }, " IIF(A>1,'S','N'",
+         " (CASE WHEN A>1 THEN 'S' ELSE 'N'", true},
+        {"IIf aninhado e fechado pelo chamador",
+         [](C& c) {
+             return c.Con_IIf("A>1", "'S'", c.Con_IIf("A>0", "'Z'", "'N'"), true) +
+                    (c.TipoBancoDados == 1 ? " END) " : ") ");
+         },
+         " IIF(A>1,'S', IIF(A>0,'Z','N') ) ", " (CASE WHEN A>1 THEN 'S' ELSE  (CASE WHEN A>0 THEN 'Z' ELSE 'N' END)  END) "},
+        {"IsDate", [](C& c) { return c.Con_IsDate("X"); }, " ISDATE(X) ", " ISDATE(X) "},
+        {"Texto com apostrofo", [](C& c) { return c.Con_Texto("O'Brien"); }, " 'O''Brien' ", " 'O''Brien' "},
+        {"Texto vazio", [](C& c) { return c.Con_Texto(""); }, " '' ", " '' "},
+        {"Inteiro", [](C& c) { return c.Con_Inteiro("X"); }, " Int(X) ", " CONVERT(INT,(X), 1) "},
+        {"Val", [](C& c) { return c.Con_Val("X"); }, " VAL(X) ",
+         " CONVERT(INT, LEFT(X,PATINDEX('%[^0-9]%',X+' ')-1)) "},
+        {"Mid", [](C& c) { return c.Con_Mid("X", 2, 3); }, " MID(X,2,3) ", " SUBSTRING(X,2,3) "},
+        {"Mid com textos", [](C& c) { return c.Con_Mid("X", QStringLiteral("I"), QStringLiteral("LEN(X)")); },
+         " MID(X,I,LEN(X)) ", " SUBSTRING(X,I,LEN(X)) "},
+        {"InStr sem inicio, apostrofo removido", [](C& c) { return c.Con_InStr("X", "a'b"); }, " INSTR(X,'ab') ",
+         " CHARINDEX('ab',X) "},
+        {"InStr com inicio 3", [](C& c) { return c.Con_InStr("X", "c", 3); }, " INSTR(3,X,'c') ",
+         " CHARINDEX('c',X,3) "},
+        {"InStr com inicio negativo", [](C& c) { return c.Con_InStr("X", "c", -2); }, " INSTR(X,'c') ",
+         " CHARINDEX('c',X) "},
+        {"IsNumeric", [](C& c) { return c.Con_IsNumeric("X"); }, " ISNUMERIC(X) = TRUE", " ISNUMERIC(X) = 1"},
+        {"IsNumeric falso", [](C& c) { return c.Con_IsNumeric("X", false); }, " ISNUMERIC(X) = FALSE",
+         " ISNUMERIC(X) = 0"},
+        {"ASC", [](C& c) { return c.Con_ASC("X"); }, " ASC(X) ", " ASCII(X) "},
+        {"DateDiff dias", [](C& c) { return c.Con_DateDiff(0, "D1", "D2"); }, " DATEDIFF('D',D1,D2) ",
+         " DATEDIFF(DAY,D1,D2) "},
+        {"DateDiff meses", [](C& c) { return c.Con_DateDiff(1, "D1", "D2"); }, " DATEDIFF('M',D1,D2) ",
+         " DATEDIFF(MONTH,D1,D2) "},
+        {"DateDiff anos", [](C& c) { return c.Con_DateDiff(2, "D1", "D2"); }, " DATEDIFF('YYYY',D1,D2) ",
+         " DATEDIFF(YEAR,D1,D2) "},
+        {"DateDiff codigo 5", [](C& c) { return c.Con_DateDiff(5, "D1", "D2"); }, "", ""},
+        {"DateDiff codigo -1", [](C& c) { return c.Con_DateDiff(-1, "D1", "D2"); }, "", ""},
+        {"DateDiff com data", [](C& c) { return c.Con_DateDiff(0, QDate(2020, 12, 5), "D2"); },
+         " DATEDIFF('D', CDBL(CVDATE('05/12/2020')) ,D2) ", " DATEDIFF(DAY, '2020/12/05' ,D2) "},
+        {"DateAdd dias", [](C& c) { return c.Con_DateAdd(0, 5, "D"); }, " DATEADD('D',5,D) ",
+         " DATEADD(DAY,5,D) "},
+        {"DateAdd meses", [](C& c) { return c.Con_DateAdd(1, -1, "D"); }, " DATEADD('M',-1,D) ",
+         " DATEADD(MONTH,-1,D) "},
+        {"DateAdd anos", [](C& c) { return c.Con_DateAdd(2, "N", "D"); }, " DATEADD('YYYY',N,D) ",
+         " DATEADD(YEAR,N,D) "},
+        {"DateAdd codigo 3", [](C& c) { return c.Con_DateAdd(3, 1, "D"); }, "", ""},
+        {"Now", [](C& c) { return c.Con_Now(); }, " NOW() ", " GETDATE() "},
+        {"Idioma", [](C& c) { return c.Con_Idioma(); }, "", " SET LANGUAGE 'English' "},
+        {"Trim", [](C& c) { return c.Con_Trim("X"); }, " Trim(X) ", " LTrim(RTrim(X)) "},
+        {"Ucase", [](C& c) { return c.Con_Ucase("X"); }, " UCASE(X) ", " UPPER(X) "},
+        {"Str", [](C& c) { return c.Con_Str("X"); }, " X ", " Str(X) "},
+        {"CaracterEspecial", [](C& c) { return c.Con_CaracterEspecial("*A?B*C"); }, "*A?B*C", "%A_B%C"},
+        {"CaracterEspecial sem curingas", [](C& c) { return c.Con_CaracterEspecial("%AB_"); }, "%AB_", "%AB_"},
+    };
+    return casos;
+}
+
+TEST_F(TesteConstrutores, NovoObjetoEscreveAccess) {
+    EXPECT_EQ(camada_.TipoBancoDados, 0);
+    EXPECT_EQ(camada_.Con_Boolean(true), " TRUE ");
+    EXPECT_EQ(camada_.Con_Now(), " NOW() ");
+}
+
+TEST_F(TesteConstrutores, TabelaOuroDasExpressoes) {
+    for (const CasoOuro& caso : CasosExpressao()) {
+        SCOPED_TRACE(caso.nome);
+        EXPECT_EQ(Saida(camada_, 0, caso.construtor), caso.access);
+        const QString sqlServer = Saida(camada_, 1, caso.construtor);
+        EXPECT_EQ(sqlServer, caso.sqlServer);
+        if (!caso.aberto) {
+            EXPECT_TRUE(Equilibrado(sqlServer)) << sqlServer.toStdString();
+        }
+    }
+}
+
+// Con_Valor writes a number typed with a decimal comma, and rewrites its caller's variable when it
+// drops thousands points.
+TEST_F(TesteConstrutores, ValorReescreveAVariavelDoChamador) {
+    struct Caso {
+        const char* nome;
+        QVariant valor;
+        bool divisao;
+        QString access;
+        QString sqlServer;
+        QVariant depois;
+    };
+    const Caso casos[] = {
+        {"milhar e virgula", QStringLiteral("1.234,56"), false, "1234.56", "(1234.56)", QStringLiteral("1234,56")},
+        {"so ponto", QStringLiteral("12.5"), false, "12.5", "(12.5)", QStringLiteral("12.5")},
+        {"so ponto com divisao", QStringLiteral("12.5"), true, "12.5", "('12.5')", QStringLiteral("12.5")},
+        {"so virgula", QStringLiteral("0,165"), false, "0.165", "(0.165)", QStringLiteral("0,165")},
+        {"dois milhares", QStringLiteral("1.234.567,8"), false, "1234567.8", "(1234567.8)",
+         QStringLiteral("1234567,8")},
+        {"negativo", QStringLiteral("-5"), false, "-5", "(-5)", QStringLiteral("-5")},
+        {"expressao", QStringLiteral("A/B"), true, "A/B", "('A/B')", QStringLiteral("A/B")},
+        {"numero decimal", 0.165, false, "0.165", "(0.165)", 0.165},
+        {"numero inteiro", 100, false, "100", "(100)", 100},
+        {"numero em double inteiro", 100.0, false, "100", "(100)", 100.0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (int tipo : {0, 1}) {
+            QVariant valor = caso.valor;
+            camada_.TipoBancoDados = tipo;
+            EXPECT_EQ(camada_.Con_Valor(valor, caso.divisao), tipo == 0 ? caso.access : caso.sqlServer);
+            EXPECT_EQ(valor, caso.depois);
+        }
+    }
+}
+
+// A number is written with a point on any regional setting.
+TEST_F(TesteConstrutores, ValorDeNumeroIndependeDaRegiao) {
+    for (const QLocale& local : {kBrasil, kEstadosUnidos, kAlemanha}) {
+        LocalRegional regional(local);
+        QVariant valor = 1234.5;
+        EXPECT_EQ(camada_.Con_Valor(valor), "1234.5") << local.name().toStdString();
+    }
+}
+
+TEST_F(TesteConstrutores, ValorNuloEUmErro) {
+    QVariant nulo;
+    try {
+        camada_.Con_Valor(nulo);
+        FAIL() << "no error";
+    } catch (const Motor::ErroEngine& erro) {
+        EXPECT_EQ(erro.Number(), 94);
+    }
+}
+
+}  // namespace
+}  // namespace teste_construtores
