@@ -1,0 +1,451 @@
+// Day numbers and the reading of dates from text, as the dialect's CVDATE and #...# literals do.
+
+#include "dblayer/engine/local/datas.h"
+
+#include "dblayer/engine/local/funcoes_comum.h"
+
+#include <cmath>
+#include <vector>
+
+namespace Motor::Local {
+
+namespace {
+
+constexpr qint64 MsecsPorDia = 86'400'000;
+
+// Limits of the dialect's dates: 1 Jan 100 to 31 Dec 9999.
+constexpr double DiasMinimo = -657434.0;
+constexpr double DiasMaximo = 2958465.999999;
+
+QString SemPontoFinal(QString texto) {
+    if (texto.endsWith(QLatin1Char('.'))) texto.chop(1);
+    return texto;
+}
+
+// Qt's patterns write the year in two digits in some locales (en_US "M/d/yy"); the dialect's
+// short date shows four.
+QString AnoComQuatroDigitos(QString formato) {
+    if (!formato.contains(QLatin1String("yyyy"))) formato.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return formato;
+}
+
+QString SemFusoHorario(QString formato) {
+    // "HH:mm:ss t" -> "HH:mm:ss": a stored date carries no time zone.
+    formato.remove(QLatin1Char('t'));
+    return formato.trimmed();
+}
+
+DadosLocal CalcularDados(const QLocale& local) {
+    DadosLocal d;
+    d.local = local;
+    d.separadorDecimal = local.decimalPoint().isEmpty() ? QLatin1Char('.') : local.decimalPoint().at(0);
+    d.separadorMilhar = local.groupSeparator().isEmpty() ? QLatin1Char(',') : local.groupSeparator().at(0);
+    if (d.separadorMilhar == QChar(0x00A0) || d.separadorMilhar == QChar(0x202F)) d.separadorMilhar = QLatin1Char(' ');
+
+    const QString curta = local.dateFormat(QLocale::ShortFormat);
+    d.formatoDataCurta = AnoComQuatroDigitos(curta);
+    d.formatoDataLonga = local.dateFormat(QLocale::LongFormat);
+    d.formatoHoraLonga = SemFusoHorario(local.timeFormat(QLocale::LongFormat));
+
+    const qsizetype posDia = curta.indexOf(QLatin1Char('d'));
+    const qsizetype posMes = curta.indexOf(QLatin1Char('M'));
+    const qsizetype posAno = curta.indexOf(QLatin1Char('y'));
+    if (posAno >= 0 && posAno < posMes && posAno < posDia)
+        d.ordem = DadosLocal::AMD;
+    else if (posMes >= 0 && posMes < posDia)
+        d.ordem = DadosLocal::MDA;
+    else
+        d.ordem = DadosLocal::DMA;
+
+    d.separadorData = QLatin1Char('/');
+    for (const QChar c : curta) {
+        if (!c.isLetter() && c != QLatin1Char('\'')) {
+            d.separadorData = c;
+            break;
+        }
+    }
+    d.separadorHora = QLatin1Char(':');
+    for (const QChar c : local.timeFormat(QLocale::ShortFormat)) {
+        if (!c.isLetter() && !c.isSpace()) {
+            d.separadorHora = c;
+            break;
+        }
+    }
+
+    for (int m = 1; m <= 12; ++m) {
+        d.meses[m - 1] = local.monthName(m, QLocale::LongFormat);
+        d.mesesAbreviados[m - 1] = SemPontoFinal(local.monthName(m, QLocale::ShortFormat));
+    }
+    for (int w = 0; w < 7; ++w) {
+        const int diaQt = w == 0 ? 7 : w;  // Qt counts Monday = 1 .. Sunday = 7
+        d.dias[w] = local.dayName(diaQt, QLocale::LongFormat);
+        d.diasAbreviados[w] = SemPontoFinal(local.dayName(diaQt, QLocale::ShortFormat));
+    }
+    d.am = local.amText().isEmpty() ? QStringLiteral("AM") : local.amText();
+    d.pm = local.pmText().isEmpty() ? QStringLiteral("PM") : local.pmText();
+    d.portugues = local.language() == QLocale::Portuguese;
+
+    // The currency pattern: Qt's own text of 1 and -1 with the number replaced, the non-breaking
+    // spaces of the locale data written as plain spaces, as the system's settings show them.
+    const auto padraoMoeda = [&](double um) {
+        QString texto = local.toCurrencyString(um, local.currencySymbol(), 2);
+        texto.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
+        const QString numero = QStringLiteral("1") + d.separadorDecimal + QStringLiteral("00");
+        const qsizetype pos = texto.indexOf(numero);
+        if (pos < 0) return (um < 0 ? QStringLiteral("-") : QString()) + local.currencySymbol() + QStringLiteral("%1");
+        return texto.left(pos) + QStringLiteral("%1") + texto.mid(pos + numero.size());
+    };
+    d.moedaPositiva = padraoMoeda(1.0);
+    d.moedaNegativa = padraoMoeda(-1.0);
+    return d;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading a date from text.
+
+struct Token {
+    enum Tipo { Numero, Palavra, Separador } tipo;
+    QStringView texto;
+    int valor = 0;    // Numero
+    int digitos = 0;  // Numero
+};
+
+std::vector<Token> Tokenizar(QStringView texto) {
+    std::vector<Token> tokens;
+    qsizetype i = 0;
+    const qsizetype n = texto.size();
+    while (i < n) {
+        const QChar c = texto[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c.isDigit()) {
+            qsizetype j = i;
+            long long valor = 0;
+            while (j < n && texto[j].isDigit()) {
+                if (valor < 100'000'000) valor = valor * 10 + texto[j].digitValue();
+                ++j;
+            }
+            tokens.push_back({Token::Numero, texto.mid(i, j - i), int(valor), int(j - i)});
+            i = j;
+        } else if (c.isLetter()) {
+            qsizetype j = i;
+            while (j < n && (texto[j].isLetter() || texto[j] == QLatin1Char('-'))) {
+                // a hyphen inside a word belongs to it ("sexta-feira"), not before a digit
+                if (texto[j] == QLatin1Char('-') && (j + 1 >= n || !texto[j + 1].isLetter())) break;
+                ++j;
+            }
+            // a point right after a word is its abbreviation mark ("dez.", "a.m.")
+            qsizetype fim = j;
+            while (fim < n && texto[fim] == QLatin1Char('.') && fim + 1 <= n) {
+                ++fim;
+                if (fim < n && texto[fim].isLetter()) {
+                    while (fim < n && texto[fim].isLetter()) ++fim;
+                } else {
+                    break;
+                }
+            }
+            tokens.push_back({Token::Palavra, texto.mid(i, fim - i)});
+            i = fim;
+        } else {
+            tokens.push_back({Token::Separador, texto.mid(i, 1)});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+QString Normalizar(QStringView palavra) {
+    QString texto = palavra.toString().toLower();
+    texto.remove(QLatin1Char('.'));
+    return texto;
+}
+
+const QString& NomeIngles(int indice, bool abreviado) {
+    static const QString longos[12] = {
+        QStringLiteral("january"), QStringLiteral("february"), QStringLiteral("march"),
+        QStringLiteral("april"),   QStringLiteral("may"),      QStringLiteral("june"),
+        QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
+        QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
+    static const QString curtos[12] = {
+        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
+        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
+        QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    return abreviado ? curtos[indice] : longos[indice];
+}
+
+// The month (1..12) a word names, in the locale's language or in English; 0 when none.
+int MesDePalavra(const QString& palavra, const DadosLocal& dados) {
+    for (int m = 0; m < 12; ++m) {
+        if (palavra == Normalizar(dados.meses[m]) || palavra == Normalizar(dados.mesesAbreviados[m])) return m + 1;
+    }
+    for (int m = 0; m < 12; ++m) {
+        if (palavra == NomeIngles(m, false) || palavra == NomeIngles(m, true)) return m + 1;
+    }
+    if (palavra == QLatin1String("sept")) return 9;
+    return 0;
+}
+
+// Words a date may carry that say nothing of its value: weekday names and Portuguese "de".
+bool PalavraNeutra(const QString& palavra, const DadosLocal& dados) {
+    if (palavra == QLatin1String("de") || palavra == QLatin1String("of")) return true;
+    for (int w = 0; w < 7; ++w) {
+        if (palavra == Normalizar(dados.dias[w]) || palavra == Normalizar(dados.diasAbreviados[w])) return true;
+    }
+    static const char* const ingles[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday",
+                                         "saturday", "sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    for (const char* nome : ingles) {
+        if (palavra == QLatin1String(nome)) return true;
+    }
+    return false;
+}
+
+enum class Periodo { Nenhum, AM, PM };
+
+Periodo PeriodoDePalavra(const QString& palavra, const DadosLocal& dados) {
+    if (palavra == QLatin1String("am") || palavra == QLatin1String("a") || palavra == Normalizar(dados.am))
+        return Periodo::AM;
+    if (palavra == QLatin1String("pm") || palavra == QLatin1String("p") || palavra == Normalizar(dados.pm))
+        return Periodo::PM;
+    return Periodo::Nenhum;
+}
+
+int AnoCompleto(const Token& ano) {
+    // Two-digit years: 00-29 this century, 30-99 the last one, as the dialect's window reads them.
+    if (ano.digitos <= 2) return ano.valor < 30 ? 2000 + ano.valor : 1900 + ano.valor;
+    return ano.valor;
+}
+
+bool PareceAno(const Token& t) { return t.digitos >= 3 || t.valor > 31; }
+
+std::optional<QDate> MontarData(int ano, int mes, int dia) {
+    if (ano < 100 || ano > 9999) return std::nullopt;
+    const QDate data(ano, mes, dia);
+    if (!data.isValid()) return std::nullopt;
+    return data;
+}
+
+// Three numbers: year first when it looks like one, otherwise the locale's order, then day and
+// month swapped when the locale's order gives no valid date.
+std::optional<QDate> DataDeTresNumeros(const Token& a, const Token& b, const Token& c, DadosLocal::Ordem ordem) {
+    if (PareceAno(a) || ordem == DadosLocal::AMD) {
+        if (auto d = MontarData(AnoCompleto(a), b.valor, c.valor)) return d;
+        if (!PareceAno(a)) ordem = DadosLocal::DMA;  // "25/12/20" in a year-first locale
+        else return MontarData(AnoCompleto(a), c.valor, b.valor);
+    }
+    if (c.digitos > 4) return std::nullopt;
+    const int ano = AnoCompleto(c);
+    const int dia = ordem == DadosLocal::MDA ? b.valor : a.valor;
+    const int mes = ordem == DadosLocal::MDA ? a.valor : b.valor;
+    if (auto d = MontarData(ano, mes, dia)) return d;
+    return MontarData(ano, dia, mes);
+}
+
+std::optional<QDate> DataDeDoisNumeros(const Token& a, const Token& b, DadosLocal::Ordem ordem) {
+    // month and year ("12/2020", "2020/12"): the first day of the month
+    if (PareceAno(b) && !PareceAno(a)) return MontarData(AnoCompleto(b), a.valor, 1);
+    if (PareceAno(a) && !PareceAno(b)) return MontarData(AnoCompleto(a), b.valor, 1);
+    if (PareceAno(a) || PareceAno(b)) return std::nullopt;
+    // day and month of the current year
+    const int anoAtual = QDate::currentDate().year();
+    const int dia = ordem == DadosLocal::MDA ? b.valor : a.valor;
+    const int mes = ordem == DadosLocal::MDA ? a.valor : b.valor;
+    if (auto d = MontarData(anoAtual, mes, dia)) return d;
+    return MontarData(anoAtual, dia, mes);
+}
+
+std::optional<QDate> DataComMesEscrito(int mes, const std::vector<Token>& numeros) {
+    if (numeros.size() == 2) {
+        // "25 dezembro 2020", "December 25, 2020", "2020 dez 25"
+        if (PareceAno(numeros[0]) && !PareceAno(numeros[1]))
+            return MontarData(AnoCompleto(numeros[0]), mes, numeros[1].valor);
+        return MontarData(AnoCompleto(numeros[1]), mes, numeros[0].valor);
+    }
+    if (numeros.size() == 1) {
+        if (PareceAno(numeros[0])) return MontarData(AnoCompleto(numeros[0]), mes, 1);
+        return MontarData(QDate::currentDate().year(), mes, numeros[0].valor);
+    }
+    return std::nullopt;
+}
+
+bool SeparadorDeData(QStringView s, const DadosLocal& dados) {
+    const QChar c = s.at(0);
+    return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(',') ||
+           c == dados.separadorData;
+}
+
+std::optional<DataCivil> LerData(QStringView texto, const DadosLocal& dados, DadosLocal::Ordem ordem) {
+    const std::vector<Token> tokens = Tokenizar(texto.trimmed());
+    if (tokens.empty()) return std::nullopt;
+
+    // The time: h:m[:s[.fff]] or h followed by AM/PM, with an optional AM/PM.
+    std::optional<int> msecs;
+    std::vector<bool> usado(tokens.size(), false);
+    for (size_t i = 0; i < tokens.size() && !msecs; ++i) {
+        if (tokens[i].tipo != Token::Numero) continue;
+        const auto separadorHora = [&](size_t k) {
+            return k < tokens.size() && tokens[k].tipo == Token::Separador &&
+                   (tokens[k].texto.at(0) == QLatin1Char(':') || tokens[k].texto.at(0) == dados.separadorHora);
+        };
+        const auto numero = [&](size_t k) { return k < tokens.size() && tokens[k].tipo == Token::Numero; };
+        size_t fim = i;
+        int h = tokens[i].valor, m = 0, s = 0, ms = 0;
+        if (separadorHora(i + 1) && numero(i + 2)) {
+            m = tokens[i + 2].valor;
+            fim = i + 2;
+            if (tokens[i + 2].digitos > 2) return std::nullopt;
+            if (separadorHora(i + 3) && numero(i + 4)) {
+                s = tokens[i + 4].valor;
+                fim = i + 4;
+                if (tokens[i + 4].digitos > 2) return std::nullopt;
+                if (fim + 2 < tokens.size() && tokens[fim + 1].tipo == Token::Separador &&
+                    (tokens[fim + 1].texto.at(0) == QLatin1Char('.') ||
+                     tokens[fim + 1].texto.at(0) == dados.separadorDecimal) &&
+                    numero(fim + 2)) {
+                    QString fracao = tokens[fim + 2].texto.toString();
+                    fracao = (fracao + QStringLiteral("000")).left(3);
+                    ms = fracao.toInt();
+                    fim += 2;
+                }
+            }
+        }
+        Periodo periodo = Periodo::Nenhum;
+        if (fim + 1 < tokens.size() && tokens[fim + 1].tipo == Token::Palavra)
+            periodo = PeriodoDePalavra(Normalizar(tokens[fim + 1].texto), dados);
+        if (fim == i && periodo == Periodo::Nenhum) continue;  // a lone number is no time
+        if (tokens[i].digitos > 2) return std::nullopt;
+        if (periodo != Periodo::Nenhum) {
+            if (h < 1 || h > 12) {
+                if (!(h == 0 && periodo == Periodo::AM)) return std::nullopt;
+            }
+            if (periodo == Periodo::AM && h == 12) h = 0;
+            if (periodo == Periodo::PM && h < 12) h += 12;
+            usado[fim + 1] = true;
+        }
+        if (h > 23 || m > 59 || s > 59) return std::nullopt;
+        for (size_t k = i; k <= fim; ++k) usado[k] = true;
+        msecs = ((h * 60 + m) * 60 + s) * 1000 + ms;
+    }
+
+    // The date: numbers and at most one month name; separators between them.
+    std::vector<Token> numeros;
+    int mesEscrito = 0;
+    bool algumaData = false;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (usado[i]) continue;
+        const Token& t = tokens[i];
+        switch (t.tipo) {
+            case Token::Numero:
+                numeros.push_back(t);
+                algumaData = true;
+                break;
+            case Token::Palavra: {
+                const QString palavra = Normalizar(t.texto);
+                if (const int mes = MesDePalavra(palavra, dados); mes != 0 && mesEscrito == 0) {
+                    mesEscrito = mes;
+                    algumaData = true;
+                } else if (!PalavraNeutra(palavra, dados)) {
+                    return std::nullopt;
+                }
+                break;
+            }
+            case Token::Separador:
+                if (!SeparadorDeData(t.texto, dados)) return std::nullopt;
+                break;
+        }
+    }
+
+    if (!algumaData) {
+        if (!msecs) return std::nullopt;
+        return DataCivil{DiaZero(), *msecs};  // a time alone is a time of day 0
+    }
+    std::optional<QDate> data;
+    if (mesEscrito != 0)
+        data = DataComMesEscrito(mesEscrito, numeros);
+    else if (numeros.size() == 3)
+        data = DataDeTresNumeros(numeros[0], numeros[1], numeros[2], ordem);
+    else if (numeros.size() == 2)
+        data = DataDeDoisNumeros(numeros[0], numeros[1], ordem);
+    if (!data) return std::nullopt;
+    return DataCivil{*data, msecs.value_or(0)};
+}
+
+QDateTime DataHoraDeCivil(const DataCivil& civil) {
+    const QTime hora = QTime::fromMSecsSinceStartOfDay(civil.msecs);
+    QDateTime resultado(civil.data, hora);
+    // A midnight that daylight saving skipped (Brazil moved clocks at midnight) does not exist in
+    // local time; the wall clock is what the database holds, so keep it without a time zone.
+    if (!resultado.isValid() || resultado.date() != civil.data || resultado.time() != hora)
+        resultado = QDateTime(civil.data, hora, Qt::UTC);
+    return resultado;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+const DadosLocal& Dados(const QLocale& local) {
+    // The regional settings change only when a test switches them; keep the last few per thread.
+    thread_local std::vector<DadosLocal> cache;
+    for (const DadosLocal& d : cache) {
+        if (d.local == local) return d;
+    }
+    if (cache.size() >= 8) cache.erase(cache.begin());
+    cache.push_back(CalcularDados(local));
+    return cache.back();
+}
+
+double DiasDeCivil(const DataCivil& data) {
+    const qint64 dias = DiaZero().daysTo(data.data);
+    const double fracao = double(data.msecs) / double(MsecsPorDia);
+    return dias >= 0 ? double(dias) + fracao : double(dias) - fracao;
+}
+
+std::optional<DataCivil> CivilDeDias(double dias) {
+    if (!std::isfinite(dias) || dias < DiasMinimo - 1 || dias > DiasMaximo + 1) return std::nullopt;
+    double inteiro = std::trunc(dias);
+    qint64 msecs = std::llround(std::fabs(dias - inteiro) * double(MsecsPorDia));
+    if (msecs >= MsecsPorDia) {
+        // rounding reached the next midnight: for a negative number that is the day after too
+        inteiro += 1;
+        msecs = 0;
+    }
+    const QDate data = DiaZero().addDays(qint64(inteiro));
+    if (!data.isValid() || data.year() < 100 || data.year() > 9999) return std::nullopt;
+    return DataCivil{data, int(msecs)};
+}
+
+std::optional<DataCivil> TextoParaCivil(QStringView texto, const QLocale& local) {
+    const DadosLocal& dados = Dados(local);
+    return LerData(texto, dados, dados.ordem);
+}
+
+std::optional<DataCivil> LiteralParaCivil(QStringView texto) {
+    static const QLocale ingles(QLocale::English, QLocale::UnitedStates);
+    return LerData(texto, Dados(ingles), DadosLocal::MDA);
+}
+
+double DiasDeData(const QDateTime& data) {
+    return DiasDeCivil({data.date(), data.time().msecsSinceStartOfDay()});
+}
+
+QDateTime DataDeDias(double dias) {
+    const auto civil = CivilDeDias(dias);
+    if (!civil) return {};
+    return DataHoraDeCivil(*civil);
+}
+
+std::optional<QDateTime> TextoParaData(const QString& texto, const QLocale& local) {
+    const auto civil = TextoParaCivil(texto, local);
+    if (!civil) return std::nullopt;
+    return DataHoraDeCivil(*civil);
+}
+
+std::optional<QDateTime> LiteralData(const QString& conteudo) {
+    const auto civil = LiteralParaCivil(conteudo);
+    if (!civil) return std::nullopt;
+    return DataHoraDeCivil(*civil);
+}
+
+}  // namespace Motor::Local

@@ -1,0 +1,195 @@
+#pragma once
+// Private to the dialect's SQL functions: the value conversions they share (text, numbers and
+// dates under the regional settings), the error they raise, and the functions the registration
+// table lists.
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+#include <sqlite3.h>
+
+#include <optional>
+#include <string>
+
+namespace Motor::Local {
+
+// ---------------------------------------------------------------------------------------------
+// Dates as the engine sees them: a calendar day and the milliseconds since its midnight.
+
+struct DataCivil {
+    QDate data;
+    int msecs = 0;  // 0 .. 86,399,999
+};
+
+// Day 0 of the day numbers.
+inline QDate DiaZero() { return QDate(1899, 12, 30); }
+
+// The day number of a day and time; before day 0 the time is subtracted, as the dialect counts.
+double DiasDeCivil(const DataCivil& data);
+// The day and time of a day number; empty outside the years 100 to 9999 or for NaN.
+std::optional<DataCivil> CivilDeDias(double dias);
+// A text read as CVDATE reads it (see datas.h); empty when the text is no date.
+std::optional<DataCivil> TextoParaCivil(QStringView texto, const QLocale& local);
+// The text of a #...# literal: month/day/year first, whatever the regional settings.
+std::optional<DataCivil> LiteralParaCivil(QStringView texto);
+
+// ---------------------------------------------------------------------------------------------
+// What the regional settings say, computed once per locale and thread (the functions run per row).
+
+struct DadosLocal {
+    QLocale local;
+    QChar separadorDecimal;
+    QChar separadorMilhar;
+    QChar separadorData;
+    QChar separadorHora;
+    enum Ordem { DMA, MDA, AMD } ordem = DMA;  // order of day, month and year in the short date
+    QString formatoDataCurta;                  // Qt pattern, four-digit year
+    QString formatoDataLonga;                  // Qt pattern
+    QString formatoHoraLonga;                  // Qt pattern, no time zone
+    QString meses[12];                         // long names, as the locale writes them
+    QString mesesAbreviados[12];               // short names without the trailing point
+    QString dias[7];                           // long weekday names, Sunday first
+    QString diasAbreviados[7];
+    QString am, pm;
+    QString moedaPositiva;  // currency pattern with %1 where the number goes
+    QString moedaNegativa;
+    bool portugues = false;
+};
+
+// The data of the given locale (usually QLocale(), the regional settings).
+const DadosLocal& Dados(const QLocale& local = QLocale());
+
+// ---------------------------------------------------------------------------------------------
+// Errors raised inside a function; the registration wrapper turns them into sqlite3_result_error
+// with the text "velmo:<number>:<description>" (see funcoes.h).
+
+struct ErroFuncao {
+    long numero;
+    QString descricao;
+};
+
+[[noreturn]] void ErroTipo();              // 3464, data type mismatch
+[[noreturn]] void ErroArgumento();         // 5, invalid procedure call or argument
+[[noreturn]] void ErroEstouro();           // 6, overflow
+[[noreturn]] void ErroDivisaoPorZero();    // 11, division by zero
+[[noreturn]] void ErroUsoInvalidoDeNull(); // 94, invalid use of Null
+
+// ---------------------------------------------------------------------------------------------
+// Reading arguments.
+
+inline bool Nulo(sqlite3_value* valor) { return sqlite3_value_type(valor) == SQLITE_NULL; }
+inline bool Numerico(sqlite3_value* valor) {
+    const int tipo = sqlite3_value_type(valor);
+    return tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT;
+}
+
+// The text of a value as the dialect writes it: numbers under the regional settings.
+QString TextoDe(sqlite3_value* valor);
+// The text of a number: integers plainly, others with up to 15 significant digits and the
+// locale's decimal separator.
+QString TextoDeNumero(double numero, const DadosLocal& dados);
+QString TextoDeValorNumerico(sqlite3_value* valor, const DadosLocal& dados);
+
+// A text read as a number under the regional settings (group separators, currency symbol,
+// sign, parentheses, exponent, &H and &O); empty when it is not one.
+std::optional<double> TextoParaNumero(QStringView texto, const DadosLocal& dados);
+// A number from a value: numbers as they are, text converted, anything else a type mismatch.
+double NumeroDe(sqlite3_value* valor);
+// A date (day number) from a value: numbers as day numbers, text as CVDATE reads it.
+double DiasDe(sqlite3_value* valor);
+// The day and time of a value (as DiasDe); a type mismatch outside the date range.
+DataCivil CivilDe(sqlite3_value* valor);
+// A whole number from a value, rounded half to even as the dialect rounds.
+long long InteiroDe(sqlite3_value* valor);
+
+// Rounds half to even, the dialect's rounding of CINT, CLNG and ROUND.
+double ArredondarBancario(double valor);
+
+// ---------------------------------------------------------------------------------------------
+// Writing results.
+
+void ResultadoTexto(sqlite3_context* contexto, const QString& texto);
+// A day number, or a type mismatch when out of range.
+void ResultadoData(sqlite3_context* contexto, const DataCivil& data);
+inline void ResultadoBooleano(sqlite3_context* contexto, bool valor) {
+    sqlite3_result_int(contexto, valor ? -1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// FORMAT's engine, shared by FORMAT and the conversions that use a named format.
+
+// Formats a value with a pattern (named or custom) as the dialect's FORMAT does; an empty pattern
+// gives the general form.
+// primeiroDia: first day of the week, 1 Sunday .. 7 Saturday; primeiraSemana: 1 the week of
+// 1 January, 2 the first week with four days, 3 the first full week.
+QString Formatar(sqlite3_value* valor, QStringView padrao, const DadosLocal& dados, int primeiroDia = 1,
+                 int primeiraSemana = 1);
+QString FormatarData(const DataCivil& data, QStringView padrao, const DadosLocal& dados, int primeiroDia = 1,
+                     int primeiraSemana = 1);
+QString FormatarNumero(double numero, QStringView padrao, const DadosLocal& dados);
+// The general date form: short date, long time, or both.
+QString DataGeral(const DataCivil& data, const DadosLocal& dados);
+
+// ---------------------------------------------------------------------------------------------
+// The functions (one signature, as SQLite calls them).
+
+#define VELMO_FUNCAO(nome) void nome(sqlite3_context* contexto, int argc, sqlite3_value** argv)
+
+// text
+VELMO_FUNCAO(Func_Left);
+VELMO_FUNCAO(Func_Right);
+VELMO_FUNCAO(Func_Mid);
+VELMO_FUNCAO(Func_Len);
+VELMO_FUNCAO(Func_InStr);
+VELMO_FUNCAO(Func_Trim);
+VELMO_FUNCAO(Func_LTrim);
+VELMO_FUNCAO(Func_RTrim);
+VELMO_FUNCAO(Func_UCase);
+VELMO_FUNCAO(Func_LCase);
+VELMO_FUNCAO(Func_Replace);
+VELMO_FUNCAO(Func_Space);
+VELMO_FUNCAO(Func_Chr);
+VELMO_FUNCAO(Func_Asc);
+VELMO_FUNCAO(Func_Concat);
+VELMO_FUNCAO(Func_Like);
+// dates
+VELMO_FUNCAO(Func_Now);
+VELMO_FUNCAO(Func_Date);
+VELMO_FUNCAO(Func_Year);
+VELMO_FUNCAO(Func_Month);
+VELMO_FUNCAO(Func_Day);
+VELMO_FUNCAO(Func_DateDiff);
+VELMO_FUNCAO(Func_DateAdd);
+VELMO_FUNCAO(Func_DateValue);
+VELMO_FUNCAO(Func_IsDate);
+// numbers
+VELMO_FUNCAO(Func_Int);
+VELMO_FUNCAO(Func_Abs);
+VELMO_FUNCAO(Func_Round);
+VELMO_FUNCAO(Func_Val);
+VELMO_FUNCAO(Func_Soma);
+VELMO_FUNCAO(Func_Mod);
+VELMO_FUNCAO(Func_DivInt);
+VELMO_FUNCAO(Func_IsNumeric);
+// conversions and logic
+VELMO_FUNCAO(Func_CDbl);
+VELMO_FUNCAO(Func_CLng);
+VELMO_FUNCAO(Func_CInt);
+VELMO_FUNCAO(Func_CStr);
+VELMO_FUNCAO(Func_CVDate);
+VELMO_FUNCAO(Func_CDate);
+VELMO_FUNCAO(Func_Str);
+VELMO_FUNCAO(Func_Nz);
+VELMO_FUNCAO(Func_IsNull);
+VELMO_FUNCAO(Func_IIf);
+VELMO_FUNCAO(Func_Choose);
+VELMO_FUNCAO(Func_Data);
+VELMO_FUNCAO(Func_Compara);
+// FORMAT
+VELMO_FUNCAO(Func_Format);
+
+#undef VELMO_FUNCAO
+
+}  // namespace Motor::Local

@@ -1,0 +1,400 @@
+// Conversions between text, numbers and dates under the regional settings, the conversion functions
+// of the dialect (CDBL, CLNG, CINT, CSTR, CVDATE, CDATE, STR) and its logic functions (NZ, ISNULL,
+// IIF, CHOOSE), plus velmo_data, the conversion of a value written to a Date column.
+
+#include "dblayer/engine/local/funcoes_comum.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Motor::Local {
+
+// ---------------------------------------------------------------------------------------------
+// Errors.
+
+void ErroTipo() { throw ErroFuncao{3464, QStringLiteral("Tipo de dados incompatível na expressão de critério.")}; }
+void ErroArgumento() { throw ErroFuncao{5, QStringLiteral("Chamada de procedimento ou argumento inválido.")}; }
+void ErroEstouro() { throw ErroFuncao{6, QStringLiteral("Estouro")}; }
+void ErroDivisaoPorZero() { throw ErroFuncao{11, QStringLiteral("Divisão por zero")}; }
+void ErroUsoInvalidoDeNull() { throw ErroFuncao{94, QStringLiteral("Uso inválido de Null")}; }
+
+// ---------------------------------------------------------------------------------------------
+// Text of values.
+
+namespace {
+
+bool Inteiro(double numero) { return std::fabs(numero) < 1e15 && numero == std::trunc(numero); }
+
+QString TextoUtf8(sqlite3_value* valor) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(valor));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(valor));
+}
+
+bool Espaco(QChar c) { return c.isSpace() || c == QChar(0x00A0); }
+
+}  // namespace
+
+QString TextoDeNumero(double numero, const DadosLocal& dados) {
+    if (Inteiro(numero)) return QString::number(static_cast<long long>(numero));
+    if (std::isnan(numero)) return QStringLiteral("NaN");
+    // The dialect writes doubles with 15 significant digits; exponents as E+15, E-05.
+    QString texto = QString::number(numero, 'g', 15);
+    texto.replace(QLatin1Char('e'), QLatin1Char('E'));
+    texto.replace(QLatin1Char('.'), dados.separadorDecimal);
+    return texto;
+}
+
+QString TextoDeValorNumerico(sqlite3_value* valor, const DadosLocal& dados) {
+    if (sqlite3_value_type(valor) == SQLITE_INTEGER) return QString::number(sqlite3_value_int64(valor));
+    return TextoDeNumero(sqlite3_value_double(valor), dados);
+}
+
+QString TextoDe(sqlite3_value* valor) {
+    switch (sqlite3_value_type(valor)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_value_int64(valor));
+        case SQLITE_FLOAT:
+            return TextoDeNumero(sqlite3_value_double(valor), Dados());
+        default:
+            return TextoUtf8(valor);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers from text.
+
+namespace {
+
+// &H1F, &O17: 16-bit when short enough, 32-bit otherwise, as the dialect reads them.
+std::optional<double> NumeroBase(QStringView digitos, int base) {
+    if (digitos.isEmpty()) return std::nullopt;
+    unsigned long long valor = 0;
+    for (const QChar c : digitos) {
+        const int d = c.isDigit() ? c.digitValue()
+                      : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+                          ? 10 + (c.toLower().unicode() - 'a')
+                          : 99;
+        if (d >= base) return std::nullopt;
+        valor = valor * base + d;
+        if (valor > 0xFFFFFFFFull) return std::nullopt;
+    }
+    if (valor <= 0xFFFF && ((base == 16 && digitos.size() <= 4) || (base == 8 && valor <= 0xFFFF && digitos.size() <= 6)))
+        return double(static_cast<qint16>(static_cast<quint16>(valor)));
+    return double(static_cast<qint32>(static_cast<quint32>(valor)));
+}
+
+}  // namespace
+
+std::optional<double> TextoParaNumero(QStringView texto, const DadosLocal& dados) {
+    qsizetype i = 0, n = texto.size();
+    while (i < n && Espaco(texto[i])) ++i;
+    while (n > i && Espaco(texto[n - 1])) --n;
+    texto = texto.mid(i, n - i);
+    if (texto.isEmpty()) return std::nullopt;
+
+    if (texto.size() > 2 && texto[0] == QLatin1Char('&')) {
+        const QChar tipo = texto[1].toUpper();
+        if (tipo == QLatin1Char('H')) return NumeroBase(texto.mid(2), 16);
+        if (tipo == QLatin1Char('O')) return NumeroBase(texto.mid(2), 8);
+        return std::nullopt;
+    }
+
+    bool negativo = false;
+    if (texto.startsWith(QLatin1Char('(')) && texto.endsWith(QLatin1Char(')'))) {
+        negativo = true;
+        texto = texto.mid(1, texto.size() - 2).trimmed();
+    }
+    const QString simbolo = dados.local.currencySymbol();
+    const auto tirarMoeda = [&] {
+        if (!simbolo.isEmpty()) {
+            if (texto.startsWith(simbolo)) texto = texto.mid(simbolo.size()).trimmed();
+            else if (texto.endsWith(simbolo)) texto = texto.left(texto.size() - simbolo.size()).trimmed();
+        }
+    };
+    tirarMoeda();
+    if (!texto.isEmpty() && (texto[0] == QLatin1Char('-') || texto[0] == QLatin1Char('+'))) {
+        if (texto[0] == QLatin1Char('-')) negativo = !negativo;
+        texto = texto.mid(1).trimmed();
+        tirarMoeda();
+    } else if (!texto.isEmpty() && (texto.back() == QLatin1Char('-') || texto.back() == QLatin1Char('+'))) {
+        if (texto.back() == QLatin1Char('-')) negativo = !negativo;
+        texto = texto.left(texto.size() - 1).trimmed();
+    }
+    if (texto.isEmpty()) return std::nullopt;
+
+    // Digits into a C-locale text strtod can read; group separators in the whole part are
+    // skipped wherever they stand, as the dialect's conversion does.
+    std::string numero;
+    numero.reserve(size_t(texto.size()) + 1);
+    bool digito = false, decimal = false;
+    qsizetype k = 0;
+    for (; k < texto.size(); ++k) {
+        const QChar c = texto[k];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            numero.push_back(char(c.unicode()));
+            digito = true;
+        } else if (c == dados.separadorDecimal && !decimal) {
+            numero.push_back('.');
+            decimal = true;
+        } else if ((c == dados.separadorMilhar || (dados.separadorMilhar == QLatin1Char(' ') && c == QChar(0x00A0))) &&
+                   !decimal) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    if (!digito) return std::nullopt;
+    if (k < texto.size()) {
+        const QChar e = texto[k].toUpper();
+        if (e != QLatin1Char('E') && e != QLatin1Char('D')) return std::nullopt;
+        numero.push_back('e');
+        ++k;
+        if (k < texto.size() && (texto[k] == QLatin1Char('+') || texto[k] == QLatin1Char('-')))
+            numero.push_back(char(texto[k++].unicode()));
+        bool expoente = false;
+        for (; k < texto.size() && texto[k] >= QLatin1Char('0') && texto[k] <= QLatin1Char('9'); ++k) {
+            numero.push_back(char(texto[k].unicode()));
+            expoente = true;
+        }
+        if (!expoente || k < texto.size()) return std::nullopt;
+    }
+    char* fim = nullptr;
+    const double valor = std::strtod(numero.c_str(), &fim);
+    if (fim != numero.c_str() + numero.size() || !std::isfinite(valor)) return std::nullopt;
+    return negativo ? -valor : valor;
+}
+
+double NumeroDe(sqlite3_value* valor) {
+    switch (sqlite3_value_type(valor)) {
+        case SQLITE_INTEGER:
+            return double(sqlite3_value_int64(valor));
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(valor);
+        case SQLITE_TEXT:
+            if (auto numero = TextoParaNumero(TextoUtf8(valor), Dados())) return *numero;
+            ErroTipo();
+        case SQLITE_NULL:
+            ErroUsoInvalidoDeNull();
+        default:
+            ErroTipo();
+    }
+}
+
+double ArredondarBancario(double valor) { return std::nearbyint(valor); }
+
+long long InteiroDe(sqlite3_value* valor) {
+    if (sqlite3_value_type(valor) == SQLITE_INTEGER) return sqlite3_value_int64(valor);
+    const double numero = ArredondarBancario(NumeroDe(valor));
+    if (!(std::fabs(numero) < 9.2e18)) ErroEstouro();
+    return static_cast<long long>(numero);
+}
+
+DataCivil CivilDe(sqlite3_value* valor) {
+    if (Numerico(valor)) {
+        if (auto civil = CivilDeDias(sqlite3_value_double(valor))) return *civil;
+        ErroEstouro();
+    }
+    if (sqlite3_value_type(valor) == SQLITE_TEXT) {
+        if (auto civil = TextoParaCivil(TextoUtf8(valor), QLocale())) return *civil;
+        ErroTipo();
+    }
+    if (Nulo(valor)) ErroUsoInvalidoDeNull();
+    ErroTipo();
+}
+
+double DiasDe(sqlite3_value* valor) {
+    if (Numerico(valor)) {
+        const double dias = sqlite3_value_double(valor);
+        if (!CivilDeDias(dias)) ErroEstouro();
+        return dias;
+    }
+    return DiasDeCivil(CivilDe(valor));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Results.
+
+void ResultadoTexto(sqlite3_context* contexto, const QString& texto) {
+    const QByteArray utf8 = texto.toUtf8();
+    sqlite3_result_text64(contexto, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void ResultadoData(sqlite3_context* contexto, const DataCivil& data) {
+    if (!data.data.isValid() || data.data.year() < 100 || data.data.year() > 9999) ErroEstouro();
+    sqlite3_result_double(contexto, DiasDeCivil(data));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversion functions.
+
+namespace {
+
+// True or False of a value as IIF and the logic operators read it; NULL is False.
+bool Verdadeiro(sqlite3_value* valor) {
+    switch (sqlite3_value_type(valor)) {
+        case SQLITE_NULL:
+            return false;
+        case SQLITE_INTEGER:
+            return sqlite3_value_int64(valor) != 0;
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(valor) != 0.0;
+        default: {
+            const QString texto = TextoUtf8(valor).trimmed();
+            if (auto numero = TextoParaNumero(texto, Dados())) return *numero != 0.0;
+            if (texto.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                texto.compare(QLatin1String("verdadeiro"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (texto.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
+                texto.compare(QLatin1String("falso"), Qt::CaseInsensitive) == 0)
+                return false;
+            ErroTipo();
+        }
+    }
+}
+
+long long InteiroNoIntervalo(sqlite3_value* valor, long long minimo, long long maximo) {
+    double numero;
+    if (sqlite3_value_type(valor) == SQLITE_INTEGER) {
+        const long long inteiro = sqlite3_value_int64(valor);
+        if (inteiro < minimo || inteiro > maximo) ErroEstouro();
+        return inteiro;
+    }
+    numero = ArredondarBancario(NumeroDe(valor));
+    if (!(numero >= double(minimo) && numero <= double(maximo))) ErroEstouro();
+    return static_cast<long long>(numero);
+}
+
+}  // namespace
+
+void Func_CDbl(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    sqlite3_result_double(contexto, NumeroDe(argv[0]));
+}
+
+void Func_CLng(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    sqlite3_result_int64(contexto, InteiroNoIntervalo(argv[0], std::numeric_limits<qint32>::min(),
+                                                      std::numeric_limits<qint32>::max()));
+}
+
+void Func_CInt(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    sqlite3_result_int64(contexto, InteiroNoIntervalo(argv[0], std::numeric_limits<qint16>::min(),
+                                                      std::numeric_limits<qint16>::max()));
+}
+
+void Func_CStr(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) ErroUsoInvalidoDeNull();
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        sqlite3_result_value(contexto, argv[0]);
+        return;
+    }
+    ResultadoTexto(contexto, TextoDe(argv[0]));
+}
+
+void Func_CVDate(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    sqlite3_result_double(contexto, DiasDe(argv[0]));
+}
+
+void Func_CDate(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    sqlite3_result_double(contexto, DiasDe(argv[0]));
+}
+
+// STR: the number with a point whatever the locale, a leading space when not negative.
+void Func_Str(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    static const DadosLocal ponto = [] {
+        DadosLocal d;
+        d.separadorDecimal = QLatin1Char('.');
+        return d;
+    }();
+    QString texto;
+    double numero;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const long long inteiro = sqlite3_value_int64(argv[0]);
+        texto = QString::number(inteiro);
+        numero = double(inteiro);
+    } else {
+        numero = NumeroDe(argv[0]);
+        texto = TextoDeNumero(numero, ponto);
+    }
+    if (!(numero < 0)) texto.prepend(QLatin1Char(' '));
+    ResultadoTexto(contexto, texto);
+}
+
+// NZ(x [, y]): y (or the empty text) when x is null.
+void Func_Nz(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
+    if (!Nulo(argv[0])) return sqlite3_result_value(contexto, argv[0]);
+    if (argc > 1) return sqlite3_result_value(contexto, argv[1]);
+    sqlite3_result_text(contexto, "", 0, SQLITE_STATIC);
+}
+
+void Func_IsNull(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    ResultadoBooleano(contexto, Nulo(argv[0]));
+}
+
+void Func_IIf(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    sqlite3_result_value(contexto, Verdadeiro(argv[0]) ? argv[1] : argv[2]);
+}
+
+// CHOOSE(i, a, b, ...): the i-th choice (i truncated); null outside the list or for a null index.
+void Func_Choose(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
+    if (argc < 2) ErroArgumento();
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    const double indice = std::trunc(NumeroDe(argv[0]));
+    if (!(indice >= 1 && indice <= argc - 1)) return sqlite3_result_null(contexto);
+    sqlite3_result_value(contexto, argv[int(indice)]);
+}
+
+// velmo_data(x): the value written to a Date column. Text is read as CVDATE reads it (a number
+// written as text is taken as a day number); a text that is neither is a conversion error.
+void Func_Data(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    sqlite3_value* valor = argv[0];
+    if (Nulo(valor)) return sqlite3_result_null(contexto);
+    const auto erroConversao = [] {
+        throw ErroFuncao{3421, QStringLiteral("Erro de conversão de tipo de dados.")};
+    };
+    if (Numerico(valor)) {
+        const double dias = sqlite3_value_double(valor);
+        if (!CivilDeDias(dias)) erroConversao();
+        return sqlite3_result_double(contexto, dias);
+    }
+    if (sqlite3_value_type(valor) != SQLITE_TEXT) erroConversao();
+    const QString texto = TextoUtf8(valor);
+    if (auto civil = TextoParaCivil(texto, QLocale())) return sqlite3_result_double(contexto, DiasDeCivil(*civil));
+    if (auto numero = TextoParaNumero(texto, Dados()); numero && CivilDeDias(*numero))
+        return sqlite3_result_double(contexto, *numero);
+    erroConversao();
+}
+
+// velmo_compara(a, b): -1, 0 or 1 as the dialect compares two values: numbers by value, texts
+// ignoring case, a text against a number as the number it writes (a type mismatch when it writes
+// none); null when either is null.
+void Func_Compara(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
+    const bool textoA = sqlite3_value_type(argv[0]) == SQLITE_TEXT, textoB = sqlite3_value_type(argv[1]) == SQLITE_TEXT;
+    if (textoA && textoB) {
+        const auto* a = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[0]));
+        const int na = sqlite3_value_bytes(argv[0]);
+        const auto* b = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[1]));
+        const int nb = sqlite3_value_bytes(argv[1]);
+        int i = 0;
+        for (; i < na && i < nb; ++i) {
+            if (a[i] >= 0x80 || b[i] >= 0x80) break;
+            const int ca = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] + 32 : a[i];
+            const int cb = (b[i] >= 'A' && b[i] <= 'Z') ? b[i] + 32 : b[i];
+            if (ca != cb) return sqlite3_result_int(contexto, ca < cb ? -1 : 1);
+        }
+        if (i == na || i == nb) return sqlite3_result_int(contexto, na == nb ? 0 : (i == na ? -1 : 1));
+        const int c = QString::compare(TextoUtf8(argv[0]), TextoUtf8(argv[1]), Qt::CaseInsensitive);
+        return sqlite3_result_int(contexto, c < 0 ? -1 : c > 0 ? 1 : 0);
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const long long a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+        return sqlite3_result_int(contexto, a < b ? -1 : a > b ? 1 : 0);
+    }
+    const double a = NumeroDe(argv[0]), b = NumeroDe(argv[1]);
+    sqlite3_result_int(contexto, a < b ? -1 : a > b ? 1 : 0);
+}
+
+}  // namespace Motor::Local

@@ -1,0 +1,195 @@
+// Number functions of the dialect and the arithmetic operators the translator emits as functions
+// (+, Mod, \).
+
+#include "dblayer/engine/local/funcoes_comum.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Motor::Local {
+
+namespace {
+
+constexpr double LimiteInteiroExato = 9007199254740992.0;  // 2^53
+
+// A double that holds a whole number goes back to SQLite as an integer.
+void ResultadoNumero(sqlite3_context* contexto, double numero) {
+    if (numero == std::trunc(numero) && std::fabs(numero) < LimiteInteiroExato)
+        sqlite3_result_int64(contexto, static_cast<long long>(numero));
+    else
+        sqlite3_result_double(contexto, numero);
+}
+
+// Operands of Mod and \: rounded half to even to whole numbers.
+long long OperandoInteiro(sqlite3_value* valor) {
+    const long long n = InteiroDe(valor);
+    return n;
+}
+
+}  // namespace
+
+// INT(x): the largest whole number not above x (INT(-2.5) is -3).
+void Func_Int(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(contexto, argv[0]);
+    ResultadoNumero(contexto, std::floor(NumeroDe(argv[0])));
+}
+
+void Func_Abs(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        const long long n = sqlite3_value_int64(argv[0]);
+        if (n == std::numeric_limits<long long>::min()) return sqlite3_result_double(contexto, -double(n));
+        return sqlite3_result_int64(contexto, n < 0 ? -n : n);
+    }
+    sqlite3_result_double(contexto, std::fabs(NumeroDe(argv[0])));
+}
+
+// ROUND(x [, decimals]): half to even, as the dialect rounds (ROUND(2.5) is 2, ROUND(3.5) is 4).
+void Func_Round(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    long long casas = 0;
+    if (argc > 1) {
+        if (Nulo(argv[1])) ErroUsoInvalidoDeNull();
+        casas = InteiroDe(argv[1]);
+        if (casas < 0 || casas > 22) ErroArgumento();
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(contexto, argv[0]);
+    const double numero = NumeroDe(argv[0]);
+    if (casas == 0) return sqlite3_result_double(contexto, ArredondarBancario(numero));
+    const double escala = std::pow(10.0, double(casas));
+    const double escalado = numero * escala;
+    if (!std::isfinite(escalado) || std::fabs(escalado) >= 1e17) return sqlite3_result_double(contexto, numero);
+    // The product carries binary noise (2.675 * 100 = 267.49999999999997); read it with 15
+    // significant digits, as the dialect's decimal view of a double does, before rounding.
+    const double limpo = std::strtod(QByteArray::number(escalado, 'g', 15).constData(), nullptr);
+    sqlite3_result_double(contexto, ArredondarBancario(limpo) / escala);
+}
+
+// VAL(s): the number at the start of the text, reading past spaces, tabs and line breaks, with a
+// point as decimal separator whatever the locale; &H and &O prefixes; 0 when there is none.
+void Func_Val(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    if (Numerico(argv[0])) return sqlite3_result_double(contexto, sqlite3_value_double(argv[0]));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    // the characters that count, blanks dropped
+    std::string limpo;
+    limpo.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        limpo.push_back(c);
+    }
+    if (limpo.size() >= 2 && limpo[0] == '&') {
+        const char tipo = char(limpo[1] | 0x20);
+        const int base = tipo == 'h' ? 16 : tipo == 'o' ? 8 : 0;
+        if (base == 0) return sqlite3_result_double(contexto, 0);
+        unsigned long long valor = 0;
+        size_t i = 2;
+        for (; i < limpo.size(); ++i) {
+            const char c = char(limpo[i] | 0x20);
+            int d;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'a' && c <= 'f') d = 10 + c - 'a';
+            else break;
+            if (d >= base) break;
+            valor = valor * unsigned(base) + unsigned(d);
+            if (valor > 0xFFFFFFFFull) ErroEstouro();
+        }
+        const size_t digitos = i - 2;
+        double resultado;
+        if (valor <= 0xFFFF && ((base == 16 && digitos <= 4) || (base == 8 && digitos <= 6)))
+            resultado = double(static_cast<qint16>(static_cast<quint16>(valor)));
+        else
+            resultado = double(static_cast<qint32>(static_cast<quint32>(valor)));
+        return sqlite3_result_double(contexto, resultado);
+    }
+    // sign, digits, point, digits, exponent: the longest valid prefix
+    std::string numero;
+    size_t i = 0;
+    if (i < limpo.size() && (limpo[i] == '-' || limpo[i] == '+')) numero.push_back(limpo[i++]);
+    bool digito = false;
+    while (i < limpo.size() && limpo[i] >= '0' && limpo[i] <= '9') {
+        numero.push_back(limpo[i++]);
+        digito = true;
+    }
+    if (i < limpo.size() && limpo[i] == '.') {
+        numero.push_back(limpo[i++]);
+        while (i < limpo.size() && limpo[i] >= '0' && limpo[i] <= '9') {
+            numero.push_back(limpo[i++]);
+            digito = true;
+        }
+    }
+    if (digito && i < limpo.size() && (limpo[i] == 'e' || limpo[i] == 'E' || limpo[i] == 'd' || limpo[i] == 'D')) {
+        size_t j = i + 1;
+        std::string expoente = "e";
+        if (j < limpo.size() && (limpo[j] == '-' || limpo[j] == '+')) expoente.push_back(limpo[j++]);
+        bool temDigito = false;
+        while (j < limpo.size() && limpo[j] >= '0' && limpo[j] <= '9') {
+            expoente.push_back(limpo[j++]);
+            temDigito = true;
+        }
+        if (temDigito) numero += expoente;
+    }
+    if (!digito) return sqlite3_result_double(contexto, 0);
+    const double valor = std::strtod(numero.c_str(), nullptr);
+    if (!std::isfinite(valor)) ErroEstouro();
+    sqlite3_result_double(contexto, valor);
+}
+
+void Func_IsNumeric(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    switch (sqlite3_value_type(argv[0])) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return ResultadoBooleano(contexto, true);
+        case SQLITE_TEXT: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+            const QString texto = QString::fromUtf8(p, sqlite3_value_bytes(argv[0]));
+            return ResultadoBooleano(contexto, TextoParaNumero(texto, Dados()).has_value());
+        }
+        default:
+            return ResultadoBooleano(contexto, false);
+    }
+}
+
+// velmo_soma(a, b), the + operator: numbers add, two texts join, a text with a number is read as a
+// number; null gives null.
+void Func_Soma(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
+    const int tipoA = sqlite3_value_type(argv[0]), tipoB = sqlite3_value_type(argv[1]);
+    if (tipoA == SQLITE_TEXT && tipoB == SQLITE_TEXT) {
+        std::string texto(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), size_t(sqlite3_value_bytes(argv[0])));
+        texto.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), size_t(sqlite3_value_bytes(argv[1])));
+        return sqlite3_result_text64(contexto, texto.data(), texto.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (tipoA == SQLITE_INTEGER && tipoB == SQLITE_INTEGER) {
+        long long soma;
+        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &soma))
+            return sqlite3_result_int64(contexto, soma);
+    }
+    const double a = NumeroDe(argv[0]), b = NumeroDe(argv[1]);
+    if ((tipoA == SQLITE_INTEGER || tipoA == SQLITE_TEXT) && (tipoB == SQLITE_INTEGER || tipoB == SQLITE_TEXT))
+        return ResultadoNumero(contexto, a + b);
+    sqlite3_result_double(contexto, a + b);
+}
+
+// velmo_mod(a, b): a Mod b on whole numbers (operands rounded), with the sign of a.
+void Func_Mod(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
+    const long long a = OperandoInteiro(argv[0]), b = OperandoInteiro(argv[1]);
+    if (b == 0) ErroDivisaoPorZero();
+    if (b == -1) return sqlite3_result_int64(contexto, 0);
+    sqlite3_result_int64(contexto, a % b);
+}
+
+// velmo_divint(a, b): a \ b, the whole quotient of the rounded operands, truncated toward zero.
+void Func_DivInt(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
+    const long long a = OperandoInteiro(argv[0]), b = OperandoInteiro(argv[1]);
+    if (b == 0) ErroDivisaoPorZero();
+    if (b == -1 && a == std::numeric_limits<long long>::min()) ErroEstouro();
+    sqlite3_result_int64(contexto, a / b);
+}
+
+}  // namespace Motor::Local
