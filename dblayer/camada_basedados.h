@@ -243,7 +243,15 @@ private:
     bool Func_Existe_Consulta(const QString& vNome);
     QString Func_Get_SQL_Consulta(const QString& vNome);
     // contadores.cpp
-    void Sub_Aguardar();
+    // Waits vSegundos seconds, processing pending events; passing midnight neither ends nor
+    // prolongs the wait.
+    void Sub_Aguardar(double vSegundos);
+    // The one procedure behind the seven Editar_Buscar_ and the seven Editar_Trocar_ methods,
+    // given the row of the counter family (contadores.cpp keeps the family table).
+    QString Func_Buscar_Codigo(int vMembro);
+    void Sub_Trocar_Codigo(int vMembro);
+    // The row of the counter family whose table is vTabela (any case), or -1.
+    static int Func_Membro_Contador(const QString& vTabela);
     // estrutura_execucao.cpp
     bool Func_Excluir_Indice_Primario(const QString& vInstrucao);
     // introspeccao.cpp

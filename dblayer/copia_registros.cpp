@@ -1,0 +1,81 @@
+// Record copying: the current record of a recordset queued as field/value pairs for a table that
+// has (some of) the same columns.
+
+#include "dblayer/camada_basedados.h"
+#include "dblayer/edicao_apoio.h"
+
+namespace {
+
+constexpr int kTipoHora = 22;  // the engine's Time type
+
+// The INSERT builder's type code for a column of the engine's data type.
+qint32 CodigoDoTipo(int tipo, const QVariant& valor) {
+    switch (tipo) {
+        case Motor::dbBoolean: return 5;
+        case Motor::dbByte:
+        case Motor::dbInteger:
+        case Motor::dbLong: return 1;
+        case Motor::dbCurrency:
+        case Motor::dbSingle:
+        case Motor::dbDouble: return 2;
+        case Motor::dbDate:
+        case kTipoHora:
+            // A value long enough to carry a time of day keeps it.
+            if (!Edicao::ValorNulo(valor) && Edicao::Aparar(Edicao::TextoRegional(valor)).size() >= 12) return 4;
+            return 3;
+        case Motor::dbText:
+        case Motor::dbMemo: return 0;
+        default: return 6;
+    }
+}
+
+bool Branco(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+}  // namespace
+
+bool Camada_BaseDados::EDITAR_CopiarRegistros(const Motor::RecordsetPtr& RSTabelaOrigem, const QString& vRestricoes,
+                                              const QString& vNaoNulos, const QString& vTabelaRecebidaDireto) {
+    try {
+        if (!RSTabelaOrigem) throw Edicao::ErroExecucao(Edicao::ErroObjetoNaoDefinido);
+
+        QString destino;
+        if (!Edicao::Aparar(vTabelaRecebidaDireto).isEmpty()) {
+            destino = vTabelaRecebidaDireto.toUpper();
+        } else {
+            // The recordset's name is its table or statement; on the server's read-only path it is
+            // the saved definition, whose stored statement names the table.
+            const QString fonte = TipoBancoDados == 0 ? RSTabelaOrigem->Name()
+                                                      : Func_Get_SQL_Consulta(RSTabelaOrigem->Name());
+            const QString texto = fonte.toUpper();
+            if (texto.left(7) == QLatin1String("TABELA_")) {
+                destino = texto;
+            } else {
+                const qsizetype inicio = texto.indexOf(QLatin1String("TABELA_"));
+                if (inicio < 0) throw Edicao::ErroExecucao(Edicao::ErroArgumentoInvalido);
+                // The name ends at the first blank or line break after it.
+                qsizetype fim = inicio;
+                while (fim < texto.size() && !Branco(texto.at(fim))) ++fim;
+                destino = texto.mid(inicio, fim - inicio);
+            }
+        }
+
+        const QString restricoes = vRestricoes.toUpper();
+        Motor::Colecao<Motor::Field>& campos = RSTabelaOrigem->Fields();
+        const int total = campos.Count();
+        for (int i = 0; i < total; ++i) {
+            Motor::FieldPtr campo = campos.Item(i);
+            const QString nome = campo->Name();
+            if (!Existe_Campo(destino, nome)) continue;
+            const QString marca = QLatin1Char(',') + nome.toUpper() + QLatin1Char(',');
+            if (restricoes.contains(marca)) {
+                if (vNaoNulos.contains(marca)) EDITAR_CampoValor(nome, QStringLiteral("0"), 1);
+                continue;
+            }
+            const QVariant valor = campo->Value();
+            EDITAR_CampoValor(nome, valor, CodigoDoTipo(campo->Type(), valor));
+        }
+        return true;
+    } catch (const Motor::ErroEngine&) {
+        return false;
+    }
+}
