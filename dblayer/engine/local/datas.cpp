@@ -97,6 +97,10 @@ DadosLocal CalcularDados(const QLocale& local) {
     };
     d.moedaPositiva = padraoMoeda(1.0);
     d.moedaNegativa = padraoMoeda(-1.0);
+    // Where the locale data put the sign between symbol and number ("R$ -1,00"), the system's
+    // settings write it before the symbol ("-R$ 1,00").
+    if (d.moedaNegativa.contains(QLatin1String("-%1")) && !d.moedaPositiva.startsWith(QLatin1String("%1")))
+        d.moedaNegativa = QLatin1Char('-') + d.moedaPositiva;
     return d;
 }
 

@@ -44,7 +44,8 @@ private:
 };
 
 void ResultadoBytes(sqlite3_context* contexto, std::string_view bytes) {
-    sqlite3_result_text64(contexto, bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // a null pointer would make the result NULL instead of the empty text
+    sqlite3_result_text64(contexto, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 // A length or position argument: rounded as the dialect rounds, never negative.
