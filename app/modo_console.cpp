@@ -1,0 +1,209 @@
+#include "app/modo_console.h"
+
+#include "app/regras_ncm.h"
+#include "app/rotinas_converte.h"
+#include "dblayer/camada_basedados.h"
+#include "util/configuracao.h"
+#include "util/plataforma_console.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void Escrever(std::FILE* saida, QString texto) {
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QByteArray bytes = texto.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), saida);
+    std::fputc('\n', saida);
+    std::fflush(saida);
+}
+
+// The platform without a window: a box is its text on standard error; the update's confirmation is
+// answered by --sim or read from standard input; nobody is there to retry, so Retry/Cancel prompts
+// give up. Every end of the program here is a failure.
+class PlataformaSemJanela : public Plataforma::PlataformaConsole {
+public:
+    explicit PlataformaSemJanela(bool sim) : sim_(sim) {}
+
+    int MostrarMensagem(const Plataforma::CaixaMensagem& caixa) override {
+        switch (caixa.botoes) {
+            case Plataforma::Botoes::SimNao: {
+                if (sim_) return Plataforma::RespostaSim;
+                Escrever(stderr, caixa.texto);
+                std::fputs("[s/N] ", stderr);
+                std::fflush(stderr);
+                std::string linha;
+                if (!std::getline(std::cin, linha)) return Plataforma::RespostaNao;
+                const QString resposta = QString::fromLocal8Bit(linha).trimmed().toLower();
+                const bool aceita = resposta == QLatin1String("s") || resposta == QLatin1String("sim") ||
+                                    resposta == QLatin1String("y") || resposta == QLatin1String("yes");
+                return aceita ? Plataforma::RespostaSim : Plataforma::RespostaNao;
+            }
+            case Plataforma::Botoes::RepetirCancelar:
+                Escrever(stderr, caixa.texto);
+                return Plataforma::RespostaCancelar;
+            case Plataforma::Botoes::OK: break;
+        }
+        Escrever(stderr, caixa.texto);
+        return Plataforma::RespostaOK;
+    }
+
+    [[noreturn]] void Encerrar(int codigo) override {
+        try {
+            LiberarBaseDados();
+        } catch (const Plataforma::ProgramaEncerrado&) {
+            throw;
+        } catch (...) {
+        }
+        PlataformaConsole::Encerrar(codigo == 0 ? kSaidaFalha : codigo);
+    }
+
+private:
+    bool sim_;
+};
+
+}  // namespace
+
+bool PedeModoConsole(const QStringList& argumentos) {
+    for (const QString& argumento : argumentos)
+        if (argumento.startsWith(QStringLiteral("--"))) return true;
+    return false;
+}
+
+QString TextoUsoConsole() {
+    return QStringLiteral(
+        "Uso: converte [--consultar | --atualizar] [--itens N,N,...] [--sim]\n"
+        "Sem argumentos, abre a janela. Com --consultar ou --atualizar, trabalha sem janela sobre o\n"
+        "Velmo.mdb da pasta atual, com as mesmas verificações de início da janela.\n"
+        "  --consultar   conta os produtos de cada regra marcada\n"
+        "  --atualizar   grava as alíquotas de Pis/Cofins nos produtos de cada regra marcada\n"
+        "  --itens LISTA marca exatamente estes itens (de 1 a 128, separados por vírgula) em vez das\n"
+        "                marcas padrão\n"
+        "  --sim         responde Sim à confirmação da atualização (sem ele, a resposta é lida da\n"
+        "                entrada padrão: s, sim, y ou yes confirmam)\n"
+        "Saída: 0 concluído; 1 verificação de início ou erro; 2 uso incorreto; 3 atualização recusada.");
+}
+
+std::optional<OpcoesConsole> LerOpcoesConsole(const QStringList& argumentos, QString& erro) {
+    OpcoesConsole opcoes;
+    bool consultar = false;
+    bool atualizar = false;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QString& argumento = argumentos[i];
+        if (argumento == QLatin1String("--consultar")) {
+            consultar = true;
+        } else if (argumento == QLatin1String("--atualizar")) {
+            atualizar = true;
+        } else if (argumento == QLatin1String("--sim")) {
+            opcoes.sim = true;
+        } else if (argumento == QLatin1String("--help") || argumento == QLatin1String("--ajuda")) {
+            opcoes.ajuda = true;
+        } else if (argumento == QLatin1String("--itens") || argumento.startsWith(QLatin1String("--itens="))) {
+            QString lista;
+            if (argumento == QLatin1String("--itens")) {
+                if (i + 1 >= argumentos.size()) {
+                    erro = QStringLiteral("--itens precisa de uma lista de itens, por exemplo --itens 3,7,128.");
+                    return std::nullopt;
+                }
+                lista = argumentos[++i];
+            } else {
+                lista = argumento.mid(QStringLiteral("--itens=").size());
+            }
+            if (opcoes.itens) {
+                erro = QStringLiteral("--itens foi informado mais de uma vez.");
+                return std::nullopt;
+            }
+            std::vector<int> itens;
+            for (const QString& parte : lista.split(QLatin1Char(','))) {
+                bool numero = false;
+                const int item = parte.trimmed().toInt(&numero);
+                if (!numero || item < 1 || item > kQuantidadeRegras) {
+                    erro = QStringLiteral("Item inválido em --itens: \"%1\" (use números de 1 a %2, separados por vírgula).")
+                               .arg(parte.trimmed())
+                               .arg(kQuantidadeRegras);
+                    return std::nullopt;
+                }
+                itens.push_back(item);
+            }
+            opcoes.itens = std::move(itens);
+        } else {
+            erro = QStringLiteral("Argumento desconhecido: %1").arg(argumento);
+            return std::nullopt;
+        }
+    }
+    if (opcoes.ajuda) return opcoes;
+    if (consultar == atualizar) {
+        erro = consultar ? QStringLiteral("Use --consultar ou --atualizar, não os dois.")
+                         : QStringLiteral("Falta --consultar ou --atualizar.");
+        return std::nullopt;
+    }
+    opcoes.gravar = atualizar;
+    return opcoes;
+}
+
+int ExecutarModoConsole(const QStringList& argumentos) {
+    QString erro;
+    const auto opcoes = LerOpcoesConsole(argumentos, erro);
+    if (!opcoes) {
+        Escrever(stderr, erro);
+        Escrever(stderr, TextoUsoConsole());
+        return kSaidaUso;
+    }
+    if (opcoes->ajuda) {
+        Escrever(stdout, TextoUsoConsole());
+        return kSaidaConcluida;
+    }
+
+    auto anterior = Plataforma::Definir(std::make_unique<PlataformaSemJanela>(opcoes->sim));
+    int saida = kSaidaFalha;
+    {
+        RotinasConverte rotinas;
+        QString textoFinal;
+        rotinas.aoFinalizar = [&textoFinal](const QString& texto) { textoFinal = texto; };
+        try {
+            rotinas.Form_Load();
+            rotinas.Form_Activate();
+            if (opcoes->itens) {
+                for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item) rotinas.lstTabelas.Marcar(item, false);
+                for (int item : *opcoes->itens) rotinas.lstTabelas.Marcar(item - 1, true);
+            }
+            if (opcoes->gravar)
+                rotinas.cmdAtualizar_Click();
+            else
+                rotinas.cmdConsultar_Click();
+
+            switch (rotinas.UltimaExecucao()) {
+                case RotinasConverte::Execucao::Recusada:
+                    Escrever(stderr, QStringLiteral("Atualização cancelada: nenhum produto foi alterado."));
+                    saida = kSaidaRecusada;
+                    break;
+                case RotinasConverte::Execucao::Concluida:
+                case RotinasConverte::Execucao::Interrompida:
+                    for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item)
+                        if (rotinas.lstTabelas.Marcado(item)) Escrever(stdout, rotinas.lstTabelas.Texto(item));
+                    if (rotinas.UltimaExecucao() == RotinasConverte::Execucao::Concluida) {
+                        Escrever(stdout, textoFinal);
+                        saida = kSaidaConcluida;
+                    }
+                    break;
+                case RotinasConverte::Execucao::Nenhuma: break;
+            }
+        } catch (const Plataforma::ProgramaEncerrado&) {
+            throw;
+        } catch (const ConfiguracaoAusente& falta) {
+            Escrever(stderr, QString::fromUtf8(falta.what()));
+        } catch (const std::exception& falha) {
+            Escrever(stderr, QString::fromUtf8(falha.what()));
+        }
+        try {
+            LiberarBaseDados();
+        } catch (const Plataforma::ProgramaEncerrado&) {
+            throw;
+        } catch (...) {
+        }
+    }
+    Plataforma::Definir(std::move(anterior));
+    return saida;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The headless mode of the program, for servers and scripts: the same start-up checks and runs as
+// the window, in the current folder, with message boxes as text.
+//
+//   converte --consultar [--itens 3,7,128]
+//   converte --atualizar [--itens 3,7,128] [--sim]
+//
+// Exit status: 0 a finished run; 1 a start-up gate or a failure that ended the program, or a run
+// stopped by an error; 2 a usage error; 3 an update declined at the confirmation.
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+struct OpcoesConsole {
+    bool gravar = false;     // --atualizar
+    bool sim = false;        // --sim
+    bool ajuda = false;      // --help
+    std::optional<std::vector<int>> itens;  // --itens, 1-based
+};
+
+inline constexpr int kSaidaConcluida = 0;
+inline constexpr int kSaidaFalha = 1;
+inline constexpr int kSaidaUso = 2;
+inline constexpr int kSaidaRecusada = 3;
+
+// True when the arguments ask for the headless mode (any argument starting with "--").
+bool PedeModoConsole(const QStringList& argumentos);
+
+// Reads the arguments (without the program name); nullopt and a message in `erro` when they are
+// not valid.
+std::optional<OpcoesConsole> LerOpcoesConsole(const QStringList& argumentos, QString& erro);
+
+// The usage text.
+QString TextoUsoConsole();
+
+// Runs the headless mode and returns the exit status. Installs its own platform for the run.
+int ExecutarModoConsole(const QStringList& argumentos);

@@ -1,0 +1,77 @@
+#include "app/plataforma_qt.h"
+
+#include "dblayer/camada_basedados.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon IconeQt(Plataforma::Icone icone) {
+    switch (icone) {
+        case Plataforma::Icone::Nenhum: return QMessageBox::NoIcon;
+        case Plataforma::Icone::Pergunta: return QMessageBox::Question;
+        case Plataforma::Icone::Aviso: return QMessageBox::Warning;
+        case Plataforma::Icone::Critico: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+int PlataformaQt::MostrarMensagem(const Plataforma::CaixaMensagem& caixa) {
+    using Plataforma::Botoes;
+    QString texto = caixa.texto;
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox janela(IconeQt(caixa.icone), caixa.titulo.isEmpty() ? TituloPrograma() : caixa.titulo, texto,
+                       QMessageBox::NoButton, QApplication::activeWindow());
+
+    // Buttons in the order of the box's kind, each with the answer it gives.
+    struct Botao {
+        QString texto;
+        int resposta;
+        QMessageBox::ButtonRole papel;
+    };
+    std::vector<Botao> botoes;
+    switch (caixa.botoes) {
+        case Botoes::OK: botoes = {{QStringLiteral("OK"), Plataforma::RespostaOK, QMessageBox::AcceptRole}}; break;
+        case Botoes::SimNao:
+            botoes = {{QStringLiteral("&Sim"), Plataforma::RespostaSim, QMessageBox::YesRole},
+                      {QStringLiteral("&Não"), Plataforma::RespostaNao, QMessageBox::NoRole}};
+            break;
+        case Botoes::RepetirCancelar:
+            botoes = {{QStringLiteral("&Repetir"), Plataforma::RespostaRepetir, QMessageBox::AcceptRole},
+                      {QStringLiteral("Cancelar"), Plataforma::RespostaCancelar, QMessageBox::RejectRole}};
+            break;
+    }
+    std::vector<QPushButton*> criados;
+    for (const Botao& botao : botoes) criados.push_back(janela.addButton(botao.texto, botao.papel));
+    const size_t padrao = caixa.botaoPadrao == 2 && criados.size() > 1 ? 1 : 0;
+    janela.setDefaultButton(criados[padrao]);
+    // Escape gives the last button's answer (OK, No or Cancel).
+    janela.setEscapeButton(criados.back());
+    janela.exec();
+    for (size_t i = 0; i < criados.size(); ++i)
+        if (janela.clickedButton() == criados[i]) return botoes[i].resposta;
+    return botoes.back().resposta;
+}
+
+QString PlataformaQt::EscolherArquivo(const Plataforma::DialogoArquivo& dialogo) {
+    QString inicial = dialogo.pastaInicial;
+    if (!dialogo.nomeArquivo.isEmpty())
+        inicial = inicial.isEmpty() ? dialogo.nomeArquivo : inicial + QLatin1Char('/') + dialogo.nomeArquivo;
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), dialogo.titulo, inicial, dialogo.filtro);
+}
+
+void PlataformaQt::Encerrar(int codigo) {
+    try {
+        LiberarBaseDados();
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        // Ending the program goes on whatever the closing says.
+    }
+    PlataformaConsole::Encerrar(codigo);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The platform of the window program: message boxes and the file dialog are Qt widgets; ending the
+// program releases the database layer first, so no lock file is left behind. Everything else is the
+// console implementation's.
+
+#include "util/plataforma_console.h"
+
+class PlataformaQt : public Plataforma::PlataformaConsole {
+public:
+    int MostrarMensagem(const Plataforma::CaixaMensagem& caixa) override;
+    QString EscolherArquivo(const Plataforma::DialogoArquivo& dialogo) override;
+    [[noreturn]] void Encerrar(int codigo) override;
+};

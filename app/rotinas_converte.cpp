@@ -1,0 +1,486 @@
+#include "app/rotinas_converte.h"
+
+#include "app/erro_janela.h"
+#include "app/regras_ncm.h"
+#include "dblayer/camada_basedados.h"
+#include "util/configuracao.h"
+#include "util/plataforma.h"
+#include "util/rotinas.h"
+#include "util/valores_programa.h"
+#include "util/versao.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace {
+
+const QString kQuebra = QStringLiteral("\r\n");
+
+// A query of the window: read-only, failures reach the caller, 270 seconds.
+Motor::RecordsetPtr Consultar(const QString& sql) {
+    qint16 tempo = 270;
+    return BaseDados().CONSULTA_Carregar(sql, false, true, tempo);
+}
+
+void Fechar(const Motor::RecordsetPtr& registros) {
+    if (registros) registros->Close();
+}
+
+// A field compared with the ERP's True: a Boolean true or the number -1.
+bool EhVerdadeiro(const QVariant& valor) {
+    if (valor.isNull()) return false;
+    if (valor.typeId() == QMetaType::Bool) return valor.toBool();
+    bool numero = false;
+    const double lido = valor.toDouble(&numero);
+    return numero && lido == -1;
+}
+
+bool CodigoIgual(const QVariant& valor, int codigo) {
+    if (valor.isNull()) return false;
+    bool numero = false;
+    const double lido = valor.toDouble(&numero);
+    return numero && lido == codigo;
+}
+
+QString SemSeparadorFinal(QString pasta) {
+    if (pasta.endsWith(QLatin1Char('/')) || pasta.endsWith(QLatin1Char('\\'))) pasta.chop(1);
+    return pasta;
+}
+
+}  // namespace
+
+// The window's progress bar as the module Rotinas advances it.
+class RotinasConverte::Barra : public Rotinas::BarraProgresso {
+public:
+    explicit Barra(RotinasConverte& rotinas) : rotinas_(rotinas) {}
+    int Valor() const override { return rotinas_.controles_.pgbValor; }
+    int Maximo() const override { return rotinas_.controles_.pgbMaximo; }
+    void DefinirValor(int valor) override { rotinas_.DefinirProgresso(rotinas_.controles_.pgbMaximo, valor); }
+
+private:
+    RotinasConverte& rotinas_;
+};
+
+RotinasConverte::RotinasConverte() : barra_(std::make_unique<Barra>(*this)) {
+    lstTabelas.aoClicar = [this] { lstTabelas_Click(); };
+    Rotinas::DefinirBarraProgresso(barra_.get());
+}
+
+RotinasConverte::~RotinasConverte() { Rotinas::DefinirBarraProgresso(nullptr); }
+
+// ---- Controls ---------------------------------------------------------------------------------------
+
+void RotinasConverte::AvisarControles() {
+    if (aoMudarControles) aoMudarControles();
+}
+
+void RotinasConverte::DefinirAtualizarHabilitado(bool habilitado) {
+    controles_.cmdAtualizarHabilitado = habilitado;
+    AvisarControles();
+}
+
+void RotinasConverte::DefinirProgresso(int maximo, int valor) {
+    controles_.pgbMaximo = maximo;
+    controles_.pgbValor = valor;
+    AvisarControles();
+}
+
+void RotinasConverte::DefinirLabel2(const QString& texto) {
+    controles_.label2 = texto;
+    AvisarControles();
+}
+
+void RotinasConverte::DefinirAmpulheta(bool ampulheta) {
+    controles_.ampulheta = ampulheta;
+    AvisarControles();
+}
+
+void RotinasConverte::EncerrarPrograma() {
+    Plataforma::Atual().Encerrar(1);
+    std::abort();  // every platform's Encerrar ends the process or throws; never reached
+}
+
+// ---- Load, activation, unload ------------------------------------------------------------------------
+
+void RotinasConverte::Form_Load() {
+    const QString pasta = SemSeparadorFinal(Plataforma::Atual().PastaAtual());
+    ValoresPrograma::DiretorioInicial = pasta;
+    ValoresPrograma::DiretorioSistema = pasta;
+    bProcessando = false;
+    ValoresPrograma::SenhaBanco = QStringLiteral(";pwd=") + Configuracao::SenhaBanco();
+    auto& plataforma = Plataforma::Atual();
+    controles_.lbVersao = TextoVersao(plataforma.VersaoMaior(), plataforma.VersaoMenor(), plataforma.VersaoRevisao());
+    AvisarControles();
+}
+
+void RotinasConverte::Form_Activate() {
+    DefinirLabel2(QStringLiteral("Carregando lista de NCMs e CEST, aguarde..."));
+    // The layer reports a failed opening itself and ends the program; the path it rewrites is not
+    // needed afterwards.
+    QString local = QStringLiteral("Velmo.mdb");
+    BaseDados().BASE_Definir(local, ValoresPrograma::SenhaBanco, false, true, false, false, false, false);
+    pCarregarNCMsVelmo();
+    DefinirLabel2(QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+}
+
+void RotinasConverte::Form_Unload() {
+    try {
+        LiberarBaseDados();
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        // Closing must end the program whatever the database says.
+    }
+    Plataforma::Atual().Encerrar(0);
+    std::abort();  // never reached, as above
+}
+
+// ---- The list --------------------------------------------------------------------------------------
+
+void RotinasConverte::pCarregaLista() {
+    lstTabelas.Limpar();
+    for (const RegraNCM& regra : RegrasNCM()) lstTabelas.Adicionar(TextoItemRegra(regra));
+}
+
+void RotinasConverte::pLimparLista() {
+    lstTabelas.Limpar();
+    DefinirAtualizarHabilitado(false);
+}
+
+void RotinasConverte::pCarregarNCMsVelmo() {
+    try {
+        // Version gate: only the first two characters of the version count.
+        auto registros = Consultar(QStringLiteral("SELECT VERSAO FROM TABELA_CONFIG"));
+        if (registros->Eof()) {
+            Fechar(registros);
+            Plataforma::Mensagem(QStringLiteral("Este banco de dados não é válido!"), Plataforma::Botoes::OK,
+                                 Plataforma::Icone::Critico);
+            EncerrarPrograma();
+        }
+        const QVariant versao = registros->Valor(QStringLiteral("Versao"));
+        const QString textoVersao = versao.isNull() ? QStringLiteral("00") : versao.toString();
+        if (textoVersao.left(2) != QLatin1String("11")) {
+            Fechar(registros);
+            Plataforma::Mensagem(QStringLiteral("Este módulo somente está disponível para a versão 11 do Velmo!"),
+                                 Plataforma::Botoes::OK, Plataforma::Icone::Critico);
+            EncerrarPrograma();
+        }
+        Fechar(registros);
+
+        // Options, in ascending code order: 9122 enabled undoes 9072.
+        bSimplesNacional = false;
+        bHabilita9141 = false;
+        registros = Consultar(QStringLiteral("SELECT * FROM TABELA_HABILITA WHERE CODIGO IN(9072,9122,9141) ORDER BY CODIGO"));
+        while (!registros->Eof()) {
+            const QVariant codigo = registros->Valor(QStringLiteral("Codigo"));
+            const bool habilitado = EhVerdadeiro(registros->Valor(QStringLiteral("habilitado")));
+            if (CodigoIgual(codigo, 9141) && habilitado) bHabilita9141 = true;
+            if (CodigoIgual(codigo, 9072) && habilitado) bSimplesNacional = true;
+            if (CodigoIgual(codigo, 9122) && habilitado) bSimplesNacional = false;
+            registros->MoveNext();
+        }
+        Fechar(registros);
+
+        if (bSimplesNacional) {
+            Plataforma::Mensagem(QStringLiteral("Esta operação não se aplica a cliente do regime do Simples Nacional."),
+                                 Plataforma::Botoes::OK, Plataforma::Icone::Critico);
+            EncerrarPrograma();
+        }
+
+        pCarregaLista();
+
+        // Default marks: a rule is marked when some product with PIS situation 6 has an NCM that
+        // begins with the rule's code.
+        registros = Consultar(QStringLiteral("SELECT NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_PRO WHERE ") +
+                              QStringLiteral(" SITUACAO_TRIBUTARIA_PIS = 6") + QStringLiteral(" GROUP BY NCM"));
+        if (!registros->Eof()) {
+            for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
+                registros->MoveFirst();
+                const QString codigo = CodigoDoItem(lstTabelas.Texto(item));
+                while (!registros->Eof()) {
+                    const QVariant ncm = registros->Valor(QStringLiteral("NCM"));
+                    if (!ncm.isNull() && ncm.toString().left(codigo.size()) == codigo) {
+                        lstTabelas.Marcar(item, true);
+                        break;
+                    }
+                    registros->MoveNext();
+                }
+            }
+            lstTabelas.DefinirItemAtual(0);
+        }
+        Fechar(registros);
+        bRecarregarLista = false;
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        const ErroCapturado erro = ErroEmAndamento();
+        try {
+            Plataforma::Mensagem(QStringLiteral("Erro ") + QString::number(erro.numero) + QStringLiteral(" - ") +
+                                     erro.descricao,
+                                 Plataforma::Botoes::OK, Plataforma::Icone::Critico);
+        } catch (const Plataforma::ProgramaEncerrado&) {
+            throw;
+        } catch (...) {
+        }
+        EncerrarPrograma();
+    }
+}
+
+void RotinasConverte::pHabilitarBotao() {
+    try {
+        if (bProcessando) return;
+        bool algumMarcado = false;
+        for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
+            if (lstTabelas.Marcado(item)) {
+                algumMarcado = true;
+                break;
+            }
+        }
+        DefinirAtualizarHabilitado(algumMarcado);
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pHabilitarBotao"));
+    }
+}
+
+void RotinasConverte::lstTabelas_Click() { pHabilitarBotao(); }
+
+void RotinasConverte::lstTabelas_MouseDown(int Button, int /*Shift*/, int X, int Y) {
+    try {
+        if (Button == 2 && aoMostrarMenu) aoMostrarMenu(X, Y + kTopoLista);
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        MostrarErroJanela(ErroEmAndamento(), QStringLiteral(" Converte.lstTabelas_MouseDown"));
+    }
+}
+
+void RotinasConverte::mnu_Marcar_Todos_Click() {
+    try {
+        for (int item = 0; item < lstTabelas.Quantidade(); ++item) lstTabelas.Marcar(item, true);
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.mnu_Marcar_Todos_Click"));
+    }
+}
+
+void RotinasConverte::mnu_Desmarcar_Todos_Click() {
+    try {
+        for (int item = 0; item < lstTabelas.Quantidade(); ++item) lstTabelas.Marcar(item, false);
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.mnu_Desmarcar_Todos_Click"));
+    }
+}
+
+// ---- The runs --------------------------------------------------------------------------------------
+
+void RotinasConverte::cmdConsultar_Click() {
+    if (bRecarregarLista) pCarregarNCMsVelmo();
+    pAtualizar(false);
+}
+
+void RotinasConverte::cmdAtualizar_Click() {
+    if (bRecarregarLista) pCarregarNCMsVelmo();
+    pAtualizar(true);
+}
+
+void RotinasConverte::pAtualizar(bool vGravar) {
+    try {
+        if (vGravar) {
+            const int resposta = Plataforma::Mensagem(TextoConfirmacaoAtualizacao(), Plataforma::Botoes::SimNao,
+                                                      Plataforma::Icone::Pergunta, {}, 2);
+            if (resposta != Plataforma::RespostaSim) {
+                bRecarregarLista = false;
+                ultimaExecucao_ = Execucao::Recusada;
+                return;
+            }
+        }
+
+        DefinirProgresso(lstTabelas.Quantidade(), 0);
+        qint32 total = 0;
+        bProcessando = true;
+        DefinirAtualizarHabilitado(false);
+        lstTabelas.DefinirHabilitada(false);
+        DefinirAmpulheta(true);
+        if (aoRedesenhar) aoRedesenhar();
+
+        Camada_BaseDados& base = BaseDados();
+        // Pairs left over from a failed statement must not reach this run's first UPDATE.
+        base.EDITAR_Limpar();
+        const double aliquotaPIS = AliquotaPIS(bHabilita9141);
+        const double aliquotaCofins = AliquotaCofins(bHabilita9141);
+
+        for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
+            if (lstTabelas.Marcado(item)) {
+                lstTabelas.DefinirItemAtual(item);
+                const QString texto = lstTabelas.Texto(item);
+                auto registros = Consultar(ConsultaRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)));
+                qint32 quantidade = 0;
+                while (!registros->Eof()) {
+                    if (vGravar) {
+                        const QDate hoje = Plataforma::Atual().Agora().date();
+                        base.EDITAR_CampoValor(QStringLiteral("Base_PIS"), 100, 2);
+                        base.EDITAR_CampoValor(QStringLiteral("Aliquota_PIS"), aliquotaPIS, 2);
+                        base.EDITAR_CampoValor(QStringLiteral("Base_Cofins"), 100, 2);
+                        base.EDITAR_CampoValor(QStringLiteral("Aliquota_Cofins"), aliquotaCofins, 2);
+                        base.EDITAR_CampoValor(QStringLiteral("DATA_ATUALIZADO"), hoje, 3);
+                        base.EDITAR_CampoValor(QStringLiteral("DATA_KVT"), hoje, 3);
+                        base.EDITAR_CampoValor(QStringLiteral("DATA_WEB"), hoje, 3);
+                        base.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"),
+                                                    CondicaoProduto(registros->Valor(QStringLiteral("Codigo")).toString()),
+                                                    true, false, 3);
+                        quantidade += base.RegistrosAfetados;
+                        total += base.RegistrosAfetados;
+                    } else {
+                        quantidade += 1;
+                        total += 1;
+                    }
+                    registros->MoveNext();
+                }
+                Fechar(registros);
+                lstTabelas.DefinirTexto(item, lstTabelas.Texto(item) + QStringLiteral(" - ") + QString::number(quantidade) +
+                                                  (vGravar ? QStringLiteral(" atualizado(s)") : QStringLiteral(" localizado(s)")));
+            }
+            DefinirProgresso(controles_.pgbMaximo, controles_.pgbValor + 1);
+        }
+
+        DefinirAmpulheta(false);
+        const QString final = TextoFinal(vGravar, total);
+        if (aoFinalizar)
+            aoFinalizar(final);
+        else
+            Plataforma::Mensagem(final, Plataforma::Botoes::OK, Plataforma::Icone::Nenhum);
+
+        bProcessando = false;
+        lstTabelas.DefinirHabilitada(true);
+        // After a count the button is enabled even with no mark; after an update a click on the
+        // list re-evaluates it.
+        if (!vGravar) DefinirAtualizarHabilitado(true);
+        bRecarregarLista = true;
+        ultimaExecucao_ = Execucao::Concluida;
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pAtualizar"));
+        try {
+            DefinirAmpulheta(false);
+            DefinirAtualizarHabilitado(false);
+            lstTabelas.DefinirHabilitada(true);
+        } catch (const Plataforma::ProgramaEncerrado&) {
+            throw;
+        } catch (...) {
+        }
+        bProcessando = false;
+        bRecarregarLista = true;
+        ultimaExecucao_ = Execucao::Interrompida;
+    }
+}
+
+// ---- The hidden file picker --------------------------------------------------------------------------
+
+void RotinasConverte::imgAbrir_Click(int /*Index*/) {
+    auto& plataforma = Plataforma::Atual();
+    try {
+        pLimparLista();
+        Plataforma::DialogoArquivo dialogo;
+        dialogo.titulo = QStringLiteral("Indique o local do arquivo com a lista dos NCMs.");
+        dialogo.filtro = QStringLiteral("Arquivo TXT (*.txt)");
+        if (controles_.txtBanco.trimmed().isEmpty()) {
+            dialogo.pastaInicial = ValoresPrograma::DiretorioSistema;
+            dialogo.nomeArquivo = QStringLiteral("ListaNCM.txt");
+        } else {
+            // The path chosen last time is offered again as it was stored.
+            const QFileInfo anterior(controles_.txtBanco);
+            dialogo.pastaInicial = anterior.path();
+            dialogo.nomeArquivo = anterior.fileName();
+        }
+        const QString escolhido = plataforma.EscolherArquivo(dialogo);
+        // A cancelled dialog returns nothing: nothing to record and nothing to complain about.
+        if (!escolhido.isEmpty()) {
+            if (Rotinas::ExisteArquivo(escolhido)) {
+                controles_.txtBanco = escolhido;
+                AvisarControles();
+            } else {
+                Plataforma::Mensagem(QStringLiteral("Arquivo Inválido!"), Plataforma::Botoes::OK,
+                                     Plataforma::Icone::Critico);
+            }
+        }
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        // Any failure skips to restoring the folder, silently.
+    }
+    // The dialog may have moved the current folder; go back, except from a network path.
+    const QString inicial = ValoresPrograma::DiretorioInicial;
+    if (!inicial.startsWith(QStringLiteral("//")) && !inicial.startsWith(QStringLiteral("\\\\")))
+        plataforma.MudarPasta(inicial.isEmpty() ? QDir::rootPath() : inicial);
+}
+
+// ---- Statements and texts -------------------------------------------------------------------------
+
+QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave) {
+    if (palavrasChave.isEmpty()) return {};
+    QString clausula;
+    for (const QString& palavra : SepararPalavrasChave(palavrasChave)) {
+        if (clausula.isEmpty()) clausula = QStringLiteral("(");
+        if (clausula != QLatin1String("(")) clausula += QStringLiteral(" OR ");
+        clausula += QStringLiteral(" (DESCRICAO LIKE ") +
+                    base.Con_CaracterEspecial(QStringLiteral("'*") + palavra + QStringLiteral("*') "));
+    }
+    return clausula + QStringLiteral(")");
+}
+
+QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {
+    QString condicao = QStringLiteral("LEFT(NCM,") + QString::number(codigo.size()) + QStringLiteral(") = '") + codigo +
+                       QStringLiteral("' AND SITUACAO_TRIBUTARIA_PIS = 6 ");
+    const QString clausula = ClausulaPalavrasChave(base, palavrasChave);
+    if (!clausula.isEmpty()) condicao += QStringLiteral(" AND ") + clausula;
+    return condicao;
+}
+
+QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {
+    return QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE ") + CondicaoRegra(base, codigo, palavrasChave);
+}
+
+QString CondicaoProduto(const QString& codigoProduto) {
+    QString codigo = codigoProduto;
+    codigo.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("Codigo = '") + codigo + QStringLiteral("'");
+}
+
+QString TextoConfirmacaoAtualizacao() {
+    const QString dupla = kQuebra + kQuebra;
+    return QStringLiteral("As alterações que serão realizadas nos produtos dependem de informações que estão "
+                          "gravadas no cadastro dos seus produtos, como o NCM, a descrição do produto e a Situação "
+                          "Tributária de Saída de Pis/Cofins, e são de inteira responsabilidade da sua empresa.") +
+           dupla +
+           QStringLiteral("Os produtos com os respectivo NCMs e palavras chaves na descrição e CST de Pis/Cofins "
+                          "Isentos serão atualizados com as alíquotas de 10% da alíquota padrão.") +
+           dupla +
+           QStringLiteral("A Quintar se isenta de qualquer responsabilidade quanto as alterações que serão realizadas.") +
+           dupla + QStringLiteral("Você deseja continuar?") + dupla + QStringLiteral("Clique em SIM para iniciar") +
+           kQuebra + QStringLiteral("Clique em NÃO caso não concorde");
+}
+
+QString TextoFinal(bool vGravar, qint32 total) {
+    const QString dupla = kQuebra + kQuebra;
+    if (vGravar) {
+        if (total < 1) return QStringLiteral("Operação finalizada.") + dupla + QStringLiteral("Nenhum produto foi alterado.");
+        return QStringLiteral("Operação finalizada.") + dupla + QString::number(total) +
+               QStringLiteral(" produtos foram alterados.");
+    }
+    if (total < 1)
+        return QStringLiteral("Consulta finalizada.") + dupla +
+               QStringLiteral("Nenhum produto foi localizado para a alteração das alíquotas de Pis/Cofins.");
+    return QStringLiteral("Consulta finalizada.") + dupla + QString::number(total) +
+           QStringLiteral(" produto(s) foi(foram) localizado(s) para a alteração das alíquotas de Pis/Cofins.");
+}
+
+double AliquotaPIS(bool habilita9141) { return habilita9141 ? 0.165 : 0.065; }
+double AliquotaCofins(bool habilita9141) { return habilita9141 ? 0.76 : 0.3; }

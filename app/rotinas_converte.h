@@ -1,0 +1,115 @@
+#pragma once
+// The routines of the window Converte, apart from any widget: the start-up (load, activation,
+// unload), the list of rules and its default marks, the eligibility checks, the count and update
+// runs, the pop-up menu commands and the hidden file picker. The window (janela_converte.h) binds
+// its widgets to the list and to the control states kept here; the headless mode (modo_console.h)
+// runs the very same routines without a window.
+//
+// Message boxes and the program's end go through the platform seam (util/plataforma.h); database
+// work goes through the program-wide layer object BaseDados().
+
+#include "app/lista_tabelas.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Camada_BaseDados;
+
+// The controls the routines drive besides the list, with their initial states.
+struct ControlesConverte {
+    bool cmdAtualizarHabilitado = false;
+    int pgbMaximo = 100;
+    int pgbValor = 0;
+    QString label2 = QStringLiteral("Importando NCMs");
+    QString lbVersao = QStringLiteral("#");
+    QString txtBanco;
+    bool ampulheta = false;  // the hourglass pointer over the window
+};
+
+class RotinasConverte {
+public:
+    // How the last run ended (for the headless mode's exit status).
+    enum class Execucao { Nenhuma, Concluida, Recusada, Interrompida };
+
+    // Places the routines need, in twips: the list's top edge in the window (the pop-up menu).
+    static constexpr int kTopoLista = 1440;
+
+    RotinasConverte();
+    ~RotinasConverte();
+    RotinasConverte(const RotinasConverte&) = delete;
+    RotinasConverte& operator=(const RotinasConverte&) = delete;
+
+    // ---- Window-level flags ----------------------------------------------------------------------
+    bool bProcessando = false;
+    bool bRecarregarLista = false;
+    bool bSimplesNacional = false;
+    bool bHabilita9141 = false;
+
+    // ---- Controls ----------------------------------------------------------------------------------
+    ListaTabelas lstTabelas;
+    const ControlesConverte& Controles() const { return controles_; }
+
+    // Hooks for whoever shows the controls (all optional).
+    std::function<void()> aoMudarControles;                 // any value of Controles() changed
+    std::function<void()> aoRedesenhar;                     // repaint the window now
+    std::function<void(int xTwips, int yTwips)> aoMostrarMenu;  // pop the menu up at this place
+    // Shows the closing message of a run; without it, a box with only an OK button and no icon.
+    std::function<void(const QString&)> aoFinalizar;
+
+    // ---- Window events ---------------------------------------------------------------------------
+    void Form_Load();
+    void Form_Activate();
+    [[noreturn]] void Form_Unload();
+    void lstTabelas_Click();
+    void lstTabelas_MouseDown(int Button, int Shift, int X, int Y);
+    void mnu_Marcar_Todos_Click();
+    void mnu_Desmarcar_Todos_Click();
+    void cmdConsultar_Click();
+    void cmdAtualizar_Click();
+    void imgAbrir_Click(int Index);
+
+    // ---- Routines --------------------------------------------------------------------------------
+    void pCarregaLista();
+    void pLimparLista();
+    void pCarregarNCMsVelmo();
+    void pHabilitarBotao();
+    void pAtualizar(bool vGravar);
+
+    Execucao UltimaExecucao() const { return ultimaExecucao_; }
+
+private:
+    void DefinirAtualizarHabilitado(bool habilitado);
+    void DefinirProgresso(int maximo, int valor);
+    void DefinirLabel2(const QString& texto);
+    void DefinirAmpulheta(bool ampulheta);
+    void AvisarControles();
+    [[noreturn]] void EncerrarPrograma();
+
+    ControlesConverte controles_;
+    Execucao ultimaExecucao_ = Execucao::Nenhuma;
+    class Barra;
+    std::unique_ptr<Barra> barra_;
+};
+
+// ---- The statements of a run, for one rule (kept apart so they can be checked as text) ----------
+
+// The keyword clause of a keyword text: empty for an empty text, otherwise
+// "( (DESCRICAO LIKE '*k1*')  OR  (DESCRICAO LIKE '*k2*') )" with the wildcards in the dialect
+// of the open database.
+QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave);
+// "LEFT(NCM,n) = 'code' AND SITUACAO_TRIBUTARIA_PIS = 6 " [+ " AND " + keyword clause].
+QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave);
+// "SELECT CODIGO FROM TABELA_PRO WHERE " + the rule's condition.
+QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave);
+// "Codigo = '" + the product's code with its apostrophes doubled + "'".
+QString CondicaoProduto(const QString& codigoProduto);
+
+// The texts of the run's boxes.
+QString TextoConfirmacaoAtualizacao();
+QString TextoFinal(bool vGravar, qint32 total);
+
+// The rate pair written by an update: option 9141 enabled or not.
+double AliquotaPIS(bool habilita9141);
+double AliquotaCofins(bool habilita9141);
