@@ -49,13 +49,18 @@ TEST(CadeiaConexao, SenhaSeladaSoAbreComASenhaDoBanco) {
     estragada.replace(QStringLiteral("velmo1:"), QStringLiteral("velmo1:AAAA"));
     EXPECT_FALSE(ConexaoGuardadaParaUso(estragada, QStringLiteral("senha-do-banco")).contains(QStringLiteral("PWD")));
 
-    // The same file's salt serves the next value; each value has its own nonce.
+    // The same file's salt serves the next value: one connect string, one stored text, so links to
+    // one source compare equal; another password seals differently.
     const QByteArray sal = SalDaConexao(guardada);
     EXPECT_EQ(sal.size(), 16);
-    const QString outra = ConexaoParaGuardar(kConexao, QStringLiteral("senha-do-banco"), sal);
+    EXPECT_EQ(ConexaoParaGuardar(kConexao, QStringLiteral("senha-do-banco"), sal), guardada);
+    QString outroPwd = kConexao;
+    outroPwd.replace(QStringLiteral("s3nh"), QStringLiteral("S3NH"));
+    const QString outra = ConexaoParaGuardar(outroPwd, QStringLiteral("senha-do-banco"), sal);
     EXPECT_EQ(SalDaConexao(outra), sal);
     EXPECT_NE(outra, guardada);
-    EXPECT_EQ(ConexaoGuardadaParaUso(outra, QStringLiteral("senha-do-banco")), kConexao);
+    EXPECT_EQ(ConexaoGuardadaParaUso(outra, QStringLiteral("senha-do-banco")), outroPwd);
+    EXPECT_NE(ConexaoParaGuardar(kConexao, QStringLiteral("outra-senha"), sal), guardada);
     // Sealing a stored string again changes nothing.
     EXPECT_EQ(ConexaoParaGuardar(guardada, QStringLiteral("senha-do-banco"), sal), guardada);
 }

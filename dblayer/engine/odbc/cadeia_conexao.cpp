@@ -72,9 +72,15 @@ QByteArray Decodificar(const QString& valor) {
 QString Selar(const QString& valor, const QString& senha, QByteArray sal) {
     if (sal.size() != qsizetype(crypto_pwhash_SALTBYTES)) sal = NovoSal();
     const QByteArray chave = Chave(senha, sal);
-    QByteArray nonce(crypto_secretbox_NONCEBYTES, '\0');
-    randombytes_buf(nonce.data(), static_cast<size_t>(nonce.size()));
     const QByteArray claro = valor.toUtf8();
+    // A synthetic nonce (keyed hash of the text): the same text under the same key seals to the same
+    // value, so equal connect strings stay equal in the file, and no nonce is ever reused for
+    // another text.
+    QByteArray nonce(crypto_secretbox_NONCEBYTES, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<size_t>(nonce.size()),
+                       reinterpret_cast<const unsigned char*>(claro.constData()),
+                       static_cast<unsigned long long>(claro.size()),
+                       reinterpret_cast<const unsigned char*>(chave.constData()), static_cast<size_t>(chave.size()));
     QByteArray selado(claro.size() + qsizetype(crypto_secretbox_MACBYTES), '\0');
     crypto_secretbox_easy(reinterpret_cast<unsigned char*>(selado.data()),
                           reinterpret_cast<const unsigned char*>(claro.constData()),

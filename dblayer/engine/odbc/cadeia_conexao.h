@@ -6,7 +6,9 @@
 // The password item (PWD) is never stored in the clear: it is sealed with crypto_secretbox_easy
 // (XSalsa20-Poly1305) under a key derived from the database password with crypto_pwhash
 // (Argon2id, the "interactive" limits) and a random 16-byte salt. The stored value reads
-// "velmo1:" + base64url(salt | nonce | sealed text). One salt serves a whole file: the engine passes
+// "velmo1:" + base64url(salt | nonce | sealed text); the nonce is a keyed hash of the text, so one
+// connect string seals to one stored value per file (links to one source compare equal). One salt
+// serves a whole file: the engine passes
 // the salt of a value already in the file when it seals another, so a file costs one key
 // derivation per process (derived keys are cached by password and salt). A file opened without a
 // password derives its key from the empty password: then the item is only hidden from a casual
