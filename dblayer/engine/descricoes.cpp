@@ -76,6 +76,19 @@ QString DescricaoErro(long numero) {
         {Erro::IndiceInvalido, QStringLiteral("Nome de índice inválido ou índice inexistente.")},
         {Erro::ConversaoDeTipo, QStringLiteral("Erro de conversão de tipo de dados.")},
         {Erro::TipoIncompativel, QStringLiteral("Tipo de dados incompatível na expressão de critério.")},
+        {Erro::EstouroCampoNumerico, QStringLiteral("Estouro de campo numérico.")},
+        {Erro::RegistroExcluido, QStringLiteral("O registro foi excluído.")},
+        {Erro::SemIndiceAtual, QStringLiteral("Operação inválida sem um índice atual.")},
+        {Erro::CampoNaoAtualizavel, QStringLiteral("O campo não pode ser atualizado.")},
+        {Erro::ObjetoInvalido, QStringLiteral("Objeto inválido ou não mais definido.")},
+        {Erro::SemPermissao,
+         QStringLiteral("O mecanismo de banco de dados não pode abrir o arquivo. Ele já está aberto exclusivamente "
+                        "por outro usuário ou você precisa de permissão para exibir seus dados.")},
+        {Erro::SenhaEmModoCompartilhado,
+         QStringLiteral("Não é possível alterar a senha em um banco de dados aberto no modo compartilhado.")},
+        {Erro::BancoJaExiste, QStringLiteral("O banco de dados já existe.")},
+        {Erro::FuncaoNaoDefinida, QStringLiteral("Função não definida na expressão.")},
+        {Erro::SelectEmExecute, QStringLiteral("Não é possível executar uma consulta seleção.")},
     };
     auto it = descricoes.find(numero);
     if (it != descricoes.end()) return *it;

@@ -12,7 +12,7 @@ class RecordsetLocal;
 
 class CampoRecordset : public Field {
 public:
-    CampoRecordset(RecordsetLocal& recordset, int coluna) : recordset_(recordset), coluna_(coluna) {}
+    CampoRecordset(std::weak_ptr<RecordsetLocal> recordset, int coluna) : recordset_(std::move(recordset)), coluna_(coluna) {}
 
     QString Name() const override;
     void setName(const QString&) override;
@@ -32,14 +32,17 @@ public:
     void setValue(const QVariant& valor) override;
 
 private:
-    RecordsetLocal& recordset_;
+    // The recordset, while it lives (a field kept after its recordset is gone raises 3420).
+    RecordsetLocal& Recordset() const;
+
+    std::weak_ptr<RecordsetLocal> recordset_;
     int coluna_;
 };
 
 // Fields() of a recordset: by 0-based position or by name in any case; read-only collection.
 class CamposRecordset : public Colecao<Field> {
 public:
-    explicit CamposRecordset(RecordsetLocal& recordset);
+    explicit CamposRecordset(const std::shared_ptr<RecordsetLocal>& recordset);
     int Count() const override;
     FieldPtr Item(int posicao) const override;
     FieldPtr Item(const QString& nome) const override;
@@ -48,7 +51,6 @@ public:
     void Refresh() override {}
 
 private:
-    RecordsetLocal& recordset_;
     std::vector<FieldPtr> campos_;
 };
 

@@ -32,7 +32,9 @@ class ConexaoSqlite;
 // it goes out of scope, so the next user finds it ready and no read transaction stays open.
 class Instrucao {
 public:
-    Instrucao(ConexaoSqlite& conexao, sqlite3_stmt* instrucao, Situacao situacao, TipoInstrucao tipo);
+    // propria: a statement prepared outside the cache (the cached one was in use), finalized here.
+    Instrucao(ConexaoSqlite& conexao, sqlite3_stmt* instrucao, Situacao situacao, TipoInstrucao tipo,
+              PonteiroInstrucao propria = {});
     Instrucao(Instrucao&& outra) noexcept;
     Instrucao& operator=(Instrucao&&) = delete;
     ~Instrucao();
@@ -52,6 +54,7 @@ private:
     sqlite3_stmt* instrucao_;
     Situacao situacao_;
     TipoInstrucao tipo_;
+    PonteiroInstrucao propria_;
 };
 
 class ConexaoSqlite {
@@ -117,9 +120,9 @@ private:
         bool emUso = false;
         std::list<QString>::iterator posicaoUso;
     };
+    static constexpr size_t kLimiteCache = 200;
     std::unordered_map<QString, Entrada> cache_;
     std::list<QString> ordemUso_;
-    std::vector<PonteiroInstrucao> avulsas_;  // borrowed while the cached one was in use
 };
 
 }  // namespace Motor::Local

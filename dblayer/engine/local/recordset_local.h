@@ -89,6 +89,11 @@ private:
     void Visitar();
     void PularExcluidas(int direcao);
     QString SqlDaOrdemDoIndice() const;
+    void ExigirAtualizavel() const;
+    void ExigirRegistroAtual();
+    long Posicao(long long rowid);
+    long Contagem() const;
+    BancoLocal& Banco() const;
 
     std::weak_ptr<BancoLocal> banco_;
     QString nome_;
@@ -107,6 +112,7 @@ private:
 
     QString indice_;
     QStringList camposIndice_;
+    QHash<qlonglong, long> posicoes_;  // rowid -> row, built on the first Seek
 
     Edicao edicao_ = Edicao::Nenhuma;
     std::vector<QVariant> valoresEdicao_;

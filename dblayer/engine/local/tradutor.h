@@ -39,6 +39,9 @@ struct Traducao {
     // For a single-table SELECT without grouping, joins or DISTINCT: the table (updatable
     // dynaset); empty otherwise.
     QString tabelaAtualizavel;
+    // The same SELECT with the table's rowid as its first column ("velmo_rowid"), when
+    // tabelaAtualizavel is set.
+    QString sqlComRowid;
 };
 
 // Options of the statement, as Execute passes them.

@@ -14,7 +14,9 @@ namespace Motor::Local {
 // The value to store for a field: converted to the field's type, checked against its size and
 // range. Raises 3163 (text too long), 3315 (zero-length not allowed), 3421 (cannot convert),
 // 6 (overflow of Byte/Integer/Long). Null stays null (NOT NULL is checked by SQLite: 3314).
-QVariant ValorParaGravar(const DefinicaoCampo& campo, const QVariant& valor);
+// emInstrucao: the value comes from a SQL statement (a mismatch is 3464 and an overflow 3349
+// there, 3421 and 6 through a recordset field).
+QVariant ValorParaGravar(const DefinicaoCampo& campo, const QVariant& valor, bool emInstrucao = false);
 
 // A stored SQLite value read back as the field's type: Date gives QDateTime, Boolean bool,
 // Byte/Integer/Long int, Currency a double rounded to four decimals, Text QString ...

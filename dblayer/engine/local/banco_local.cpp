@@ -1,0 +1,276 @@
+#include "dblayer/engine/local/banco_local.h"
+
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/local/ddl.h"
+#include "dblayer/engine/local/recordset_local.h"
+#include "dblayer/engine/local/verificador_senha.h"
+
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace Motor::Local {
+
+namespace {
+
+const QString kPropriedadeSenha = QStringLiteral("senha");
+
+}  // namespace
+
+BancoLocal::BancoLocal(const Parametros& parametros)
+    : caminho_(parametros.caminho), exclusivo_(parametros.exclusivo), somenteLeitura_(parametros.somenteLeitura) {
+    const QFileInfo info(caminho_);
+    if (parametros.criar) {
+        if (info.exists()) Falhar(Erro::BancoJaExiste);
+    } else if (!info.exists() || info.isDir()) {
+        Falhar(Erro::ArquivoNaoEncontrado);
+    }
+    bloqueio_ = std::make_unique<ArquivoBloqueio>(
+        caminho_, exclusivo_ ? ArquivoBloqueio::Modo::Exclusivo : ArquivoBloqueio::Modo::Compartilhado,
+        somenteLeitura_);
+    ConexaoSqlite::Opcoes opcoes;
+    opcoes.somenteLeitura = somenteLeitura_;
+    opcoes.esperaMaximaMs = parametros.esperaMaximaMs;
+    opcoes.criar = parametros.criar;
+    conexao_ = std::make_unique<ConexaoSqlite>(caminho_, opcoes);
+    somenteLeitura_ = conexao_->SomenteLeitura();
+    catalogo_ = std::make_unique<Catalogo>(*conexao_);
+    tradutor_ = std::make_unique<Tradutor>(*this);
+
+    if (parametros.criar) {
+        ConexaoSqlite::Transacao transacao(*conexao_, Situacao::Abertura);
+        catalogo_->Criar();
+        if (!parametros.senhaNova.isEmpty())
+            catalogo_->DefinirPropriedade(kPropriedadeSenha, CriarVerificador(parametros.senhaNova));
+        transacao.Confirmar();
+        return;
+    }
+    if (!catalogo_->Presente()) Falhar(Erro::FormatoNaoReconhecido);
+    // A database without password accepts any connect text.
+    const QString verificador = catalogo_->Propriedade(kPropriedadeSenha).toString();
+    if (!verificador.isEmpty() && !ConferirSenha(verificador, SenhaDaConexao(parametros.conexao)))
+        Falhar(Erro::SenhaInvalida);
+}
+
+BancoLocal::~BancoLocal() {
+    try {
+        Close();
+    } catch (const std::exception& erro) {
+        qWarning("velmo: falha ao fechar o banco: %s", erro.what());
+    }
+}
+
+void BancoLocal::Close() {
+    tradutor_.reset();
+    catalogo_.reset();
+    conexao_.reset();
+    if (bloqueio_) bloqueio_->Liberar();
+    bloqueio_.reset();
+    traducoes_.clear();
+    camposCache_.clear();
+    ausentesCache_.clear();
+}
+
+void BancoLocal::ExigirAberto() const {
+    if (!conexao_) Falhar(Erro::ObjetoInvalido);
+}
+
+ConexaoSqlite& BancoLocal::Conexao() {
+    ExigirAberto();
+    return *conexao_;
+}
+
+Catalogo& BancoLocal::CatalogoDoBanco() {
+    ExigirAberto();
+    return *catalogo_;
+}
+
+void BancoLocal::InvalidarEsquema() {
+    versaoEsquema_ = -1;
+    traducoes_.clear();
+    camposCache_.clear();
+    ausentesCache_.clear();
+}
+
+void BancoLocal::VerificarEsquema() {
+    const int versao = conexao_->VersaoEsquema();
+    if (versao != versaoEsquema_) {
+        InvalidarEsquema();
+        versaoEsquema_ = versao;
+    }
+}
+
+std::optional<std::vector<DefinicaoCampo>> BancoLocal::CamposDaTabela(const QString& nome) {
+    const QString chave = nome.toUpper();
+    if (auto it = camposCache_.constFind(chave); it != camposCache_.constEnd()) return *it;
+    if (ausentesCache_.contains(chave)) return std::nullopt;
+    const QString nomeReal = catalogo_->NomeTabelaLocal(nome);
+    if (!nomeReal.isEmpty() || catalogo_->Vinculo(nome)) {
+        auto campos = catalogo_->Campos(nomeReal.isEmpty() ? nome : nomeReal);
+        camposCache_.insert(chave, campos);
+        return campos;
+    }
+    ausentesCache_.insert(chave, true);
+    return std::nullopt;
+}
+
+std::optional<QString> BancoLocal::SqlDaConsulta(const QString& nome) {
+    if (const auto consulta = catalogo_->Consulta(nome)) return consulta->sql;
+    return std::nullopt;
+}
+
+Traducao BancoLocal::TraduzirCacheado(const QString& sql, const OpcoesTraducao& opcoes) {
+    ExigirAberto();
+    VerificarEsquema();
+    if (auto it = traducoes_.constFind(sql); it != traducoes_.constEnd() && it->falharEmErro == opcoes.falharEmErro)
+        return it->traducao;
+    Traducao traducao = tradutor_->Traduzir(sql, opcoes);
+    if (traducoes_.size() > 500) traducoes_.clear();
+    traducoes_.insert(sql, {traducao, opcoes.falharEmErro});
+    return traducao;
+}
+
+BancoLocal::Rota BancoLocal::RotaDaInstrucao(const QStringList& tabelas) {
+    Rota rota;
+    int locais = 0;
+    QStringList conexoes;
+    for (const QString& tabela : tabelas) {
+        if (catalogo_->ExisteTabelaLocal(tabela)) {
+            ++locais;
+        } else if (const auto vinculo = catalogo_->Vinculo(tabela)) {
+            if (!conexoes.contains(vinculo->conexao, Qt::CaseInsensitive)) conexoes << vinculo->conexao;
+        } else {
+            ++locais;  // unknown: SQLite reports it (3078)
+        }
+    }
+    if (conexoes.isEmpty()) return rota;
+    if (locais > 0 || conexoes.size() > 1) {
+        rota.tipo = Rota::Tipo::Misturado;
+        return rota;
+    }
+    rota.tipo = Rota::Tipo::Vinculo;
+    rota.conexao = conexoes.front();
+    return rota;
+}
+
+namespace {
+
+// Statements on linked tables run on their data source, through the ODBC path of the engine
+// (dblayer/engine/odbc). Until that path is connected here, they are refused with a clear error
+// rather than run against the local file, where those tables do not exist.
+[[noreturn]] void RecusarRota(const BancoLocal::Rota& rota) {
+    if (rota.tipo == BancoLocal::Rota::Tipo::Misturado)
+        Falhar(Erro::OperacaoInvalida,
+               QStringLiteral("Operação inválida: a instrução mistura tabelas locais e tabelas vinculadas."));
+    Falhar(Erro::OperacaoInvalida,
+           QStringLiteral("Operação inválida: as tabelas vinculadas por ODBC não são acessíveis por este motor."));
+}
+
+}  // namespace
+
+void BancoLocal::Execute(const QString& sql, int opcoes) {
+    ExigirAberto();
+    registrosAfetados_ = 0;
+    const std::vector<Token> tokens = Tokenizar(sql);
+    const TipoInstrucao tipo = Tradutor::TipoDe(tokens);
+    switch (tipo) {
+        case TipoInstrucao::CreateTable:
+        case TipoInstrucao::CreateIndex:
+        case TipoInstrucao::DropTable:
+        case TipoInstrucao::DropIndex:
+        case TipoInstrucao::AlterTable: {
+            if (somenteLeitura_) Falhar(Erro::SomenteLeitura);
+            Ddl ddl(*conexao_, *catalogo_);
+            try {
+                ddl.Executar(tokens);
+            } catch (...) {
+                InvalidarEsquema();
+                throw;
+            }
+            InvalidarEsquema();
+            return;
+        }
+        default: break;
+    }
+    OpcoesTraducao opcoesTraducao;
+    opcoesTraducao.falharEmErro = (opcoes & dbFailOnError) != 0;
+    const Traducao traducao = TraduzirCacheado(sql, opcoesTraducao);
+    if (traducao.retornaRegistros) Falhar(Erro::SelectEmExecute);
+    ExecutarRoteado(traducao);
+}
+
+void BancoLocal::ExecutarRoteado(const Traducao& traducao) {
+    const Rota rota = RotaDaInstrucao(traducao.tabelas);
+    if (rota.tipo != Rota::Tipo::Local) RecusarRota(rota);
+    Instrucao instrucao = conexao_->Preparar(traducao.sql, Situacao::Gravacao, traducao.tipo);
+    registrosAfetados_ = instrucao.ExecutarAteFim();
+}
+
+RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoes) {
+    ExigirAberto();
+    if (tipo != 0 && tipo != dbOpenTable && tipo != dbOpenDynaset && tipo != dbOpenSnapshot) Falhar(Erro::OperacaoInvalida);
+    constexpr int dbReadOnly = 4;
+    bool somenteLeitura = somenteLeitura_ || (opcoes & dbReadOnly) != 0;
+    const QString texto = fonte.trimmed();
+    const std::vector<Token> tokens = Tokenizar(texto);
+    auto self = shared_from_this();
+    if (tokens.size() == 2 && tokens.front().tipo == Token::Tipo::Nome) {
+        const QString nome = tokens.front().texto;
+        VerificarEsquema();
+        const QString nomeTabela = catalogo_->NomeTabelaLocal(nome);
+        if (!nomeTabela.isEmpty()) {
+            if (tipo == 0 || tipo == dbOpenTable)
+                return RecordsetLocal::Abrir(self, fonte, dbOpenTable, {}, nomeTabela, somenteLeitura);
+            const Traducao traducao = TraduzirCacheado(QStringLiteral("SELECT * FROM [") + nomeTabela + QLatin1Char(']'));
+            const bool dynaset = tipo == dbOpenDynaset;
+            return RecordsetLocal::Abrir(self, fonte, tipo, dynaset ? traducao.sqlComRowid : traducao.sql,
+                                         dynaset ? nomeTabela : QString(), somenteLeitura || !dynaset);
+        }
+        if (catalogo_->Vinculo(nome)) {
+            if (tipo == dbOpenTable) Falhar(Erro::OperacaoInvalida);
+            RecusarRota({Rota::Tipo::Vinculo, catalogo_->Vinculo(nome)->conexao});
+        }
+        if (const auto consulta = catalogo_->Consulta(nome)) {
+            if (tipo == dbOpenTable) Falhar(Erro::OperacaoInvalida);
+            if (!consulta->conexao.trimmed().isEmpty()) RecusarRota({Rota::Tipo::Vinculo, consulta->conexao});
+            const Traducao traducao = TraduzirCacheado(consulta->sql);
+            if (!traducao.retornaRegistros) Falhar(Erro::OperacaoInvalida);
+            const Rota rota = RotaDaInstrucao(traducao.tabelas);
+            if (rota.tipo != Rota::Tipo::Local) RecusarRota(rota);
+            const bool dynaset = tipo != dbOpenSnapshot && !traducao.sqlComRowid.isEmpty();
+            return RecordsetLocal::Abrir(self, fonte, tipo == 0 ? dbOpenDynaset : tipo,
+                                         dynaset ? traducao.sqlComRowid : traducao.sql,
+                                         dynaset ? traducao.tabelaAtualizavel : QString(), somenteLeitura || !dynaset);
+        }
+        Falhar(Erro::ObjetoNaoEncontrado);
+    }
+    if (tipo == dbOpenTable) Falhar(Erro::OperacaoInvalida);
+    const Traducao traducao = TraduzirCacheado(texto);
+    if (!traducao.retornaRegistros) Falhar(Erro::OperacaoInvalida);
+    const Rota rota = RotaDaInstrucao(traducao.tabelas);
+    if (rota.tipo != Rota::Tipo::Local) RecusarRota(rota);
+    const int tipoFinal = tipo == 0 ? dbOpenDynaset : tipo;
+    const bool atualizavel = tipoFinal == dbOpenDynaset && !traducao.sqlComRowid.isEmpty();
+    return RecordsetLocal::Abrir(self, fonte, tipoFinal, atualizavel ? traducao.sqlComRowid : traducao.sql,
+                                 atualizavel ? traducao.tabelaAtualizavel : QString(), somenteLeitura || !atualizavel);
+}
+
+void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {
+    ExigirAberto();
+    if (somenteLeitura_) Falhar(Erro::SomenteLeitura);
+    if (!exclusivo_) Falhar(Erro::SenhaEmModoCompartilhado);
+    const QString verificador = catalogo_->Propriedade(kPropriedadeSenha).toString();
+    const bool confere = verificador.isEmpty() ? antiga.isEmpty() : ConferirSenha(verificador, antiga);
+    if (!confere) Falhar(Erro::SenhaInvalida);
+    ConexaoSqlite::Transacao transacao(*conexao_, Situacao::Bloqueio);
+    catalogo_->DefinirPropriedade(kPropriedadeSenha, nova.isEmpty() ? QVariant() : QVariant(CriarVerificador(nova)));
+    transacao.Confirmar();
+}
+
+// The schema object model (table and query definitions) is built on this class by the schema
+// part of the engine; until then these raise "invalid operation".
+Colecao<TableDef>& BancoLocal::TableDefs() { Falhar(Erro::OperacaoInvalida); }
+Colecao<QueryDef>& BancoLocal::QueryDefs() { Falhar(Erro::OperacaoInvalida); }
+TableDefPtr BancoLocal::CreateTableDef(const QString&) { Falhar(Erro::OperacaoInvalida); }
+QueryDefPtr BancoLocal::CreateQueryDef(const QString&, const QString&) { Falhar(Erro::OperacaoInvalida); }
+
+}  // namespace Motor::Local

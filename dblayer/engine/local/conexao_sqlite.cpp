@@ -1,0 +1,303 @@
+#include "dblayer/engine/local/conexao_sqlite.h"
+
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/local/datas.h"
+#include "dblayer/engine/local/funcoes.h"
+#include "dblayer/engine/local/valores.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace Motor::Local {
+
+void FecharConexao::operator()(sqlite3* conexao) const noexcept {
+    const int resultado = sqlite3_close_v2(conexao);
+    if (resultado != SQLITE_OK) qWarning("velmo: sqlite3_close_v2 falhou: %s", sqlite3_errstr(resultado));
+}
+
+void FinalizarInstrucao::operator()(sqlite3_stmt* instrucao) const noexcept { sqlite3_finalize(instrucao); }
+
+// ---------------------------------------------------------------------------------------------
+
+Instrucao::Instrucao(ConexaoSqlite& conexao, sqlite3_stmt* instrucao, Situacao situacao, TipoInstrucao tipo,
+                     PonteiroInstrucao propria)
+    : conexao_(&conexao), instrucao_(instrucao), situacao_(situacao), tipo_(tipo), propria_(std::move(propria)) {}
+
+Instrucao::Instrucao(Instrucao&& outra) noexcept
+    : conexao_(outra.conexao_), instrucao_(outra.instrucao_), situacao_(outra.situacao_), tipo_(outra.tipo_),
+      propria_(std::move(outra.propria_)) {
+    outra.instrucao_ = nullptr;
+}
+
+Instrucao::~Instrucao() {
+    if (!instrucao_) return;
+    sqlite3_reset(instrucao_);
+    sqlite3_clear_bindings(instrucao_);
+    if (!propria_) conexao_->Devolver(instrucao_);
+}
+
+void Instrucao::Vincular(int posicao, const QVariant& valor) {
+    int resultado = SQLITE_OK;
+    if (!valor.isValid() || valor.isNull()) {
+        resultado = sqlite3_bind_null(instrucao_, posicao);
+    } else {
+        switch (valor.typeId()) {
+            case QMetaType::Bool: resultado = sqlite3_bind_int(instrucao_, posicao, valor.toBool() ? -1 : 0); break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                resultado = sqlite3_bind_int64(instrucao_, posicao, valor.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float: resultado = sqlite3_bind_double(instrucao_, posicao, valor.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = valor.toByteArray();
+                resultado = sqlite3_bind_blob64(instrucao_, posicao, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDateTime:
+                resultado = sqlite3_bind_double(instrucao_, posicao, DiasDeData(valor.toDateTime()));
+                break;
+            case QMetaType::QDate:
+                resultado = sqlite3_bind_double(instrucao_, posicao, DiasDeData(valor.toDate().startOfDay()));
+                break;
+            default: {
+                const QByteArray texto = valor.toString().toUtf8();
+                resultado = sqlite3_bind_text64(instrucao_, posicao, texto.constData(), texto.size(), SQLITE_TRANSIENT,
+                                                SQLITE_UTF8);
+            }
+        }
+    }
+    if (resultado != SQLITE_OK) FalharSqlite(conexao_->Bruta(), resultado, situacao_, tipo_);
+}
+
+bool Instrucao::Passo() {
+    const int resultado = sqlite3_step(instrucao_);
+    if (resultado == SQLITE_ROW) return true;
+    if (resultado == SQLITE_DONE) return false;
+    // The message and extended code belong to this failure; read them before the reset.
+    const int estendido = sqlite3_extended_errcode(conexao_->Bruta());
+    const QString mensagem = QString::fromUtf8(sqlite3_errmsg(conexao_->Bruta()));
+    sqlite3_reset(instrucao_);
+    const long numero = NumeroDoErroSqlite(estendido, mensagem, situacao_, tipo_);
+    QString descricao;
+    if (mensagem.startsWith(QLatin1String("velmo:"))) descricao = mensagem.section(QLatin1Char(':'), 2);
+    Falhar(numero, descricao);
+}
+
+long Instrucao::ExecutarAteFim() {
+    while (Passo()) {
+    }
+    return static_cast<long>(sqlite3_changes64(conexao_->Bruta()));
+}
+
+int Instrucao::Colunas() const { return sqlite3_column_count(instrucao_); }
+
+QVariant Instrucao::Valor(int coluna) const {
+    switch (sqlite3_column_type(instrucao_, coluna)) {
+        case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(instrucao_, coluna)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(instrucao_, coluna));
+        case SQLITE_TEXT: {
+            const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(instrucao_, coluna));
+            return QVariant(QString::fromUtf8(texto, sqlite3_column_bytes(instrucao_, coluna)));
+        }
+        case SQLITE_BLOB: {
+            const auto* dados = static_cast<const char*>(sqlite3_column_blob(instrucao_, coluna));
+            return QVariant(QByteArray(dados, sqlite3_column_bytes(instrucao_, coluna)));
+        }
+        default: return QVariant();
+    }
+}
+
+void Instrucao::Reiniciar() { sqlite3_reset(instrucao_); }
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// What the file is before SQLite touches it: SQLite would happily treat an empty file as an empty
+// database, and its "not a database" only shows on the first read.
+void VerificarArquivo(const QString& caminho) {
+    const QFileInfo info(caminho);
+    if (!info.exists() || info.isDir()) Falhar(Erro::ArquivoNaoEncontrado);
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) Falhar(Erro::SemPermissao);
+    const QByteArray cabecalho = arquivo.read(100);
+    if (cabecalho.size() < 100 || !cabecalho.startsWith(QByteArray("SQLite format 3\0", 16)))
+        Falhar(Erro::FormatoNaoReconhecido);
+}
+
+}  // namespace
+
+ConexaoSqlite::ConexaoSqlite(const QString& caminho, const Opcoes& opcoes) : caminho_(caminho), opcoes_(opcoes) {
+    if (!opcoes.criar) VerificarArquivo(caminho);
+    const QFileInfo info(caminho);
+    const bool gravavel = opcoes.criar || info.isWritable();
+    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE;
+    flags |= gravavel ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (opcoes.criar) flags |= SQLITE_OPEN_CREATE;
+    if (!gravavel) opcoes_.somenteLeitura = true;
+
+    sqlite3* bruta = nullptr;
+    const int resultado = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &bruta, flags, nullptr);
+    conexao_.reset(bruta);
+    if (resultado != SQLITE_OK) {
+        if (!bruta) Falhar(Erro::DiscoOuRede);
+        FalharSqlite(bruta, resultado, Situacao::Abertura);
+    }
+    // Double-quoted text is an identifier, never a string: an unknown column must fail, not
+    // silently become a text.
+    sqlite3_db_config(bruta, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(bruta, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_extended_result_codes(bruta, 1);
+    sqlite3_busy_timeout(bruta, opcoes_.esperaMaximaMs);
+
+    // The first read tells a database from anything else (3343) or a damaged one (3049).
+    ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!opcoes_.somenteLeitura || gravavel) {
+        const QString modo = ValorUnico(QStringLiteral("PRAGMA journal_mode")).toString();
+        if (modo.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && gravavel) {
+            // Another process may hold the file in the old mode; it is switched by the next open.
+            try {
+                ValorUnico(QStringLiteral("PRAGMA journal_mode=WAL"));
+            } catch (const ErroEngine&) {
+            }
+        }
+    }
+    // WAL with NORMAL: a commit survives the process being killed; the -wal file is merged back
+    // and removed when the last connection closes.
+    ExecutarScript(QStringLiteral("PRAGMA synchronous=NORMAL"), Situacao::Abertura);
+    if (opcoes_.somenteLeitura) ExecutarScript(QStringLiteral("PRAGMA query_only=1"), Situacao::Abertura);
+
+    RegistrarFuncoesDialeto(bruta);
+    RegistrarFuncoesMotor(bruta);
+}
+
+ConexaoSqlite::~ConexaoSqlite() {
+    cache_.clear();
+    ordemUso_.clear();
+    if (conexao_ && !opcoes_.somenteLeitura) {
+        // Merge the write-ahead log back so the closed database is one file even when another
+        // connection of this process still holds it open.
+        sqlite3_wal_checkpoint_v2(conexao_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+}
+
+Instrucao ConexaoSqlite::Preparar(const QString& sql, Situacao situacao, TipoInstrucao tipo) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && !it->second.emUso) {
+        it->second.emUso = true;
+        ordemUso_.splice(ordemUso_.end(), ordemUso_, it->second.posicaoUso);
+        return Instrucao(*this, it->second.instrucao.get(), situacao, tipo);
+    }
+    const QByteArray texto = sql.toUtf8();
+    sqlite3_stmt* bruta = nullptr;
+    const char* resto = nullptr;
+    const int resultado =
+        sqlite3_prepare_v3(conexao_.get(), texto.constData(), static_cast<int>(texto.size()),
+                           SQLITE_PREPARE_PERSISTENT, &bruta, &resto);
+    PonteiroInstrucao instrucao(bruta);
+    if (resultado != SQLITE_OK) FalharSqlite(conexao_.get(), resultado, situacao, tipo);
+    if (!bruta) Falhar(tipo == TipoInstrucao::Outra ? Erro::InstrucaoInvalida : Erro::SintaxeExpressao);
+    if (resto && QByteArray(resto).trimmed().size() > 0) {
+        // Characters after the end of the statement.
+        Falhar(tipo == TipoInstrucao::Outra ? Erro::InstrucaoInvalida : Erro::SintaxeExpressao);
+    }
+    if (it != cache_.end()) {
+        // The cached one is being stepped by someone else (nested use): this one is private.
+        return Instrucao(*this, bruta, situacao, tipo, std::move(instrucao));
+    }
+    if (cache_.size() >= kLimiteCache) {
+        for (auto posicao = ordemUso_.begin(); posicao != ordemUso_.end(); ++posicao) {
+            auto velha = cache_.find(*posicao);
+            if (velha != cache_.end() && !velha->second.emUso) {
+                cache_.erase(velha);
+                ordemUso_.erase(posicao);
+                break;
+            }
+        }
+    }
+    ordemUso_.push_back(sql);
+    Entrada& entrada = cache_[sql];
+    entrada.instrucao = std::move(instrucao);
+    entrada.emUso = true;
+    entrada.posicaoUso = std::prev(ordemUso_.end());
+    return Instrucao(*this, bruta, situacao, tipo);
+}
+
+void ConexaoSqlite::Devolver(sqlite3_stmt* instrucao) {
+    for (auto& [sql, entrada] : cache_) {
+        if (entrada.instrucao.get() == instrucao) {
+            entrada.emUso = false;
+            return;
+        }
+    }
+}
+
+void ConexaoSqlite::ExecutarScript(const QString& sql, Situacao situacao, TipoInstrucao tipo) {
+    char* mensagem = nullptr;
+    const int resultado = sqlite3_exec(conexao_.get(), sql.toUtf8().constData(), nullptr, nullptr, &mensagem);
+    if (mensagem) sqlite3_free(mensagem);
+    if (resultado != SQLITE_OK) FalharSqlite(conexao_.get(), resultado, situacao, tipo);
+}
+
+long ConexaoSqlite::Executar(const QString& sql, const std::vector<QVariant>& valores, Situacao situacao,
+                             TipoInstrucao tipo) {
+    Instrucao instrucao = Preparar(sql, situacao, tipo);
+    for (size_t i = 0; i < valores.size(); ++i) instrucao.Vincular(static_cast<int>(i) + 1, valores[i]);
+    return instrucao.ExecutarAteFim();
+}
+
+QVariant ConexaoSqlite::ValorUnico(const QString& sql, const std::vector<QVariant>& valores) {
+    Instrucao instrucao = Preparar(sql, Situacao::Abertura);
+    for (size_t i = 0; i < valores.size(); ++i) instrucao.Vincular(static_cast<int>(i) + 1, valores[i]);
+    if (!instrucao.Passo()) return {};
+    return instrucao.Valor(0);
+}
+
+long long ConexaoSqlite::UltimoRowid() const { return sqlite3_last_insert_rowid(conexao_.get()); }
+
+int ConexaoSqlite::VersaoEsquema() { return ValorUnico(QStringLiteral("PRAGMA schema_version")).toInt(); }
+
+void ConexaoSqlite::DefinirEsperaMaxima(int milissegundos) {
+    opcoes_.esperaMaximaMs = milissegundos;
+    sqlite3_busy_timeout(conexao_.get(), milissegundos);
+}
+
+void ConexaoSqlite::EsvaziarCache() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.emUso) {
+            ++it;
+            continue;
+        }
+        ordemUso_.erase(it->second.posicaoUso);
+        it = cache_.erase(it);
+    }
+}
+
+ConexaoSqlite::Transacao::Transacao(ConexaoSqlite& conexao, Situacao situacao) : conexao_(conexao) {
+    conexao_.ExecutarScript(QStringLiteral("BEGIN IMMEDIATE"), situacao);
+}
+
+ConexaoSqlite::Transacao::~Transacao() {
+    if (!ativa_) return;
+    char* mensagem = nullptr;
+    if (sqlite3_exec(conexao_.Bruta(), "ROLLBACK", nullptr, nullptr, &mensagem) != SQLITE_OK)
+        qWarning("velmo: ROLLBACK falhou: %s", mensagem ? mensagem : "");
+    if (mensagem) sqlite3_free(mensagem);
+}
+
+void ConexaoSqlite::Transacao::Confirmar() {
+    conexao_.ExecutarScript(QStringLiteral("COMMIT"), Situacao::Gravacao);
+    ativa_ = false;
+}
+
+}  // namespace Motor::Local

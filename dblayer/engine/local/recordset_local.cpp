@@ -1,0 +1,500 @@
+#include "dblayer/engine/local/recordset_local.h"
+
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/local/banco_local.h"
+#include "dblayer/engine/local/campo_local.h"
+#include "dblayer/engine/local/conexao_sqlite.h"
+#include "dblayer/engine/local/valores.h"
+
+namespace Motor::Local {
+
+namespace {
+
+QString Aspas(const QString& nome) {
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+}  // namespace
+
+std::shared_ptr<RecordsetLocal> RecordsetLocal::Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome, int tipo,
+                                                      const QString& sql, const QString& tabela, bool somenteLeitura) {
+    auto recordset = std::make_shared<RecordsetLocal>(std::move(banco), nome, tipo, sql, tabela, somenteLeitura);
+    recordset->Carregar();
+    return recordset;
+}
+
+RecordsetLocal::RecordsetLocal(std::shared_ptr<BancoLocal> banco, QString nome, int tipo, QString sql, QString tabela,
+                               bool somenteLeitura)
+    : banco_(banco), nome_(std::move(nome)), tipo_(tipo), sql_(std::move(sql)), tabela_(std::move(tabela)),
+      somenteLeitura_(somenteLeitura) {}
+
+RecordsetLocal::~RecordsetLocal() = default;
+
+BancoLocal& RecordsetLocal::Banco() const {
+    auto banco = banco_.lock();
+    if (!banco || !banco->IsOpen()) Falhar(Erro::ObjetoInvalido);
+    return *banco;
+}
+
+void RecordsetLocal::ExigirAberto() const {
+    if (!aberto_) Falhar(Erro::ObjetoInvalido);
+    Banco();
+}
+
+bool RecordsetLocal::Updatable() const { return !somenteLeitura_ && !tabela_.isEmpty(); }
+
+void RecordsetLocal::ExigirAtualizavel() const {
+    ExigirAberto();
+    if (!Updatable()) Falhar(Erro::SomenteLeitura);
+}
+
+void RecordsetLocal::Carregar() {
+    linhas_.clear();
+    posicoes_.clear();
+    edicao_ = Edicao::Nenhuma;
+    maiorVisitada_ = -1;
+    chegouAoFim_ = false;
+    if (tipo_ == dbOpenTable) {
+        CarregarTabela();
+    } else {
+        BancoLocal& banco = Banco();
+        Instrucao instrucao = banco.Conexao().Preparar(sql_, Situacao::Leitura, TipoInstrucao::Select);
+        sqlite3_stmt* bruta = instrucao.Bruta();
+        const int primeira = tabela_.isEmpty() ? 0 : 1;  // column 0 is the rowid of an updatable one
+        const int total = instrucao.Colunas();
+        if (colunas_.empty()) {
+            for (int i = primeira; i < total; ++i) {
+                ColunaRecordset coluna;
+                coluna.nome = QString::fromUtf8(sqlite3_column_name(bruta, i));
+                coluna.tipo = -1;
+                const char* tabelaOrigem = sqlite3_column_table_name(bruta, i);
+                const char* campoOrigem = sqlite3_column_origin_name(bruta, i);
+                if (tabelaOrigem && campoOrigem) {
+                    const QString nomeTabela = QString::fromUtf8(tabelaOrigem);
+                    if (const auto campos = banco.CamposDaTabela(nomeTabela)) {
+                        for (const DefinicaoCampo& campo : *campos) {
+                            if (campo.nome.compare(QString::fromUtf8(campoOrigem), Qt::CaseInsensitive) != 0) continue;
+                            coluna.tipo = campo.tipo;
+                            coluna.tamanho = campo.tamanho;
+                            if (!tabela_.isEmpty() && nomeTabela.compare(tabela_, Qt::CaseInsensitive) == 0)
+                                coluna.campoTabela = campo;
+                        }
+                    }
+                }
+                colunas_.push_back(coluna);
+            }
+        }
+        while (instrucao.Passo()) {
+            Linha linha;
+            linha.carregada = true;
+            if (primeira == 1) linha.rowid = instrucao.Valor(0).toLongLong();
+            linha.valores.reserve(total - primeira);
+            for (int i = primeira; i < total; ++i) linha.valores.push_back(instrucao.Valor(i));
+            linhas_.push_back(std::move(linha));
+        }
+        // Columns computed by the statement take their type from their first value.
+        for (size_t c = 0; c < colunas_.size(); ++c) {
+            if (colunas_[c].tipo != -1) continue;
+            colunas_[c].tipo = dbText;
+            for (const Linha& linha : linhas_) {
+                if (linha.valores[c].isNull()) continue;
+                colunas_[c].tipo = TipoDoValorBruto(linha.valores[c]);
+                break;
+            }
+            colunas_[c].tamanho = TamanhoPadraoDoTipo(colunas_[c].tipo);
+        }
+    }
+    posicao_ = linhas_.empty() ? 0 : 0;
+    PularExcluidas(1);
+    Visitar();
+}
+
+void RecordsetLocal::CarregarTabela() {
+    BancoLocal& banco = Banco();
+    if (colunas_.empty()) {
+        const auto campos = banco.CamposDaTabela(tabela_);
+        if (!campos) Falhar(Erro::ObjetoNaoEncontrado);
+        for (const DefinicaoCampo& campo : *campos) colunas_.push_back({campo.nome, campo.tipo, campo.tamanho, campo});
+    }
+    Instrucao instrucao = banco.Conexao().Preparar(QStringLiteral("SELECT _rowid_ FROM ") + Aspas(tabela_) +
+                                                       SqlDaOrdemDoIndice(),
+                                                   Situacao::Leitura, TipoInstrucao::Select);
+    while (instrucao.Passo()) {
+        Linha linha;
+        linha.rowid = instrucao.Valor(0).toLongLong();
+        linhas_.push_back(std::move(linha));
+    }
+}
+
+QString RecordsetLocal::SqlDaOrdemDoIndice() const {
+    QString ordem;
+    for (const QString& campo : camposIndice_) {
+        if (!ordem.isEmpty()) ordem += QStringLiteral(", ");
+        if (campo.startsWith(QLatin1Char('-'))) ordem += Aspas(campo.mid(1)) + QStringLiteral(" DESC");
+        else ordem += Aspas(campo.startsWith(QLatin1Char('+')) ? campo.mid(1) : campo);
+    }
+    if (!ordem.isEmpty()) ordem += QStringLiteral(", ");
+    return QStringLiteral(" ORDER BY ") + ordem + QStringLiteral("_rowid_");
+}
+
+void RecordsetLocal::CarregarLinha(Linha& linha) {
+    if (linha.carregada) return;
+    QString lista;
+    for (const ColunaRecordset& coluna : colunas_) {
+        if (!lista.isEmpty()) lista += QStringLiteral(", ");
+        lista += Aspas(coluna.nome);
+    }
+    Instrucao instrucao = Banco().Conexao().Preparar(
+        QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+        Situacao::Leitura, TipoInstrucao::Select);
+    instrucao.Vincular(1, linha.rowid);
+    linha.carregada = true;
+    if (!instrucao.Passo()) {
+        linha.excluida = true;  // deleted by someone else since the recordset opened
+        return;
+    }
+    linha.valores.clear();
+    for (int i = 0; i < instrucao.Colunas(); ++i) linha.valores.push_back(instrucao.Valor(i));
+}
+
+void RecordsetLocal::PularExcluidas(int direcao) {
+    const long total = static_cast<long>(linhas_.size());
+    while (posicao_ >= 0 && posicao_ < total && linhas_[posicao_].excluida) posicao_ += direcao;
+    if (posicao_ >= total) {
+        posicao_ = total;
+        chegouAoFim_ = true;
+    }
+    if (posicao_ < 0) posicao_ = -1;
+}
+
+void RecordsetLocal::Visitar() {
+    if (posicao_ >= 0 && posicao_ < static_cast<long>(linhas_.size())) {
+        maiorVisitada_ = std::max(maiorVisitada_, posicao_);
+        if (posicao_ == static_cast<long>(linhas_.size()) - 1) chegouAoFim_ = true;
+    }
+}
+
+bool RecordsetLocal::Eof() const {
+    ExigirAberto();
+    return linhas_.empty() || posicao_ >= static_cast<long>(linhas_.size());
+}
+
+bool RecordsetLocal::Bof() const {
+    ExigirAberto();
+    return linhas_.empty() || posicao_ < 0;
+}
+
+long RecordsetLocal::Contagem() const {
+    long total = 0;
+    for (const Linha& linha : linhas_)
+        if (!linha.excluida) ++total;
+    return total;
+}
+
+long RecordsetLocal::RecordCount() const {
+    ExigirAberto();
+    if (tipo_ == dbOpenTable || chegouAoFim_) return Contagem();
+    long visitadas = 0;
+    for (long i = 0; i <= maiorVisitada_ && i < static_cast<long>(linhas_.size()); ++i)
+        if (!linhas_[i].excluida) ++visitadas;
+    return visitadas;
+}
+
+void RecordsetLocal::MoveFirst() {
+    ExigirAberto();
+    edicao_ = Edicao::Nenhuma;
+    if (Contagem() == 0) Falhar(Erro::SemRegistroAtual);
+    posicao_ = 0;
+    PularExcluidas(1);
+    Visitar();
+}
+
+void RecordsetLocal::MoveLast() {
+    ExigirAberto();
+    edicao_ = Edicao::Nenhuma;
+    if (Contagem() == 0) Falhar(Erro::SemRegistroAtual);
+    posicao_ = static_cast<long>(linhas_.size()) - 1;
+    PularExcluidas(-1);
+    chegouAoFim_ = true;
+    Visitar();
+}
+
+void RecordsetLocal::MoveNext() {
+    ExigirAberto();
+    edicao_ = Edicao::Nenhuma;
+    if (Eof()) Falhar(Erro::SemRegistroAtual);
+    ++posicao_;
+    PularExcluidas(1);
+    Visitar();
+}
+
+void RecordsetLocal::MovePrevious() {
+    ExigirAberto();
+    edicao_ = Edicao::Nenhuma;
+    if (Bof()) Falhar(Erro::SemRegistroAtual);
+    --posicao_;
+    PularExcluidas(-1);
+    Visitar();
+}
+
+Colecao<Field>& RecordsetLocal::Fields() {
+    ExigirAberto();
+    if (!campos_) campos_ = std::make_unique<CamposRecordset>(shared_from_this());
+    return *campos_;
+}
+
+RecordsetLocal::Linha& RecordsetLocal::LinhaAtual() {
+    if (linhas_.empty() || posicao_ < 0 || posicao_ >= static_cast<long>(linhas_.size())) Falhar(Erro::SemRegistroAtual);
+    Linha& linha = linhas_[posicao_];
+    if (!linha.carregada) CarregarLinha(linha);
+    if (linha.excluida) Falhar(Erro::RegistroExcluido);
+    return linha;
+}
+
+void RecordsetLocal::ExigirRegistroAtual() { LinhaAtual(); }
+
+QVariant RecordsetLocal::ValorDaColuna(int coluna) {
+    ExigirAberto();
+    const ColunaRecordset& definicao = colunas_.at(coluna);
+    if (edicao_ != Edicao::Nenhuma && alterados_.at(coluna)) return ValorLido(definicao.tipo, valoresEdicao_[coluna]);
+    if (edicao_ == Edicao::Adicionando) return {};
+    return ValorLido(definicao.tipo, LinhaAtual().valores.at(coluna));
+}
+
+void RecordsetLocal::DefinirValorDaColuna(int coluna, const QVariant& valor) {
+    ExigirAberto();
+    if (edicao_ == Edicao::Nenhuma) Falhar(Erro::UpdateSemEdit);
+    const ColunaRecordset& definicao = colunas_.at(coluna);
+    if (!definicao.campoTabela) Falhar(Erro::CampoNaoAtualizavel);
+    valoresEdicao_[coluna] = ValorParaGravar(*definicao.campoTabela, valor);
+    alterados_[coluna] = true;
+}
+
+void RecordsetLocal::Edit() {
+    ExigirAtualizavel();
+    Linha& linha = LinhaAtual();
+    // Start from what the database holds now: another process may have changed the record.
+    if (tipo_ == dbOpenTable) {
+        linha.carregada = false;
+        CarregarLinha(linha);
+    } else {
+        QString lista;
+        std::vector<int> colunas;
+        for (size_t c = 0; c < colunas_.size(); ++c) {
+            if (!colunas_[c].campoTabela) continue;
+            if (!lista.isEmpty()) lista += QStringLiteral(", ");
+            lista += Aspas(colunas_[c].campoTabela->nome);
+            colunas.push_back(static_cast<int>(c));
+        }
+        if (!colunas.empty()) {
+            Instrucao instrucao = Banco().Conexao().Preparar(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") +
+                                                                 Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+                                                             Situacao::Leitura, TipoInstrucao::Select);
+            instrucao.Vincular(1, linha.rowid);
+            if (!instrucao.Passo()) linha.excluida = true;
+            else
+                for (size_t i = 0; i < colunas.size(); ++i) linha.valores[colunas[i]] = instrucao.Valor(static_cast<int>(i));
+        }
+    }
+    if (linha.excluida) Falhar(Erro::RegistroExcluido);
+    edicao_ = Edicao::Editando;
+    valoresEdicao_.assign(colunas_.size(), QVariant());
+    alterados_.assign(colunas_.size(), false);
+}
+
+void RecordsetLocal::AddNew() {
+    ExigirAtualizavel();
+    edicao_ = Edicao::Adicionando;
+    valoresEdicao_.assign(colunas_.size(), QVariant());
+    alterados_.assign(colunas_.size(), false);
+}
+
+void RecordsetLocal::Update() {
+    ExigirAberto();
+    if (edicao_ == Edicao::Nenhuma) Falhar(Erro::UpdateSemEdit);
+    ConexaoSqlite& conexao = Banco().Conexao();
+    std::vector<QVariant> valores;
+    QString lista;
+    for (size_t c = 0; c < colunas_.size(); ++c) {
+        if (!alterados_[c]) continue;
+        valores.push_back(valoresEdicao_[c]);
+        if (!lista.isEmpty()) lista += QStringLiteral(", ");
+        lista += Aspas(colunas_[c].campoTabela->nome) +
+                 (edicao_ == Edicao::Editando ? QStringLiteral(" = ?%1").arg(valores.size()) : QString());
+    }
+    if (edicao_ == Edicao::Editando) {
+        Linha& linha = LinhaAtual();
+        if (!valores.empty()) {
+            valores.push_back(linha.rowid);
+            const long alteradas = conexao.Executar(QStringLiteral("UPDATE ") + Aspas(tabela_) + QStringLiteral(" SET ") +
+                                                        lista + QStringLiteral(" WHERE _rowid_ = ?%1").arg(valores.size()),
+                                                    valores, Situacao::EdicaoRegistro, TipoInstrucao::Update);
+            if (alteradas == 0) {
+                linha.excluida = true;
+                edicao_ = Edicao::Nenhuma;
+                Falhar(Erro::RegistroExcluido);
+            }
+            for (size_t c = 0; c < colunas_.size(); ++c)
+                if (alterados_[c]) linha.valores[c] = valoresEdicao_[c];
+        }
+    } else {
+        QString marcadores;
+        for (size_t i = 1; i <= valores.size(); ++i) marcadores += (i > 1 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i);
+        const QString sql = valores.empty() ? QStringLiteral("INSERT INTO ") + Aspas(tabela_) + QStringLiteral(" DEFAULT VALUES")
+                                            : QStringLiteral("INSERT INTO ") + Aspas(tabela_) + QStringLiteral(" (") + lista +
+                                                  QStringLiteral(") VALUES (") + marcadores + QLatin1Char(')');
+        conexao.Executar(sql, valores, Situacao::EdicaoRegistro, TipoInstrucao::Insert);
+        Linha linha;
+        linha.rowid = conexao.UltimoRowid();
+        if (tipo_ == dbOpenTable) {
+            CarregarLinha(linha);
+        } else {
+            // The new record as stored (defaults and counters included), where the recordset shows it.
+            linha.carregada = true;
+            linha.valores.assign(colunas_.size(), QVariant());
+            QString colunas;
+            std::vector<int> indices;
+            for (size_t c = 0; c < colunas_.size(); ++c) {
+                if (!colunas_[c].campoTabela) continue;
+                if (!colunas.isEmpty()) colunas += QStringLiteral(", ");
+                colunas += Aspas(colunas_[c].campoTabela->nome);
+                indices.push_back(static_cast<int>(c));
+            }
+            if (!indices.empty()) {
+                Instrucao instrucao = conexao.Preparar(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") +
+                                                           Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+                                                       Situacao::Leitura, TipoInstrucao::Select);
+                instrucao.Vincular(1, linha.rowid);
+                if (instrucao.Passo())
+                    for (size_t i = 0; i < indices.size(); ++i) linha.valores[indices[i]] = instrucao.Valor(static_cast<int>(i));
+            }
+        }
+        const bool estavaNoFim = posicao_ >= static_cast<long>(linhas_.size());
+        linhas_.push_back(std::move(linha));
+        if (!posicoes_.isEmpty()) posicoes_.insert(linhas_.back().rowid, static_cast<long>(linhas_.size()) - 1);
+        if (estavaNoFim) posicao_ = static_cast<long>(linhas_.size());
+    }
+    edicao_ = Edicao::Nenhuma;
+}
+
+void RecordsetLocal::CancelUpdate() {
+    ExigirAberto();
+    if (edicao_ == Edicao::Nenhuma) Falhar(Erro::UpdateSemEdit);
+    edicao_ = Edicao::Nenhuma;
+}
+
+void RecordsetLocal::Delete() {
+    ExigirAtualizavel();
+    Linha& linha = LinhaAtual();
+    Banco().Conexao().Executar(QStringLiteral("DELETE FROM ") + Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+                               {linha.rowid}, Situacao::EdicaoRegistro, TipoInstrucao::Delete);
+    linha.excluida = true;
+    edicao_ = Edicao::Nenhuma;
+}
+
+void RecordsetLocal::Requery() {
+    ExigirAberto();
+    Carregar();
+}
+
+void RecordsetLocal::Close() {
+    ExigirAberto();
+    aberto_ = false;
+    linhas_.clear();
+    posicoes_.clear();
+}
+
+void RecordsetLocal::setIndex(const QString& nome) {
+    ExigirAberto();
+    if (tipo_ != dbOpenTable) Falhar(Erro::OperacaoInvalida);
+    for (const DefinicaoIndice& indice : Banco().CatalogoDoBanco().Indices(tabela_)) {
+        if (indice.nome.compare(nome, Qt::CaseInsensitive) != 0) continue;
+        indice_ = indice.nome;
+        camposIndice_ = indice.campos;
+        Carregar();
+        return;
+    }
+    Falhar(Erro::IndiceInvalido);
+}
+
+long RecordsetLocal::Posicao(long long rowid) {
+    if (posicoes_.isEmpty())
+        for (long i = 0; i < static_cast<long>(linhas_.size()); ++i) posicoes_.insert(linhas_[i].rowid, i);
+    return posicoes_.value(rowid, -1);
+}
+
+void RecordsetLocal::Seek(const QString& comparacao, const std::vector<QVariant>& chaves) {
+    ExigirAberto();
+    if (tipo_ != dbOpenTable) Falhar(Erro::OperacaoInvalida);
+    if (indice_.isEmpty()) Falhar(Erro::SemIndiceAtual);
+    const QString op = comparacao.trimmed();
+    if (op != QLatin1String("=") && op != QLatin1String("<") && op != QLatin1String("<=") && op != QLatin1String(">") &&
+        op != QLatin1String(">="))
+        Falhar(Erro::OperacaoInvalida);
+    if (chaves.empty() || chaves.size() > static_cast<size_t>(camposIndice_.size()) || chaves.size() > 13)
+        Falhar(Erro::OperacaoInvalida);
+    edicao_ = Edicao::Nenhuma;
+
+    // Keys converted to the types of the index's fields, so '12' finds the Long 12.
+    QStringList colunas;
+    std::vector<QVariant> valores;
+    for (size_t i = 0; i < chaves.size(); ++i) {
+        QString nome = camposIndice_[static_cast<int>(i)];
+        if (nome.startsWith(QLatin1Char('-')) || nome.startsWith(QLatin1Char('+'))) nome = nome.mid(1);
+        colunas << Aspas(nome);
+        QVariant valor = chaves[i];
+        for (const ColunaRecordset& coluna : colunas_)
+            if (coluna.campoTabela && coluna.nome.compare(nome, Qt::CaseInsensitive) == 0)
+                valor = ValorParaGravar(*coluna.campoTabela, chaves[i], true);
+        valores.push_back(valor);
+    }
+    QString condicao;
+    QString ordem = SqlDaOrdemDoIndice();
+    if (op == QLatin1String("=")) {
+        for (int i = 0; i < colunas.size(); ++i) {
+            if (i > 0) condicao += QStringLiteral(" AND ");
+            condicao += colunas[i] + QStringLiteral(" IS ?") + QString::number(i + 1);
+        }
+    } else {
+        QString marcadores;
+        for (int i = 0; i < colunas.size(); ++i) marcadores += (i > 0 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i + 1);
+        condicao = QLatin1Char('(') + colunas.join(QStringLiteral(", ")) + QStringLiteral(") ") + op + QStringLiteral(" (") +
+                   marcadores + QLatin1Char(')');
+        if (op.startsWith(QLatin1Char('<'))) {
+            // The last key at or below: walk the index backwards.
+            ordem.replace(QStringLiteral(" DESC"), QStringLiteral(" \x01"));
+            QString invertida = QStringLiteral(" ORDER BY ");
+            const QStringList partes = ordem.mid(10).split(QStringLiteral(", "));
+            for (int i = 0; i < partes.size(); ++i) {
+                if (i > 0) invertida += QStringLiteral(", ");
+                QString parte = partes[i];
+                invertida += parte.endsWith(QStringLiteral(" \x01")) ? parte.left(parte.size() - 2) : parte + QStringLiteral(" DESC");
+            }
+            ordem = invertida;
+        }
+    }
+    Instrucao instrucao = Banco().Conexao().Preparar(QStringLiteral("SELECT _rowid_ FROM ") + Aspas(tabela_) +
+                                                         QStringLiteral(" WHERE ") + condicao + ordem + QStringLiteral(" LIMIT 1"),
+                                                     Situacao::Leitura, TipoInstrucao::Select);
+    for (size_t i = 0; i < valores.size(); ++i) instrucao.Vincular(static_cast<int>(i) + 1, valores[i]);
+    if (!instrucao.Passo()) {
+        semCorrespondencia_ = true;
+        posicao_ = static_cast<long>(linhas_.size());
+        return;
+    }
+    const long long rowid = instrucao.Valor(0).toLongLong();
+    long posicao = Posicao(rowid);
+    if (posicao < 0) {
+        // A record added by someone else after the recordset was read.
+        Carregar();
+        posicao = Posicao(rowid);
+    }
+    semCorrespondencia_ = posicao < 0;
+    posicao_ = posicao < 0 ? static_cast<long>(linhas_.size()) : posicao;
+    if (!semCorrespondencia_) {
+        linhas_[posicao_].carregada = false;
+        Visitar();
+    }
+}
+
+}  // namespace Motor::Local
