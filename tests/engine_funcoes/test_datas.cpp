@@ -58,6 +58,7 @@ TEST(TextoParaData, DiaMesAnoEmQualquerLocal) {
         EXPECT_EQ(TextoParaData("25/12/2020 10:30:15", local), Em(2020, 12, 25, 10, 30, 15));
         EXPECT_EQ(TextoParaData("2020-12-25", local), Em(2020, 12, 25));
         EXPECT_EQ(TextoParaData("2020/12/25 23:59", local), Em(2020, 12, 25, 23, 59));
+        EXPECT_EQ(TextoParaData("2020-12-25T10:30:15", local), Em(2020, 12, 25, 10, 30, 15));
         EXPECT_FALSE(TextoParaData("31/02/2020", local).has_value());
         EXPECT_FALSE(TextoParaData("", local).has_value());
         EXPECT_FALSE(TextoParaData("2020", local).has_value());

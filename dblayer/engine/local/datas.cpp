@@ -5,6 +5,7 @@
 #include "dblayer/engine/local/funcoes_comum.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Motor::Local {
@@ -193,7 +194,9 @@ int MesDePalavra(const QString& palavra, const DadosLocal& dados) {
 
 // Words a date may carry that say nothing of its value: weekday names and Portuguese "de".
 bool PalavraNeutra(const QString& palavra, const DadosLocal& dados) {
-    if (palavra == QLatin1String("de") || palavra == QLatin1String("of")) return true;
+    // "T" joins an ISO date to its time (2020-12-25T10:30:00)
+    if (palavra == QLatin1String("de") || palavra == QLatin1String("of") || palavra == QLatin1String("t"))
+        return true;
     for (int w = 0; w < 7; ++w) {
         if (palavra == Normalizar(dados.dias[w]) || palavra == Normalizar(dados.diasAbreviados[w])) return true;
     }
@@ -391,13 +394,14 @@ QDateTime DataHoraDeCivil(const DataCivil& civil) {
 
 const DadosLocal& Dados(const QLocale& local) {
     // The regional settings change only when a test switches them; keep the last few per thread.
-    thread_local std::vector<DadosLocal> cache;
-    for (const DadosLocal& d : cache) {
-        if (d.local == local) return d;
+    // Entries live on the heap so a reference handed out stays valid while others are added.
+    thread_local std::vector<std::unique_ptr<DadosLocal>> cache;
+    for (const auto& d : cache) {
+        if (d->local == local) return *d;
     }
     if (cache.size() >= 8) cache.erase(cache.begin());
-    cache.push_back(CalcularDados(local));
-    return cache.back();
+    cache.push_back(std::make_unique<DadosLocal>(CalcularDados(local)));
+    return *cache.back();
 }
 
 double DiasDeCivil(const DataCivil& data) {

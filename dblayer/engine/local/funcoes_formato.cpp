@@ -7,7 +7,11 @@
 
 #include "dblayer/engine/local/funcoes_comum.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +19,10 @@ namespace Motor::Local {
 
 namespace {
 
-QString DoisDigitos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString DoisDigitos(int n) {
+    const char16_t digitos[2] = {char16_t(u'0' + n / 10 % 10), char16_t(u'0' + n % 10)};
+    return QString(reinterpret_cast<const QChar*>(digitos), 2);
+}
 
 int DiaDaSemana(const QDate& data, int primeiroDia) {
     const int domingoUm = data.dayOfWeek() % 7 + 1;
@@ -233,12 +240,14 @@ void Digitos(double numero, int casas, std::string& inteiro, std::string& fracao
         fracao.assign(size_t(casas), '0');
         return;
     }
-    const QByteArray e = QByteArray::number(numero, 'e', 14);  // d.dddddddddddddde±XX
-    const qsizetype posE = e.indexOf('e');
+    char e[40];
+    const auto fim = std::to_chars(e, e + sizeof e, numero, std::chars_format::scientific, 14).ptr;
+    // d.dddddddddddddde±XX
+    const char* posE = std::find(e, fim, 'e');
     std::string digitos;
     digitos.push_back(e[0]);
-    digitos.append(e.constData() + 2, size_t(posE - 2));
-    const int expoente = e.mid(posE + 1).toInt();
+    digitos.append(e + 2, size_t(posE - (e + 2)));
+    const int expoente = std::atoi(posE + 1);
     // the decimal point sits after (expoente + 1) digits
     int pontoEm = expoente + 1;
     const int manter = pontoEm + casas;  // digits kept
@@ -640,10 +649,11 @@ QString DataGeral(const DataCivil& bruta, const DadosLocal& dados) {
     return DataCurta(data, dados) + QLatin1Char(' ') + HoraLonga(data, dados);
 }
 
-QString FormatarData(const DataCivil& bruta, QStringView padrao, const DadosLocal& dados, int primeiroDia,
-                     int primeiraSemana) {
+namespace {
+
+QString FormatarItens(const DataCivil& bruta, const std::vector<ItemData>& itens, const DadosLocal& dados,
+                      int primeiroDia, int primeiraSemana) {
     const DataCivil data = AoSegundo(bruta);
-    const std::vector<ItemData> itens = LerPadraoData(padrao, dados);
     bool doze = false;
     for (const ItemData& item : itens) doze = doze || item.tipo == ItemData::AmPm;
     const QDate& d = data.data;
@@ -684,6 +694,34 @@ QString FormatarData(const DataCivil& bruta, QStringView padrao, const DadosLoca
     return r;
 }
 
+// A pattern read once per statement: FORMAT's pattern argument is usually a constant.
+struct PadraoCompilado {
+    Nomeado nome = Nomeado::Nenhum;
+    TipoPadrao tipo = TipoPadrao::Numero;
+    std::vector<ItemData> itens;  // custom date patterns
+};
+
+PadraoCompilado Compilar(QStringView padrao, const DadosLocal& dados) {
+    PadraoCompilado compilado;
+    compilado.nome = NomeDoFormato(padrao);
+    compilado.tipo = compilado.nome != Nomeado::Nenhum
+                         ? (NomeDeData(compilado.nome) ? TipoPadrao::Data : TipoPadrao::Numero)
+                         : Classificar(padrao);
+    if (compilado.tipo == TipoPadrao::Data && compilado.nome == Nomeado::Nenhum)
+        compilado.itens = LerPadraoData(padrao, dados);
+    return compilado;
+}
+
+QString FormatarCompilado(sqlite3_value* valor, QStringView padrao, const PadraoCompilado& compilado,
+                          const DadosLocal& dados, int primeiroDia, int primeiraSemana);
+
+}  // namespace
+
+QString FormatarData(const DataCivil& data, QStringView padrao, const DadosLocal& dados, int primeiroDia,
+                     int primeiraSemana) {
+    return FormatarItens(data, LerPadraoData(padrao, dados), dados, primeiroDia, primeiraSemana);
+}
+
 QString FormatarNumero(double numero, QStringView padrao, const DadosLocal& dados) {
     if (const Nomeado nome = NomeDoFormato(padrao); nome != Nomeado::Nenhum && !NomeDeData(nome))
         return FormatarNomeadoNumero(numero, nome, dados);
@@ -709,13 +747,19 @@ QString FormatarNumero(double numero, QStringView padrao, const DadosLocal& dado
 
 QString Formatar(sqlite3_value* valor, QStringView padrao, const DadosLocal& dados, int primeiroDia,
                  int primeiraSemana) {
+    return FormatarCompilado(valor, padrao, Compilar(padrao, dados), dados, primeiroDia, primeiraSemana);
+}
+
+namespace {
+
+QString FormatarCompilado(sqlite3_value* valor, QStringView padrao, const PadraoCompilado& compilado,
+                          const DadosLocal& dados, int primeiroDia, int primeiraSemana) {
     const bool texto = sqlite3_value_type(valor) == SQLITE_TEXT;
     const QString textoValor = texto ? TextoDe(valor) : QString();
     if (padrao.isEmpty()) return texto ? textoValor : TextoDe(valor);
 
-    const Nomeado nome = NomeDoFormato(padrao);
-    const TipoPadrao tipo = nome != Nomeado::Nenhum ? (NomeDeData(nome) ? TipoPadrao::Data : TipoPadrao::Numero)
-                                                    : Classificar(padrao);
+    const Nomeado nome = compilado.nome;
+    const TipoPadrao tipo = compilado.tipo;
     if (tipo == TipoPadrao::Texto) return FormatarTexto(TextoDe(valor), padrao);
 
     if (tipo == TipoPadrao::Data) {
@@ -729,7 +773,7 @@ QString Formatar(sqlite3_value* valor, QStringView padrao, const DadosLocal& dad
             ErroEstouro();
         }
         if (nome != Nomeado::Nenhum) return FormatarNomeadoData(*data, nome, dados);
-        return FormatarData(*data, padrao, dados, primeiroDia, primeiraSemana);
+        return FormatarItens(*data, compilado.itens, dados, primeiroDia, primeiraSemana);
     }
 
     double numero;
@@ -745,11 +789,16 @@ QString Formatar(sqlite3_value* valor, QStringView padrao, const DadosLocal& dad
     return FormatarNumero(numero, padrao, dados);
 }
 
+struct PadraoGuardado {
+    QString texto;
+    PadraoCompilado compilado;
+};
+
+}  // namespace
+
 // FORMAT(value [, pattern [, first day of week [, first week of year]]]): null stays null.
 void Func_Format(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
     if (Nulo(argv[0])) return sqlite3_result_null(contexto);
-    QString padrao;
-    if (argc > 1 && !Nulo(argv[1])) padrao = TextoDe(argv[1]);
     int primeiroDia = 1, primeiraSemana = 1;
     if (argc > 2 && !Nulo(argv[2])) {
         const long long dia = InteiroDe(argv[2]);
@@ -761,7 +810,22 @@ void Func_Format(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
         if (semana < 0 || semana > 3) ErroArgumento();
         primeiraSemana = semana == 0 ? 1 : int(semana);
     }
-    ResultadoTexto(contexto, Formatar(argv[0], padrao, Dados(), primeiroDia, primeiraSemana));
+    const DadosLocal& dados = Dados();
+    if (argc < 2 || Nulo(argv[1])) return ResultadoTexto(contexto, Formatar(argv[0], {}, dados));
+    auto* guardado = static_cast<PadraoGuardado*>(sqlite3_get_auxdata(contexto, 1));
+    std::unique_ptr<PadraoGuardado> novo;
+    if (!guardado) {
+        novo = std::make_unique<PadraoGuardado>();
+        novo->texto = TextoDe(argv[1]);
+        novo->compilado = Compilar(novo->texto, dados);
+        guardado = novo.get();
+    }
+    ResultadoTexto(contexto, FormatarCompilado(argv[0], guardado->texto, guardado->compilado, dados, primeiroDia,
+                                               primeiraSemana));
+    if (novo) {
+        // SQLite keeps it while the pattern is a constant of the statement, and may free it at once
+        sqlite3_set_auxdata(contexto, 1, novo.release(), [](void* p) { delete static_cast<PadraoGuardado*>(p); });
+    }
 }
 
 }  // namespace Motor::Local

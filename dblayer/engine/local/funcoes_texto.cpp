@@ -205,6 +205,37 @@ void Func_Replace(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
         ignorarCaixa = comparacao != 0;
     }
     const Texto texto(argv[0]), procura(argv[1]), troca(argv[2]);
+    if (texto.ascii() && procura.ascii()) {
+        // bytes are characters: search and join without converting
+        auto t = texto.bytes();
+        const auto p = procura.bytes();
+        if (size_t(inicio) > t.size()) return ResultadoBytes(contexto, {});
+        t.remove_prefix(size_t(inicio - 1));
+        if (p.empty() || quantas == 0) return ResultadoBytes(contexto, t);
+        std::string resultado;
+        resultado.reserve(t.size());
+        size_t de = 0, i = 0;
+        long long feitas = 0;
+        while (i + p.size() <= t.size() && (quantas < 0 || feitas < quantas)) {
+            size_t k = 0;
+            if (ignorarCaixa) {
+                while (k < p.size() && MinusculaAscii(t[i + k]) == MinusculaAscii(p[k])) ++k;
+            } else {
+                while (k < p.size() && t[i + k] == p[k]) ++k;
+            }
+            if (k == p.size()) {
+                resultado.append(t.substr(de, i - de));
+                resultado.append(troca.bytes());
+                i += p.size();
+                de = i;
+                ++feitas;
+            } else {
+                ++i;
+            }
+        }
+        resultado.append(t.substr(de));
+        return ResultadoBytes(contexto, resultado);
+    }
     QString t = texto.qstring();
     if (inicio > t.size()) return ResultadoBytes(contexto, {});
     t = t.mid(qsizetype(inicio - 1));
