@@ -135,7 +135,8 @@ const Caso casosComuns[] = {
     // the & operator
     {"velmo_concat('a', 'b')", "'ab'"},
     {"velmo_concat('a', NULL)", "'a'"},
-    {"velmo_concat(NULL, NULL)", "''"},
+    {"velmo_concat(NULL, 'b')", "'b'"},
+    {"velmo_concat(NULL, NULL)", "NULL"},
     {"velmo_concat('n', 12)", "'n12'"},
     // Like
     {"velmo_like('Velmo', 'v*')", "-1"},

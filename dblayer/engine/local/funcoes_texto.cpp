@@ -295,8 +295,10 @@ void Func_Asc(sqlite3_context* contexto, int, sqlite3_value** argv) {
     sqlite3_result_int(contexto, '?');  // not in the code page: the system writes a question mark
 }
 
-// velmo_concat(a, b), the & operator: null counts as the empty text, numbers as their text.
+// velmo_concat(a, b), the & operator: null counts as the empty text beside a value (two nulls
+// give null, as in the dialect), numbers as their text.
 void Func_Concat(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0]) && Nulo(argv[1])) return sqlite3_result_null(contexto);
     std::string resultado;
     for (int i = 0; i < 2; ++i) {
         if (Nulo(argv[i])) continue;
