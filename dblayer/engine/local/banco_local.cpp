@@ -4,6 +4,8 @@
 #include "dblayer/engine/local/ddl.h"
 #include "dblayer/engine/local/recordset_local.h"
 #include "dblayer/engine/local/verificador_senha.h"
+#include "dblayer/engine/local/vinculos_odbc.h"
+#include "dblayer/engine/odbc/servidor_banco.h"
 
 #include <QFileInfo>
 #include <QtDebug>
@@ -37,6 +39,7 @@ BancoLocal::BancoLocal(const Parametros& parametros)
     tradutor_ = std::make_unique<Tradutor>(*this);
 
     if (parametros.criar) {
+        servidorOdbc_ = std::make_unique<Odbc::ServidorDoBanco>(parametros.senhaNova);
         ConexaoSqlite::Transacao transacao(*conexao_, Situacao::Abertura);
         catalogo_->Criar();
         if (!parametros.senhaNova.isEmpty())
@@ -49,6 +52,8 @@ BancoLocal::BancoLocal(const Parametros& parametros)
     const QString verificador = catalogo_->Propriedade(kPropriedadeSenha).toString();
     if (!verificador.isEmpty() && !ConferirSenha(verificador, SenhaDaConexao(parametros.conexao)))
         Falhar(Erro::SenhaInvalida);
+    // The password opened with is the key of the sealed connect strings of links and queries.
+    servidorOdbc_ = std::make_unique<Odbc::ServidorDoBanco>(SenhaDaConexao(parametros.conexao));
 }
 
 BancoLocal::~BancoLocal() {
@@ -60,6 +65,8 @@ BancoLocal::~BancoLocal() {
 }
 
 void BancoLocal::Close() {
+    if (servidorOdbc_) servidorOdbc_->Fechar();
+    servidorOdbc_.reset();
     tradutor_.reset();
     catalogo_.reset();
     conexao_.reset();
@@ -72,6 +79,11 @@ void BancoLocal::Close() {
 
 void BancoLocal::ExigirAberto() const {
     if (!conexao_) Falhar(Erro::ObjetoInvalido);
+}
+
+Odbc::ServidorDoBanco& BancoLocal::ServidorOdbc() {
+    ExigirAberto();
+    return *servidorOdbc_;
 }
 
 ConexaoSqlite& BancoLocal::Conexao() {
@@ -193,6 +205,8 @@ void BancoLocal::Execute(const QString& sql, int opcoes) {
     }
     OpcoesTraducao opcoesTraducao;
     opcoesTraducao.falharEmErro = (opcoes & dbFailOnError) != 0;
+    // Statements on links run on their data source, in the server's own SQL.
+    if (Vinculos::ExecutarSeVinculado(*this, sql, registrosAfetados_)) return;
     const Traducao traducao = TraduzirCacheado(sql, opcoesTraducao);
     if (traducao.retornaRegistros) Falhar(Erro::SelectEmExecute);
     ExecutarRoteado(traducao);
@@ -227,11 +241,12 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
         }
         if (catalogo_->Vinculo(nome)) {
             if (tipo == dbOpenTable) Falhar(Erro::OperacaoInvalida);
-            RecusarRota({Rota::Tipo::Vinculo, catalogo_->Vinculo(nome)->conexao});
+            return Vinculos::AbrirVinculo(*this, nome, tipo, opcoes);
         }
         if (const auto consulta = catalogo_->Consulta(nome)) {
             if (tipo == dbOpenTable) Falhar(Erro::OperacaoInvalida);
-            if (!consulta->conexao.trimmed().isEmpty()) RecusarRota({Rota::Tipo::Vinculo, consulta->conexao});
+            if (!consulta->conexao.trimmed().isEmpty()) return Vinculos::AbrirPassagem(*this, *consulta, fonte);
+            if (auto vinculado = Vinculos::AbrirSeVinculado(*this, fonte, consulta->sql, tipo, opcoes)) return *vinculado;
             const Traducao traducao = TraduzirCacheado(consulta->sql);
             if (!traducao.retornaRegistros) Falhar(Erro::OperacaoInvalida);
             const Rota rota = RotaDaInstrucao(traducao.tabelas);
@@ -244,6 +259,7 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
         Falhar(Erro::ObjetoNaoEncontrado);
     }
     if (tipo == dbOpenTable) Falhar(Erro::OperacaoInvalida);
+    if (auto vinculado = Vinculos::AbrirSeVinculado(*this, fonte, texto, tipo, opcoes)) return *vinculado;
     const Traducao traducao = TraduzirCacheado(texto);
     if (!traducao.retornaRegistros) Falhar(Erro::OperacaoInvalida);
     const Rota rota = RotaDaInstrucao(traducao.tabelas);
@@ -263,6 +279,8 @@ void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {
     if (!confere) Falhar(Erro::SenhaInvalida);
     ConexaoSqlite::Transacao transacao(*conexao_, Situacao::Bloqueio);
     catalogo_->DefinirPropriedade(kPropriedadeSenha, nova.isEmpty() ? QVariant() : QVariant(CriarVerificador(nova)));
+    // Sealed connect strings follow the password, or no later open could use them.
+    Vinculos::Resselar(*this, servidorOdbc_->SenhaBanco(), nova);
     transacao.Confirmar();
 }
 

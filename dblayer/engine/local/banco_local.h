@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace Motor::Odbc {
+class ServidorDoBanco;
+}
+
 namespace Motor::Local {
 
 class BancoLocal : public Database, public InformacaoEsquema, public std::enable_shared_from_this<BancoLocal> {
@@ -62,6 +66,9 @@ public:
     bool SomenteLeitura() const { return somenteLeitura_; }
     void InvalidarEsquema();
     void ExigirAberto() const;  // 3420 "object invalid" once closed
+    // The server path of this database (links, pass-through): its ODBC connections live and die
+    // with the database (vinculos_odbc.h).
+    Odbc::ServidorDoBanco& ServidorOdbc();
 
 private:
     void ExecutarRoteado(const Traducao& traducao);
@@ -75,6 +82,7 @@ private:
     std::unique_ptr<ConexaoSqlite> conexao_;
     std::unique_ptr<Catalogo> catalogo_;
     std::unique_ptr<Tradutor> tradutor_;
+    std::unique_ptr<Odbc::ServidorDoBanco> servidorOdbc_;
 
     int versaoEsquema_ = -1;
     QHash<QString, std::vector<DefinicaoCampo>> camposCache_;  // by upper-cased name

@@ -49,6 +49,11 @@ void RegistrarFalha(const ErroEngine& erro) {
     ultimaFalha = {RegistroErro{erro.Number(), erro.Description(), erro.Source()}};
 }
 
+void RegistrarRegistros(std::vector<RegistroErro> registros) {
+    std::lock_guard trava(mutexFalha);
+    ultimaFalha = std::move(registros);
+}
+
 std::vector<RegistroErro> UltimaFalha() {
     std::lock_guard trava(mutexFalha);
     return ultimaFalha;

@@ -37,6 +37,9 @@ enum class TipoInstrucao { Select, Insert, Update, Delete, CreateTable, CreateIn
 
 // Records an error raised elsewhere as the engine's last failure.
 void RegistrarFalha(const ErroEngine& erro);
+// Records every record of a failure raised elsewhere (the ODBC path: the driver's records first,
+// the engine's general record last).
+void RegistrarRegistros(std::vector<RegistroErro> registros);
 std::vector<RegistroErro> UltimaFalha();
 
 // Maps the result code and message of a failing SQLite call to the engine number.
