@@ -35,6 +35,12 @@ std::optional<DataCivil> TextoParaCivil(QStringView texto, const QLocale& local)
 // The text of a #...# literal: month/day/year first, whatever the regional settings.
 std::optional<DataCivil> LiteralParaCivil(QStringView texto);
 
+// Day of the week 1..7 counted from primeiroDia (1 Sunday .. 7 Saturday).
+int DiaDaSemana(const QDate& data, int primeiroDia);
+// Week of the year: primeiraSemana 1 the week of 1 January, 2 the first week with four days of the
+// year, 3 the first full week.
+int SemanaDoAno(const QDate& data, int primeiroDia, int primeiraSemana);
+
 // ---------------------------------------------------------------------------------------------
 // What the regional settings say, computed once per locale and thread (the functions run per row).
 
@@ -164,6 +170,15 @@ VELMO_FUNCAO(Func_DateDiff);
 VELMO_FUNCAO(Func_DateAdd);
 VELMO_FUNCAO(Func_DateValue);
 VELMO_FUNCAO(Func_IsDate);
+VELMO_FUNCAO(Func_Time);
+VELMO_FUNCAO(Func_Hour);
+VELMO_FUNCAO(Func_Minute);
+VELMO_FUNCAO(Func_Second);
+VELMO_FUNCAO(Func_Weekday);
+VELMO_FUNCAO(Func_DatePart);
+VELMO_FUNCAO(Func_DateSerial);
+VELMO_FUNCAO(Func_TimeSerial);
+VELMO_FUNCAO(Func_TimeValue);
 // numbers
 VELMO_FUNCAO(Func_Int);
 VELMO_FUNCAO(Func_Abs);
@@ -173,11 +188,17 @@ VELMO_FUNCAO(Func_Soma);
 VELMO_FUNCAO(Func_Mod);
 VELMO_FUNCAO(Func_DivInt);
 VELMO_FUNCAO(Func_IsNumeric);
+VELMO_FUNCAO(Func_Fix);
+VELMO_FUNCAO(Func_Sgn);
 // conversions and logic
 VELMO_FUNCAO(Func_CDbl);
 VELMO_FUNCAO(Func_CLng);
 VELMO_FUNCAO(Func_CInt);
 VELMO_FUNCAO(Func_CStr);
+VELMO_FUNCAO(Func_CCur);
+VELMO_FUNCAO(Func_CSng);
+VELMO_FUNCAO(Func_CBool);
+VELMO_FUNCAO(Func_CByte);
 VELMO_FUNCAO(Func_CVDate);
 VELMO_FUNCAO(Func_CDate);
 VELMO_FUNCAO(Func_Str);

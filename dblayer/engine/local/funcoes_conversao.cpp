@@ -282,6 +282,31 @@ void Func_CInt(sqlite3_context* contexto, int, sqlite3_value** argv) {
                                                       std::numeric_limits<qint16>::max()));
 }
 
+// CCUR: four decimals, rounded half to even, within the Currency range.
+void Func_CCur(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    const double numero = NumeroDe(argv[0]);
+    if (!(std::fabs(numero) <= 922337203685477.5807)) ErroEstouro();
+    const double escalado = numero * 10000.0;
+    const double limpo = std::strtod(QByteArray::number(escalado, 'g', 15).constData(), nullptr);
+    sqlite3_result_double(contexto, ArredondarBancario(limpo) / 10000.0);
+}
+
+void Func_CSng(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    const double numero = NumeroDe(argv[0]);
+    if (!(std::fabs(numero) <= double(std::numeric_limits<float>::max()))) ErroEstouro();
+    // the single's value, written back with its own 7 significant digits as the dialect shows it
+    sqlite3_result_double(contexto, std::strtod(QByteArray::number(double(float(numero)), 'g', 7).constData(), nullptr));
+}
+
+void Func_CBool(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) ErroUsoInvalidoDeNull();
+    ResultadoBooleano(contexto, Verdadeiro(argv[0]));
+}
+
+void Func_CByte(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    sqlite3_result_int64(contexto, InteiroNoIntervalo(argv[0], 0, 255));
+}
+
 void Func_CStr(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0])) ErroUsoInvalidoDeNull();
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {

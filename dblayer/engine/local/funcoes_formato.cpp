@@ -24,32 +24,6 @@ QString DoisDigitos(int n) {
     return QString(reinterpret_cast<const QChar*>(digitos), 2);
 }
 
-int DiaDaSemana(const QDate& data, int primeiroDia) {
-    const int domingoUm = data.dayOfWeek() % 7 + 1;
-    return (domingoUm - primeiroDia + 7) % 7 + 1;
-}
-
-QDate InicioDaSemana(const QDate& data, int primeiroDia) {
-    return data.addDays(-(DiaDaSemana(data, primeiroDia) - 1));
-}
-
-QDate InicioDaPrimeiraSemana(int ano, int primeiroDia, int primeiraSemana) {
-    const QDate primeiroJaneiro(ano, 1, 1);
-    const QDate inicio = InicioDaSemana(primeiroJaneiro, primeiroDia);
-    const int diasNoAno = 8 - DiaDaSemana(primeiroJaneiro, primeiroDia);
-    if (primeiraSemana == 2 && diasNoAno < 4) return inicio.addDays(7);
-    if (primeiraSemana == 3 && diasNoAno < 7) return inicio.addDays(7);
-    return inicio;
-}
-
-int SemanaDoAno(const QDate& data, int primeiroDia, int primeiraSemana) {
-    int ano = data.year();
-    QDate inicio = InicioDaPrimeiraSemana(ano, primeiroDia, primeiraSemana);
-    if (data < inicio) inicio = InicioDaPrimeiraSemana(--ano, primeiroDia, primeiraSemana);
-    else if (primeiraSemana != 1 && data >= InicioDaPrimeiraSemana(ano + 1, primeiroDia, primeiraSemana)) return 1;
-    return int(inicio.daysTo(data) / 7) + 1;
-}
-
 // Seconds rounded to the nearest one, as the dialect shows a date's parts.
 DataCivil AoSegundo(DataCivil data) {
     int segundos = (data.msecs + 500) / 1000;

@@ -192,4 +192,17 @@ void Func_DivInt(sqlite3_context* contexto, int, sqlite3_value** argv) {
     sqlite3_result_int64(contexto, a / b);
 }
 
+// FIX(x): the whole part, toward zero (FIX(-2.5) is -2).
+void Func_Fix(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(contexto, argv[0]);
+    ResultadoNumero(contexto, std::trunc(NumeroDe(argv[0])));
+}
+
+void Func_Sgn(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    const double numero = NumeroDe(argv[0]);
+    sqlite3_result_int(contexto, numero > 0 ? 1 : numero < 0 ? -1 : 0);
+}
+
 }  // namespace Motor::Local

@@ -49,7 +49,9 @@ struct Definicao {
 #define VELMO_DEF(nome, argumentos, opcoes, funcao) {nome, argumentos, opcoes, &Protegida<funcao>}
 
 // Names the translator emits for operators start with velmo_; the others are the dialect's own
-// names and replace SQLite's functions of the same name and number of arguments.
+// names and replace SQLite's functions of the same name and number of arguments. Beyond the
+// functions the layer's builders write, the table carries the other date, number and conversion
+// functions an ERP's statements commonly use (HOUR, WEEKDAY, DATEPART, DATESERIAL, FIX, CCUR, ...).
 const Definicao funcoes[] = {
     // text
     VELMO_DEF("left", 2, Deterministica, Func_Left),
@@ -86,6 +88,18 @@ const Definicao funcoes[] = {
     VELMO_DEF("dateadd", 3, Deterministica, Func_DateAdd),
     VELMO_DEF("datevalue", 1, Deterministica, Func_DateValue),
     VELMO_DEF("isdate", 1, Deterministica, Func_IsDate),
+    VELMO_DEF("time", 0, Variavel, Func_Time),
+    VELMO_DEF("hour", 1, Deterministica, Func_Hour),
+    VELMO_DEF("minute", 1, Deterministica, Func_Minute),
+    VELMO_DEF("second", 1, Deterministica, Func_Second),
+    VELMO_DEF("weekday", 1, Deterministica, Func_Weekday),
+    VELMO_DEF("weekday", 2, Deterministica, Func_Weekday),
+    VELMO_DEF("datepart", 2, Deterministica, Func_DatePart),
+    VELMO_DEF("datepart", 3, Deterministica, Func_DatePart),
+    VELMO_DEF("datepart", 4, Deterministica, Func_DatePart),
+    VELMO_DEF("dateserial", 3, Deterministica, Func_DateSerial),
+    VELMO_DEF("timeserial", 3, Deterministica, Func_TimeSerial),
+    VELMO_DEF("timevalue", 1, Deterministica, Func_TimeValue),
     // numbers
     VELMO_DEF("int", 1, Deterministica, Func_Int),
     VELMO_DEF("abs", 1, Deterministica, Func_Abs),
@@ -93,6 +107,8 @@ const Definicao funcoes[] = {
     VELMO_DEF("round", 2, Deterministica, Func_Round),
     VELMO_DEF("val", 1, Deterministica, Func_Val),
     VELMO_DEF("isnumeric", 1, Deterministica, Func_IsNumeric),
+    VELMO_DEF("fix", 1, Deterministica, Func_Fix),
+    VELMO_DEF("sgn", 1, Deterministica, Func_Sgn),
     VELMO_DEF("velmo_soma", 2, Deterministica, Func_Soma),
     VELMO_DEF("velmo_mod", 2, Deterministica, Func_Mod),
     VELMO_DEF("velmo_divint", 2, Deterministica, Func_DivInt),
@@ -101,6 +117,10 @@ const Definicao funcoes[] = {
     VELMO_DEF("clng", 1, Deterministica, Func_CLng),
     VELMO_DEF("cint", 1, Deterministica, Func_CInt),
     VELMO_DEF("cstr", 1, Deterministica, Func_CStr),
+    VELMO_DEF("ccur", 1, Deterministica, Func_CCur),
+    VELMO_DEF("csng", 1, Deterministica, Func_CSng),
+    VELMO_DEF("cbool", 1, Deterministica, Func_CBool),
+    VELMO_DEF("cbyte", 1, Deterministica, Func_CByte),
     VELMO_DEF("cvdate", 1, Deterministica, Func_CVDate),
     VELMO_DEF("cdate", 1, Deterministica, Func_CDate),
     VELMO_DEF("str", 1, Deterministica, Func_Str),
