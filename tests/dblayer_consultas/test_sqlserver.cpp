@@ -1,0 +1,1 @@
+// The SQL Server side against the PostgreSQL test server (being written).
