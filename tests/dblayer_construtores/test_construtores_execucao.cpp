@@ -71,6 +71,8 @@ protected:
     }
 
     static void ConferirValor(const QVariant& obtido, const QVariant& esperado) {
+        SCOPED_TRACE(std::string("got ") + (obtido.isNull() ? "null" : obtido.typeName()) + " " +
+                     obtido.toString().toStdString());
         switch (esperado.typeId()) {
             case QMetaType::QString:
                 EXPECT_EQ(obtido.typeId(), QMetaType::QString) << obtido.typeName();
@@ -164,7 +166,9 @@ TEST_F(TesteExecucao, NowEAHoraDoRelogio) {
     Abrir();
     camada_.TipoBancoDados = 0;
     const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
-    const QDateTime agora = Valor(camada_.Con_Now()).toDateTime();
+    const QVariant valor = Valor(camada_.Con_Now());
+    ASSERT_EQ(valor.typeId(), QMetaType::QDateTime) << valor.typeName() << " " << valor.toString().toStdString();
+    const QDateTime agora = valor.toDateTime();
     const QDateTime depois = QDateTime::currentDateTime().addSecs(1);
     EXPECT_TRUE(agora >= antes && agora <= depois) << agora.toString().toStdString();
 }
