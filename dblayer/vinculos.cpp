@@ -69,12 +69,16 @@ void Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
         Etapa etapaComErro = etapa;
         try {
             if (etapa == Etapa::Atualizar) {
-                // Only the ERP's own tables are refreshed; other links are left as they are.
+                // Only the ERP's own tables are refreshed; other links are left as they are. A
+                // local table has no link to refresh, and the failure that refreshing it would
+                // raise leads to deleting the definition: with a local table, its rows too.
                 Motor::Colecao<Motor::TableDef>& definicoes = BancoDados->TableDefs();
                 for (int i = 0; i < definicoes.Count(); ++i) {
                     const Motor::TableDefPtr definicao = definicoes.Item(i);
                     definicaoAtual = definicao->Name();
-                    if (definicaoAtual.left(7).toUpper() == QLatin1String("TABELA_")) definicao->RefreshLink();
+                    if (definicaoAtual.left(7).toUpper() != QLatin1String("TABELA_")) continue;
+                    if (definicao->Connect().trimmed().isEmpty()) continue;
+                    definicao->RefreshLink();
                 }
                 etapa = Etapa::Completar;
             }

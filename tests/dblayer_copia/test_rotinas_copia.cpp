@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
 namespace {
 
 // Fields (name, type, size, attributes, default, zero-length rule) and indexes (name, fields,

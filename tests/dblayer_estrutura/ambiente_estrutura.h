@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Texts show as texts in failure messages.
+inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+
 namespace teste_estrutura {
 
 // One line per table, field and index, in the engine's order, with the properties the schema

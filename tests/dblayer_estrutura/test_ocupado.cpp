@@ -86,7 +86,7 @@ TEST_F(ExecucaoOcupada, RepetirRecomecaQuandoOOutroProcessoSolta) {
 }
 
 TEST_F(ExecucaoOcupada, CancelarRelataEGuardaAFila) {
-    camada_.Est_Campo_Criar("T", "B TEXT(10)", true);  // the prompt comes even for ignored errors
+    camada_.Est_Tabela_Criar("NOVA", "A LONG", true);  // the prompt comes even for ignored errors
     Segurar();
     plataforma_ocupado_->respostas = {Plataforma::RespostaCancelar};
 
@@ -97,17 +97,17 @@ TEST_F(ExecucaoOcupada, CancelarRelataEGuardaAFila) {
     const long numero = camada_.ErroNumero;
     EXPECT_TRUE(numero == 3211 || numero == 3262 || numero == 3218) << numero;
     EXPECT_TRUE(camada_.ErroDescricao.startsWith(QStringLiteral("Ocorreu o erro %1 na ATUALIZAÇÃO").arg(numero)));
-    EXPECT_TRUE(camada_.ErroDescricao.contains("\r\nCriando Campo\tTabela: T\r\n\tCampo: B TEXT(10)"));
-    ASSERT_EQ(camada_.EstruturaCampo.size(), 1u);
-    EXPECT_FALSE(camada_.EstruturaCampo[0]->Criado);
+    EXPECT_TRUE(camada_.ErroDescricao.contains("\r\nCriando Tabela\tTabela: NOVA\r\n\tCampos: A LONG"));
+    ASSERT_EQ(camada_.EstruturaTabela.size(), 1u);
+    EXPECT_FALSE(camada_.EstruturaTabela[0]->Criado);
 
     // Once the other process lets go, a new run applies the queue.
     Soltar();
     const size_t caixas = plataforma_ocupado_->caixas.size();
     camada_.ESTRUTURA_Executar(true);
     EXPECT_EQ(plataforma_ocupado_->caixas.size(), caixas);
-    EXPECT_TRUE(TemCampo(Banco(), "T", "B"));
-    EXPECT_TRUE(camada_.EstruturaCampo.empty());
+    EXPECT_TRUE(TemTabela(Banco(), "NOVA"));
+    EXPECT_TRUE(camada_.EstruturaTabela.empty());
 }
 
 }  // namespace

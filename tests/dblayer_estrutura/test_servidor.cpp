@@ -100,8 +100,8 @@ TEST_F(Servidor, VincularCriaOVinculoComAConexaoDeTabelaConfig) {
     EXPECT_THROW(camada_.Est_Tabela_Vincular("tabela_est_nova"), Motor::ErroEngine);
 }
 
-// Links whose server table is gone (dropped, or renamed away) are deleted; links of other names are
-// never refreshed. The server's table list then goes out with the Transact-SQL language line,
+// Links whose server table is gone (dropped, or renamed away) are deleted; links of other names and
+// local tables are never refreshed. The server's table list then goes out with the Transact-SQL language line,
 // which this server refuses: that failure is reported under the routine's name.
 TEST_F(Servidor, VinculoSemTabelaNoServidorEExcluido) {
     NoServidor("CREATE TABLE tabela_est_some (a integer primary key)");
@@ -112,6 +112,8 @@ TEST_F(Servidor, VinculoSemTabelaNoServidorEExcluido) {
     Vincular("tabela_est_velha", "tabela_est_velha");
     Vincular("outra_est", "outra_est");
     Vincular("tabela_est_fica", "tabela_est_fica");
+    Executar("CREATE TABLE TABELA_LOCAL (A LONG)");  // a local table: no link to refresh, kept
+    Executar("INSERT INTO TABELA_LOCAL (A) VALUES (1)");
     NoServidor("DROP TABLE tabela_est_some");
     NoServidor("ALTER TABLE tabela_est_velha RENAME TO tabela_est_renomeada");
     NoServidor("DROP TABLE outra_est");
@@ -123,6 +125,7 @@ TEST_F(Servidor, VinculoSemTabelaNoServidorEExcluido) {
     EXPECT_TRUE(TemTabela(Banco(), "outra_est"));
     EXPECT_TRUE(TemTabela(Banco(), "tabela_est_fica"));
     EXPECT_TRUE(TemTabela(Banco(), "TABELA_CONFIG"));
+    EXPECT_EQ(Valor("SELECT A FROM TABELA_LOCAL").toInt(), 1);
 
     EXPECT_EQ(SqlDaConsulta(camada_.cConsultaPadrao),
               " SET LANGUAGE 'English' \r\nSET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED\r\n"
