@@ -33,6 +33,9 @@ struct Comando {
     const char* nome;
     const char* uso;  // the arguments after the command name, for the usage text
     int (*executar)(const Argumentos&);
+    // True when the command reads options of its own: "--name" arguments the shell does not know
+    // are passed on among the values instead of being refused.
+    bool opcoesProprias = false;
 };
 
 const std::vector<Comando>& Comandos();
@@ -47,5 +50,6 @@ QString EscaparTexto(const QString& texto);
 int ComandoCreate(const Argumentos& argumentos);
 int ComandoExec(const Argumentos& argumentos);
 int ComandoQuery(const Argumentos& argumentos);
+int ComandoDemo(const Argumentos& argumentos);
 
 }  // namespace VelmoSql

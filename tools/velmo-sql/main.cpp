@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         } else if (argumento == QLatin1String("--")) {
             posicionais += argumentos.mid(i + 1);
             break;
-        } else if (argumento.startsWith(QLatin1String("--"))) {
+        } else if (argumento.startsWith(QLatin1String("--")) && !comando->opcoesProprias) {
             return Uso(QStringLiteral("opção desconhecida: ") + argumento);
         } else {
             posicionais << argumento;
