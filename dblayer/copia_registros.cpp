@@ -4,9 +4,19 @@
 #include "dblayer/camada_basedados.h"
 #include "dblayer/edicao_apoio.h"
 
+#include <QDateTime>
+
 namespace {
 
 constexpr int kTipoHora = 22;  // the engine's Time type
+
+// A time of day alone: day 0 of the engine's calendar with a time that is not midnight.
+bool SoHora(const QVariant& valor) {
+    if (valor.typeId() == QMetaType::QTime) return valor.toTime() != QTime(0, 0);
+    if (valor.typeId() != QMetaType::QDateTime) return false;
+    const QDateTime momento = valor.toDateTime();
+    return momento.date() == QDate(1899, 12, 30) && momento.time() != QTime(0, 0);
+}
 
 // The INSERT builder's type code for a column of the engine's data type.
 qint32 CodigoDoTipo(int tipo, const QVariant& valor) {
@@ -20,8 +30,11 @@ qint32 CodigoDoTipo(int tipo, const QVariant& valor) {
         case Motor::dbDouble: return 2;
         case Motor::dbDate:
         case kTipoHora:
-            // A value long enough to carry a time of day keeps it.
-            if (!Edicao::ValorNulo(valor) && Edicao::Aparar(Edicao::TextoRegional(valor)).size() >= 12) return 4;
+            // A value long enough to carry a time of day keeps it; so does a time alone, which
+            // the date-only code would turn into midnight of day 0.
+            if (Edicao::ValorNulo(valor)) return 3;
+            if (Edicao::Aparar(Edicao::TextoRegional(valor)).size() >= 12) return 4;
+            if (SoHora(valor)) return 4;
             return 3;
         case Motor::dbText:
         case Motor::dbMemo: return 0;

@@ -48,12 +48,23 @@ void Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
             case 1:
             case 6: texto = Edicao::Aparar(Edicao::TextoSql(vValor)); break;
             case 2: {
-                // Signed numbers and expressions go as written; any other value through a
+                // Expressions and signed numbers go as written; any other value through a
                 // fixed-point number of four decimals, written with a decimal comma for Con_Valor,
-                // so that the statement gets a point whatever the regional decimal separator.
-                QString numero = TipoNumerico(vValor) ? Edicao::TextoSql(vValor)
-                                                      : Edicao::Aparar(Edicao::TextoRegional(vValor));
-                if (!Edicao::TextoDeExpressao(numero)) numero = Edicao::DecimalComVirgula(vValor);
+                // so that the statement gets a point whatever the regional decimal separator. A
+                // signed number typed in the regional form is rewritten in the plain form first,
+                // for the same reason (its group separators would otherwise become decimals).
+                QString numero;
+                if (TipoNumerico(vValor)) {
+                    numero = Edicao::TextoSql(vValor);
+                    if (!Edicao::TextoDeExpressao(numero)) numero = Edicao::DecimalComVirgula(vValor);
+                } else {
+                    numero = Edicao::Aparar(Edicao::TextoRegional(vValor));
+                    if (!Edicao::TextoDeExpressao(numero)) {
+                        numero = Edicao::DecimalComVirgula(vValor);
+                    } else if (const auto lido = Edicao::LerNumero(numero)) {
+                        numero = QString::number(*lido, 'g', 15);
+                    }
+                }
                 QVariant valor(numero);
                 texto = Con_Valor(valor, false);
                 break;

@@ -39,7 +39,8 @@ bool Data(const QVariant& valor) {
            valor.typeId() == QMetaType::QTime;
 }
 
-// A text read as a number: under the regional settings first, then in the plain form with a point.
+}  // namespace
+
 std::optional<double> LerNumero(const QString& texto) {
     const QString t = texto.trimmed();
     if (t.isEmpty()) return std::nullopt;
@@ -50,8 +51,6 @@ std::optional<double> LerNumero(const QString& texto) {
     if (ok) return numero;
     return std::nullopt;
 }
-
-}  // namespace
 
 Motor::ErroEngine ErroExecucao(long numero) {
     QString descricao;

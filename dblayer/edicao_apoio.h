@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace Edicao {
 
 // Numbers of the ERP runtime's own errors, raised as Motor::ErroEngine like every failure.
@@ -41,6 +43,10 @@ QString TextoSql(const QVariant& valor);
 // The value converted to Boolean as the ERP's CBool does: numbers are true when not zero, texts
 // "True"/"False" (also in Portuguese, any case) or numbers. Anything else raises 13.
 bool ParaBooleano(const QVariant& valor);
+
+// A text read as a number: under the regional settings first (group separators allowed), then in
+// the plain form with a point. Nothing for a text that is no number.
+std::optional<double> LerNumero(const QString& texto);
 
 // A decimal value as the text Con_Valor expects: converted to a fixed-point number with four
 // decimal places and written with a decimal comma, without group separators (0.165 gives 0,165;
