@@ -14,6 +14,8 @@ const std::vector<Comando>& Comandos() {
         {"passthrough", "FILE [--password P] CONNECT SQL   (SQL sent to the server as one batch; CONNECT: a connect "
                         "string, or a link of FILE)",
          &ComandoPassthrough},
+        {"demo", "FILE [--produtos N] [--seed S]   (an ERP database of N products, default 5000, to try the tool on)",
+         &ComandoDemo, true},
     };
     return comandos;
 }
