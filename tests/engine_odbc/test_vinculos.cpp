@@ -63,6 +63,9 @@ protected:
         banco->Close();
         banco = Engine().OpenDatabase(caminho, false, false, QStringLiteral(";pwd=") + senha);
     }
+    int AbrirNoServidor(const QString& sql) {
+        return servidor->Executar(sql).linhas.at(0).at(0).toInt();
+    }
     QVariant Ler(const QString& sql) {
         auto rs = banco->OpenRecordset(sql, dbOpenSnapshot);
         return rs->Eof() ? QVariant() : rs->Campo(0)->Value();
@@ -202,6 +205,16 @@ TEST_P(Vinculados, RefreshLinkReleColunasE3011SemATabela) {
               Erro::ObjetoNaoEncontradoServidor);
     EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Criar(Local(), QStringLiteral("TABELA_LOCAL"), Connect(), {}, 0); }),
               Erro::TabelaJaExiste);
+
+    // Pointed at another table, the link refreshes again; removed, it is gone from the file only.
+    servidor->Executar(S().CriarTabela(QStringLiteral("velmo_cliente"), QStringLiteral("id int PRIMARY KEY")));
+    Vinculos::Redefinir(Local(), QStringLiteral("TABELA_CLIENTE"), Connect(), QStringLiteral("velmo_cliente"), dbAttachSavePWD);
+    Vinculos::Atualizar(Local(), QStringLiteral("TABELA_CLIENTE"));
+    EXPECT_EQ(campos(), QStringList{QStringLiteral("id")});
+    Vinculos::Remover(Local(), QStringLiteral("TABELA_CLIENTE"));
+    EXPECT_FALSE(Local().CamposDaTabela(QStringLiteral("TABELA_CLIENTE")).has_value());
+    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Remover(Local(), QStringLiteral("TABELA_CLIENTE")); }), Erro::ItemNaoEncontrado);
+    EXPECT_EQ(AbrirNoServidor(QStringLiteral("SELECT COUNT(*) AS n FROM velmo_cliente")), 0);
 }
 
 TEST_P(Vinculados, ConsultaDePassagemMandaOLoteComoEsta) {

@@ -149,6 +149,32 @@ void Atualizar(BancoLocal& banco, const QString& nome) {
     banco.InvalidarEsquema();
 }
 
+void Redefinir(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem, long atributos) {
+    ExigirGravavel(banco);
+    Catalogo& catalogo = banco.CatalogoDoBanco();
+    const auto vinculo = catalogo.Vinculo(nome);
+    if (!vinculo) Falhar(Erro::ItemNaoEncontrado);
+    if (!Odbc::ConexaoOdbc(conexao))
+        Falhar(kErroIsam, QStringLiteral("Não foi possível encontrar o ISAM instalável."));
+    ConexaoSqlite::Transacao transacao(banco.Conexao(), Situacao::Ddl);
+    const QString guardada = ConexaoParaGuardar(banco, conexao.trimmed(), (atributos & dbAttachSavePWD) != 0);
+    catalogo.GravarVinculo({vinculo->nome, guardada, origem.trimmed().isEmpty() ? vinculo->nome : origem.trimmed(), atributos});
+    transacao.Confirmar();
+    banco.InvalidarEsquema();
+}
+
+void Remover(BancoLocal& banco, const QString& nome) {
+    ExigirGravavel(banco);
+    Catalogo& catalogo = banco.CatalogoDoBanco();
+    const auto vinculo = catalogo.Vinculo(nome);
+    if (!vinculo) Falhar(Erro::ItemNaoEncontrado);
+    ConexaoSqlite::Transacao transacao(banco.Conexao(), Situacao::Ddl);
+    catalogo.RemoverTabela(vinculo->nome);
+    catalogo.RemoverVinculo(vinculo->nome);
+    transacao.Confirmar();
+    banco.InvalidarEsquema();
+}
+
 QString Conexao(BancoLocal& banco, const QString& nome) {
     banco.ExigirAberto();
     const auto vinculo = banco.CatalogoDoBanco().Vinculo(nome);

@@ -35,6 +35,15 @@ void Criar(BancoLocal& banco, const QString& nome, const QString& conexao, const
 // 3219 for a name that is not a link, 3265 for a name that is nothing.
 void Atualizar(BancoLocal& banco, const QString& nome);
 
+// Changes what an existing link points to (Connect, SourceTableName, Attributes), as setting those
+// properties of its table definition does; the server is not asked until RefreshLink. 3265 for a
+// name that is not a link.
+void Redefinir(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem, long atributos);
+
+// Deletes a link (its columns and keys with it); the server table is not touched. 3265 for a name
+// that is not a link.
+void Remover(BancoLocal& banco, const QString& nome);
+
 // A link's Connect in clear (the stored form opened); empty when the name is not a link.
 QString Conexao(BancoLocal& banco, const QString& nome);
 
