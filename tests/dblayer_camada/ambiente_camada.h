@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 
 #include <initializer_list>
+#include <ostream>
+
+// Texts printed as texts in the failure messages.
+inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 namespace CamadaTeste {
 

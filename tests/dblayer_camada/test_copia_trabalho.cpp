@@ -3,7 +3,6 @@
 
 #include "ambiente_camada.h"
 
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -18,52 +17,53 @@ using namespace CamadaTeste;
 void ExecutarNoServidor(const QString& conexao, const QString& sql) {
     QTemporaryDir rascunho;
     auto banco = Motor::Engine().CreateDatabase(rascunho.filePath(QStringLiteral("rascunho.mdb")));
-    auto consulta = banco->CreateQueryDef(QString());
+    auto consulta = banco->CreateQueryDef(QStringLiteral("EXECUTAR_NO_SERVIDOR"), sql);
     consulta->setConnect(QStringLiteral("ODBC;") + conexao);
     consulta->setReturnsRecords(false);
     consulta->setSQL(sql);
-    consulta->Execute();
+    consulta->Execute(Motor::dbFailOnError);
     banco->Close();
 }
 
 // A database of its own on the test server for this executable's run, so other tests sharing the
 // server never see these tables.
-class BaseServidor {
-public:
-    static BaseServidor* Obter() {
-        static std::unique_ptr<BaseServidor> base = Criar();
-        return base.get();
-    }
+struct BaseServidor {
     QString conexao;  // the test server's connect string, pointed at this database
     QString nome;
     QString senha;
-
-private:
-    static std::unique_ptr<BaseServidor> Criar() {
-        const QString servidor = qEnvironmentVariable("VELMO_TEST_PG");
-        if (servidor.isEmpty()) return nullptr;
-        auto base = std::make_unique<BaseServidor>();
-        base->nome = QStringLiteral("camada_%1_%2").arg(getpid()).arg(QRandomGenerator::global()->generate() % 100000);
-        ExecutarNoServidor(servidor, QStringLiteral("CREATE DATABASE %1").arg(base->nome));
-        base->conexao = QString(servidor).replace(QRegularExpression(QStringLiteral("DATABASE=[^;]*")),
-                                                  QStringLiteral("DATABASE=") + base->nome);
-        base->senha = QRegularExpression(QStringLiteral("PWD=([^;]*)")).match(servidor).captured(1);
-        ExecutarNoServidor(base->conexao, QStringLiteral("CREATE TABLE tabela_config (codigo integer)"));
-        ExecutarNoServidor(base->conexao, QStringLiteral("CREATE TABLE config_completa (minha_un integer, versao "
-                                                         "varchar(20))"));
-        ExecutarNoServidor(base->conexao,
-                           QStringLiteral("INSERT INTO config_completa (minha_un, versao) VALUES (4, '11.2')"));
-        return base;
-    }
 };
 
 class CopiaTrabalhoTeste : public AmbienteCamada {
 protected:
+    static void SetUpTestSuite() {
+        const QString conexao = qEnvironmentVariable("VELMO_TEST_PG");
+        if (conexao.isEmpty()) return;
+        base_ = std::make_unique<BaseServidor>();
+        base_->nome = QStringLiteral("velmo_camada_%1").arg(getpid());
+        ExecutarNoServidor(conexao, QStringLiteral("DROP DATABASE IF EXISTS ") + base_->nome);
+        ExecutarNoServidor(conexao, QStringLiteral("CREATE DATABASE ") + base_->nome);
+        base_->conexao = QString(conexao).replace(QRegularExpression(QStringLiteral("DATABASE=[^;]*")),
+                                                  QStringLiteral("DATABASE=") + base_->nome);
+        base_->senha = QRegularExpression(QStringLiteral("PWD=([^;]*)")).match(conexao).captured(1);
+        ExecutarNoServidor(base_->conexao, QStringLiteral("CREATE TABLE tabela_config (codigo integer)"));
+    }
+
+    static void TearDownTestSuite() {
+        if (!base_) return;
+        try {
+            ExecutarNoServidor(qEnvironmentVariable("VELMO_TEST_PG"),
+                               QStringLiteral("DROP DATABASE IF EXISTS ") + base_->nome + QStringLiteral(" WITH (FORCE)"));
+        } catch (const Motor::ErroEngine&) {
+            // The test server is a temporary one; a leftover database goes with it.
+        }
+        base_.reset();
+    }
+
     void SetUp() override {
         AmbienteCamada::SetUp();
         if (qEnvironmentVariable("VELMO_TEST_PG").isEmpty())
             GTEST_SKIP() << "VELMO_TEST_PG is not set: no ODBC test server for the working copy";
-        servidor = BaseServidor::Obter();
+        servidor = base_.get();
         ASSERT_TRUE(servidor);
         compartilhado = NoPrograma(QStringLiteral("Velmo.mdb"));
         copia = perfil + QStringLiteral("/Temp/Converte/Velmo.mdb");
@@ -71,13 +71,14 @@ protected:
         CriarFrontEnd(compartilhado, QStringLiteral("ODBC;") + servidor->conexao);
     }
 
-    // A front-end whose TABELA_CONFIG is a link to the server's table `fonte`.
-    static void CriarFrontEnd(const QString& caminho, const QString& conexao,
-                              const QString& fonte = QStringLiteral("tabela_config")) {
+    // A front-end whose TABELA_CONFIG is a link to the server's table of that name. The server's table
+    // has neither MINHA_UN nor VERSAO, so the open reads nothing through the pass-through query, whose
+    // Transact-SQL batch the PostgreSQL test server would refuse.
+    static void CriarFrontEnd(const QString& caminho, const QString& conexao) {
         auto banco = Motor::Engine().CreateDatabase(caminho, Configuracao::SenhaBanco());
         auto vinculo = banco->CreateTableDef(QStringLiteral("TABELA_CONFIG"));
         vinculo->setConnect(conexao);
-        vinculo->setSourceTableName(fonte);
+        vinculo->setSourceTableName(QStringLiteral("tabela_config"));
         vinculo->setAttributes(Motor::dbAttachSavePWD);
         banco->TableDefs().Append(vinculo);
         banco->Close();
@@ -133,6 +134,7 @@ protected:
         ASSERT_FALSE(Motor::Engine().ArquivoBloqueioEmUso(bloqueio));
     }
 
+    static inline std::unique_ptr<BaseServidor> base_;
     BaseServidor* servidor = nullptr;
     QString compartilhado;
     QString copia;
@@ -299,18 +301,6 @@ TEST_F(CopiaTrabalhoTeste, ItensDaConexaoComoEstaoEscritos) {
     EXPECT_EQ(camada.SQL_Password, QString());
     EXPECT_EQ(camada.SQL_Base, servidor->nome);
     EXPECT_EQ(camada.SQL_Servidor, QStringLiteral("127.0.0.1"));
-}
-
-TEST_F(CopiaTrabalhoTeste, ConfiguracaoLidaDoServidor) {
-    QFile::remove(compartilhado);
-    CriarFrontEnd(compartilhado, QStringLiteral("ODBC;") + servidor->conexao, QStringLiteral("config_completa"));
-    Camada_BaseDados camada;
-    Abrir(camada);
-    EXPECT_EQ(camada.TipoBancoDados, 1);
-    EXPECT_EQ(camada.MinhaUN, 4);
-    EXPECT_EQ(camada.VersaoCompletaBase, QStringLiteral("11.2"));
-    EXPECT_EQ(camada.VersaoBase, QStringLiteral("11"));
-    EXPECT_TRUE(plataforma->caixas.empty()) << plataforma->Textos().join("|").toStdString();
 }
 
 TEST_F(CopiaTrabalhoTeste, ErroOdbcCapturadoPeloPrimeiroRegistroDaLista) {
