@@ -14,7 +14,9 @@ namespace {
 
 const QDate kDiaZero(1899, 12, 30);
 
-bool LetraDeCampo(QChar c) { return c.isLetter(); }
+bool LetraDeCampo(QChar c) {
+    return c.isLetter();
+}
 
 // The separator written between the first two fields of a regional format ("dd/MM/yyyy" gives
 // "/", "HH:mm" gives ":"), without surrounding spaces; the fallback when the format has none.
@@ -103,8 +105,9 @@ std::optional<QDate> LerParteData(const QString& texto) {
 std::optional<QTime> LerParteHora(QString texto) {
     texto = texto.trimmed().toUpper();
     int ajuste = -1;  // -1: 24 hours; 0: AM; 12: PM
-    for (const auto& [sufixo, valor] : {std::pair{QStringLiteral("AM"), 0}, std::pair{QStringLiteral("PM"), 12},
-                                        std::pair{QStringLiteral("A"), 0}, std::pair{QStringLiteral("P"), 12}}) {
+    for (const auto& [sufixo, valor] :
+         {std::pair{QStringLiteral("AM"), 0}, std::pair{QStringLiteral("PM"), 12},
+          std::pair{QStringLiteral("A"), 0}, std::pair{QStringLiteral("P"), 12}}) {
         if (texto.endsWith(sufixo)) {
             ajuste = valor;
             texto.chop(sufixo.size());
@@ -220,8 +223,9 @@ std::optional<QDateTime> LerData(const QString& texto) {
     const QString separadorHora = SeparadorHora();
     int inicioHora = -1;
     for (int i = 0; i < partes.size(); ++i) {
-        if (partes[i].contains(QLatin1Char(':')) || (!separadorHora.isEmpty() && partes[i].contains(separadorHora) &&
-                                                     separadorHora != SeparadorData())) {
+        if (partes[i].contains(QLatin1Char(':')) ||
+            (!separadorHora.isEmpty() && partes[i].contains(separadorHora) &&
+             separadorHora != SeparadorData())) {
             inicioHora = i;
             break;
         }

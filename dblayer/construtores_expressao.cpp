@@ -14,7 +14,8 @@ constexpr qint32 kSqlServer = 1;
 // as themselves; a date as the layer writes date values, so the fragment stays valid SQL.
 QString TextoArgumento(Camada_BaseDados& camada, const QVariant& valor) {
     if (Construtores::ValorData(valor)) {
-        const bool comHora = valor.typeId() == QMetaType::QDateTime && valor.toDateTime().time() != QTime(0, 0);
+        const bool comHora =
+            valor.typeId() == QMetaType::QDateTime && valor.toDateTime().time() != QTime(0, 0);
         return camada.Con_DataHora(valor, comHora, true, true);
     }
     return Construtores::TextoDoValor(valor);
@@ -45,10 +46,11 @@ QString Camada_BaseDados::Con_IIf(const QString& vExpressao, const QString& vPar
     // Left open on request, so that the caller can nest another IIf as the false part.
     if (TipoBancoDados == kSqlServer) {
         return QStringLiteral(" (CASE WHEN ") + vExpressao + QStringLiteral(" THEN ") + vParteVerdadeira +
-               QStringLiteral(" ELSE ") + vParteFalsa + (vNaoFinalizar ? QString() : QStringLiteral(" END) "));
+               QStringLiteral(" ELSE ") + vParteFalsa +
+               (vNaoFinalizar ? QString() : QStringLiteral(" END) "));
     }
-    return QStringLiteral(" IIF(") + vExpressao + QStringLiteral(",") + vParteVerdadeira + QStringLiteral(",") +
-           vParteFalsa + (vNaoFinalizar ? QString() : QStringLiteral(") "));
+    return QStringLiteral(" IIF(") + vExpressao + QStringLiteral(",") + vParteVerdadeira +
+           QStringLiteral(",") + vParteFalsa + (vNaoFinalizar ? QString() : QStringLiteral(") "));
 }
 
 QString Camada_BaseDados::Con_IsDate(const QString& vExpressao) {
@@ -81,7 +83,8 @@ QString Camada_BaseDados::Con_Texto(const QString& vExpressao) {
 }
 
 QString Camada_BaseDados::Con_Inteiro(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer) return QStringLiteral(" CONVERT(INT,(") + vExpressao + QStringLiteral("), 1) ");
+    if (TipoBancoDados == kSqlServer)
+        return QStringLiteral(" CONVERT(INT,(") + vExpressao + QStringLiteral("), 1) ");
     return QStringLiteral(" Int(") + vExpressao + QStringLiteral(") ");
 }
 
@@ -93,7 +96,8 @@ QString Camada_BaseDados::Con_Val(const QString& vExpressao) {
     return QStringLiteral(" VAL(") + vExpressao + QStringLiteral(") ");
 }
 
-QString Camada_BaseDados::Con_Mid(const QString& vExpressao, const QVariant& vStart, const QVariant& vLength) {
+QString Camada_BaseDados::Con_Mid(const QString& vExpressao, const QVariant& vStart,
+                                  const QVariant& vLength) {
     const QString argumentos = vExpressao + QStringLiteral(",") + TextoArgumento(*this, vStart) +
                                QStringLiteral(",") + TextoArgumento(*this, vLength) + QStringLiteral(") ");
     if (TipoBancoDados == kSqlServer) return QStringLiteral(" SUBSTRING(") + argumentos;
@@ -114,8 +118,9 @@ QString Camada_BaseDados::Con_InStr(const QString& vExpressao, const QString& vP
 }
 
 QString Camada_BaseDados::Con_IsNumeric(const QString& vExpressao, bool vNumerico) {
-    const QString verdade = TipoBancoDados == kSqlServer ? (vNumerico ? QStringLiteral("1") : QStringLiteral("0"))
-                                                         : (vNumerico ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    const QString verdade = TipoBancoDados == kSqlServer
+                                ? (vNumerico ? QStringLiteral("1") : QStringLiteral("0"))
+                                : (vNumerico ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     return QStringLiteral(" ISNUMERIC(") + vExpressao + QStringLiteral(") = ") + verdade;
 }
 
@@ -138,7 +143,8 @@ QString PrefixoIntervalo(const QString& funcao, qint32 tipoBanco, qint32 codigo)
 
 }  // namespace
 
-QString Camada_BaseDados::Con_DateDiff(qint32 vTipoDiferenca, const QVariant& vData1, const QVariant& vData2) {
+QString Camada_BaseDados::Con_DateDiff(qint32 vTipoDiferenca, const QVariant& vData1,
+                                       const QVariant& vData2) {
     const QString prefixo = PrefixoIntervalo(QStringLiteral("DATEDIFF"), TipoBancoDados, vTipoDiferenca);
     if (prefixo.isEmpty()) return {};
     return prefixo + TextoArgumento(*this, vData1) + QStringLiteral(",") + TextoArgumento(*this, vData2) +
@@ -162,7 +168,8 @@ QString Camada_BaseDados::Con_Idioma() {
 }
 
 QString Camada_BaseDados::Con_Trim(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer) return QStringLiteral(" LTrim(RTrim(") + vExpressao + QStringLiteral(")) ");
+    if (TipoBancoDados == kSqlServer)
+        return QStringLiteral(" LTrim(RTrim(") + vExpressao + QStringLiteral(")) ");
     return QStringLiteral(" Trim(") + vExpressao + QStringLiteral(") ");
 }
 

@@ -78,7 +78,9 @@ QString PreencherFormato(const QString& modelo, const QString& expressao) {
     return saida + modelo.mid(inicio);
 }
 
-QString Zeros(qint16 quantidade) { return QString(qMax<qint16>(quantidade, 0), QLatin1Char('0')); }
+QString Zeros(qint16 quantidade) {
+    return QString(qMax<qint16>(quantidade, 0), QLatin1Char('0'));
+}
 
 }  // namespace
 
@@ -89,11 +91,12 @@ QString Camada_BaseDados::Con_Format(const QString& vExpressao, qint32 vTipoForm
 
     const QString bimestre = QLatin1String(kBimestreSqlServer);
     if (vTipoFormatacao == 11) {
-        return PreencherFormato(QStringLiteral(" CONVERT(VARCHAR,DATEPART(YEAR,%E)) + '/' + ") + bimestre +
-                                    QStringLiteral(" "),
-                                vExpressao);
+        return PreencherFormato(
+            QStringLiteral(" CONVERT(VARCHAR,DATEPART(YEAR,%E)) + '/' + ") + bimestre + QStringLiteral(" "),
+            vExpressao);
     }
-    if (vTipoFormatacao == 27) return PreencherFormato(QStringLiteral(" ") + bimestre + QStringLiteral(" "), vExpressao);
+    if (vTipoFormatacao == 27)
+        return PreencherFormato(QStringLiteral(" ") + bimestre + QStringLiteral(" "), vExpressao);
     return PreencherFormato(QLatin1String(linha.sqlServer), vExpressao);
 }
 
@@ -104,23 +107,27 @@ QString Camada_BaseDados::Con_FormatZero(const QString& vExpressao, qint16 vQtdZ
         return QStringLiteral(" SUBSTRING(CONVERT(VARCHAR,'1") + Zeros(vQtdZeros) + QStringLiteral("' + ") +
                vExpressao + QStringLiteral("),2,") + QString::number(vQtdZeros) + QStringLiteral(") ");
     }
-    return QStringLiteral(" FORMAT(") + vExpressao + QStringLiteral(",'") + Zeros(vQtdZeros) + QStringLiteral("') ");
+    return QStringLiteral(" FORMAT(") + vExpressao + QStringLiteral(",'") + Zeros(vQtdZeros) +
+           QStringLiteral("') ");
 }
 
 QString Camada_BaseDados::Con_FormatCasasDecimais(const QString& vExpressao, qint16 vQtdCasas) {
     if (TipoBancoDados == kSqlServer) {
-        return QStringLiteral(" CAST (") + vExpressao + QStringLiteral(" AS NUMERIC(12,") + QString::number(vQtdCasas) +
-               QStringLiteral(") ) ");
+        return QStringLiteral(" CAST (") + vExpressao + QStringLiteral(" AS NUMERIC(12,") +
+               QString::number(vQtdCasas) + QStringLiteral(") ) ");
     }
-    return QStringLiteral(" FORMAT(") + vExpressao + QStringLiteral(",'0.") + Zeros(vQtdCasas) + QStringLiteral("') ");
+    return QStringLiteral(" FORMAT(") + vExpressao + QStringLiteral(",'0.") + Zeros(vQtdCasas) +
+           QStringLiteral("') ");
 }
 
-QString Camada_BaseDados::Con_FormatTextoEmValor(const QString& vExpressao, bool vMonetario, qint16 vDivisor) {
+QString Camada_BaseDados::Con_FormatTextoEmValor(const QString& vExpressao, bool vMonetario,
+                                                 qint16 vDivisor) {
     // The text column holds the number in units of 1/10^n without points; it is divided back.
     const QString divisao = vDivisor > 0 ? QStringLiteral("/1") + Zeros(vDivisor) : QString();
     if (TipoBancoDados == kSqlServer) {
-        return (vMonetario ? QStringLiteral(" 'R$' + ") : QString()) + QStringLiteral(" REPLACE(CAST( CAST(REPLACE(") +
-               vExpressao + QStringLiteral(", '.', '') AS MONEY)") + divisao +
+        return (vMonetario ? QStringLiteral(" 'R$' + ") : QString()) +
+               QStringLiteral(" REPLACE(CAST( CAST(REPLACE(") + vExpressao +
+               QStringLiteral(", '.', '') AS MONEY)") + divisao +
                QStringLiteral(" AS NUMERIC(10, 2)), '.', ',') ");
     }
     return QStringLiteral(" FORMAT(") + vExpressao + divisao +
@@ -128,7 +135,8 @@ QString Camada_BaseDados::Con_FormatTextoEmValor(const QString& vExpressao, bool
 }
 
 QString Camada_BaseDados::Con_Money(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer) return QStringLiteral(" CONVERT(MONEY,") + vExpressao + QStringLiteral(") ");
+    if (TipoBancoDados == kSqlServer)
+        return QStringLiteral(" CONVERT(MONEY,") + vExpressao + QStringLiteral(") ");
     return vExpressao;
 }
 

@@ -23,18 +23,20 @@ protected:
     void Abrir() {
         ASSERT_TRUE(pasta_.isValid());
         banco_ = Motor::Engine().CreateDatabase(pasta_.filePath(QStringLiteral("construtores.mdb")));
-        banco_->Execute(QStringLiteral("CREATE TABLE T (ID INTEGER, DT DATETIME, DT2 DATETIME, D DATETIME, "
-                                       "N DOUBLE, S TEXT(50), V TEXT(20), NADA TEXT(10))"));
-        banco_->Execute(QStringLiteral("INSERT INTO T (ID, DT, DT2, N, S, V) VALUES (7, #12/25/2020 14:05:09#, "
-                                       "#3/5/2021 08:00:00#, 1234.56, 'abcdef', '123456')"));
+        banco_->Execute(
+            QStringLiteral("CREATE TABLE T (ID INTEGER, DT DATETIME, DT2 DATETIME, D DATETIME, "
+                           "N DOUBLE, S TEXT(50), V TEXT(20), NADA TEXT(10))"));
+        banco_->Execute(
+            QStringLiteral("INSERT INTO T (ID, DT, DT2, N, S, V) VALUES (7, #12/25/2020 14:05:09#, "
+                           "#3/5/2021 08:00:00#, 1234.56, 'abcdef', '123456')"));
     }
     void TearDown() override {
         if (banco_) banco_->Close();
     }
 
     QVariant Valor(const QString& expressao) {
-        auto registros = banco_->OpenRecordset(QStringLiteral("SELECT ") + expressao + QStringLiteral(" AS R FROM T"),
-                                               Motor::dbOpenSnapshot);
+        auto registros = banco_->OpenRecordset(
+            QStringLiteral("SELECT ") + expressao + QStringLiteral(" AS R FROM T"), Motor::dbOpenSnapshot);
         QVariant valor = registros->Valor(QStringLiteral("R"));
         registros->Close();
         return valor;
@@ -111,7 +113,8 @@ TEST_F(TesteExecucao, ExpressoesNoMotorLocal) {
         {"IsNull de nulo", [](C& c) { return c.Con_IsNull("NADA"); }, -1},
         {"IsNull de texto", [](C& c) { return c.Con_IsNull("S"); }, 0},
         {"IsNull negado", [](C& c) { return c.Con_IsNull("S", true); }, -1},
-        {"IIf", [](C& c) { return c.Con_IIf("N > 1000", "'grande'", "'pequeno'"); }, QStringLiteral("grande")},
+        {"IIf", [](C& c) { return c.Con_IIf("N > 1000", "'grande'", "'pequeno'"); },
+         QStringLiteral("grande")},
         {"IIf aninhado",
          [](C& c) { return c.Con_IIf("N > 5000", "'a'", c.Con_IIf("N > 1000", "'b'", "'c'"), true) + ") "; },
          QStringLiteral("b")},
@@ -152,8 +155,8 @@ TEST_F(TesteExecucao, DiferencasESomasDeDatas) {
     Conferir({
         {"DateDiff dias", [this](C& c) { return c.Con_DateDiff(0, Data("25/10/2020"), "DT"); }, 61},
         {"DateDiff meses", [this](C& c) { return c.Con_DateDiff(1, Data("31/10/2020"), "DT"); }, 2},
-        {"DateDiff anos",
-         [this](C& c) { return c.Con_DateDiff(2, Data("31/12/2019"), Data("01/01/2020")); }, 1},
+        {"DateDiff anos", [this](C& c) { return c.Con_DateDiff(2, Data("31/12/2019"), Data("01/01/2020")); },
+         1},
         {"DateDiff de valor data", [](C& c) { return c.Con_DateDiff(0, QDate(2020, 12, 1), "DT"); }, 24},
         {"DateAdd dias", [](C& c) { return c.Con_DateAdd(0, 5, "DT"); }, kNatal.addDays(5)},
         {"DateAdd mes no fim de janeiro", [this](C& c) { return c.Con_DateAdd(1, 1, Data("31/01/2020")); },
@@ -167,7 +170,8 @@ TEST_F(TesteExecucao, NowEAHoraDoRelogio) {
     camada_.TipoBancoDados = 0;
     const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
     const QVariant valor = Valor(camada_.Con_Now());
-    ASSERT_EQ(valor.typeId(), QMetaType::QDateTime) << valor.typeName() << " " << valor.toString().toStdString();
+    ASSERT_EQ(valor.typeId(), QMetaType::QDateTime)
+        << valor.typeName() << " " << valor.toString().toStdString();
     const QDateTime agora = valor.toDateTime();
     const QDateTime depois = QDateTime::currentDateTime().addSecs(1);
     EXPECT_TRUE(agora >= antes && agora <= depois) << agora.toString().toStdString();
@@ -246,7 +250,8 @@ TEST_F(TesteExecucao, NumerosEDatasFormatados) {
     Abrir();
     Conferir({
         {"FormatZero", [](C& c) { return c.Con_FormatZero("ID", 5); }, QStringLiteral("00007")},
-        {"FormatCasasDecimais", [](C& c) { return c.Con_FormatCasasDecimais("N", 1); }, QStringLiteral("1234,6")},
+        {"FormatCasasDecimais", [](C& c) { return c.Con_FormatCasasDecimais("N", 1); },
+         QStringLiteral("1234,6")},
         {"TextoEmValor moeda", [](C& c) { return c.Con_FormatTextoEmValor("V", true, 2); },
          QStringLiteral("R$ 1.234,56")},
         {"TextoEmValor padrao sem divisor", [](C& c) { return c.Con_FormatTextoEmValor("V", false, 0); },
@@ -284,7 +289,8 @@ TEST_F(TesteExecucao, DataHoraGravaAMesmaDataEmQualquerRegiao) {
         EXPECT_EQ(Gravada(camada_.Con_DataHora(esperadaComHora, true, true, true)), esperadaComHora);
         EXPECT_EQ(Gravada(camada_.Con_DataHora(esperadaComHora, true, true, true, true)),
                   QDateTime(QDate(1899, 12, 30), QTime(14, 5, 9)));
-        EXPECT_DOUBLE_EQ(Valor(camada_.Con_DataHora(QDate(2020, 12, 5), false, true, true)).toDouble(), 44170.0);
+        EXPECT_DOUBLE_EQ(Valor(camada_.Con_DataHora(QDate(2020, 12, 5), false, true, true)).toDouble(),
+                         44170.0);
         banco_->Close();
         banco_.reset();
         ASSERT_TRUE(QFile::remove(pasta_.filePath(QStringLiteral("construtores.mdb"))));
@@ -296,7 +302,8 @@ TEST_F(TesteExecucao, DataHoraGravaAMesmaDataEmQualquerRegiao) {
 TEST_F(TesteExecucao, ApostrofoNaDataNaoMudaOComando) {
     Abrir();
     camada_.TipoBancoDados = 0;
-    const QString fragmento = camada_.Con_DataHora(QStringLiteral("1/1/2020')), S = ('x"), false, false, true);
+    const QString fragmento =
+        camada_.Con_DataHora(QStringLiteral("1/1/2020')), S = ('x"), false, false, true);
     EXPECT_THROW(banco_->Execute(QStringLiteral("UPDATE T SET D = ") + fragmento), Motor::ErroEngine);
     EXPECT_EQ(Valor(QStringLiteral("S")).toString(), QStringLiteral("abcdef"));
 }

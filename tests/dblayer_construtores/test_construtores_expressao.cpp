@@ -26,7 +26,8 @@ const std::vector<CasoOuro>& CasosExpressao() {
         {"Boolean falso", [](C& c) { return c.Con_Boolean(false); }, " FALSE ", " 0 "},
         {"Not", [](C& c) { return c.Con_Not("ATIVO"); }, " NOT ATIVO ", " ~ ATIVO "},
         {"IsNull", [](C& c) { return c.Con_IsNull("X"); }, " ISNULL(X) ", " X IS  NULL "},
-        {"IsNull negado", [](C& c) { return c.Con_IsNull("X", true); }, " NOT  ISNULL(X) ", " X IS  NOT  NULL "},
+        {"IsNull negado", [](C& c) { return c.Con_IsNull("X", true); }, " NOT  ISNULL(X) ",
+         " X IS  NOT  NULL "},
         {"IIf", [](C& c) { return c.Con_IIf("A>1", "'S'", "'N'"); }, " IIF(A>1,'S','N') ",
          " (CASE WHEN A>1 THEN 'S' ELSE 'N' END) "},
         {"IIf aberto", [](C& c) { return c.Con_IIf("A>1", "'S'", "'N'", true); }, " IIF(A>1,'S','N'",
@@ -36,7 +37,8 @@ const std::vector<CasoOuro>& CasosExpressao() {
              return c.Con_IIf("A>1", "'S'", c.Con_IIf("A>0", "'Z'", "'N'"), true) +
                     (c.TipoBancoDados == 1 ? " END) " : ") ");
          },
-         " IIF(A>1,'S', IIF(A>0,'Z','N') ) ", " (CASE WHEN A>1 THEN 'S' ELSE  (CASE WHEN A>0 THEN 'Z' ELSE 'N' END)  END) "},
+         " IIF(A>1,'S', IIF(A>0,'Z','N') ) ",
+         " (CASE WHEN A>1 THEN 'S' ELSE  (CASE WHEN A>0 THEN 'Z' ELSE 'N' END)  END) "},
         {"IsDate", [](C& c) { return c.Con_IsDate("X"); }, " ISDATE(X) ", " ISDATE(X) "},
         {"Texto com apostrofo", [](C& c) { return c.Con_Texto("O'Brien"); }, " 'O''Brien' ", " 'O''Brien' "},
         {"Texto vazio", [](C& c) { return c.Con_Texto(""); }, " '' ", " '' "},
@@ -46,8 +48,8 @@ const std::vector<CasoOuro>& CasosExpressao() {
         {"Mid", [](C& c) { return c.Con_Mid("X", 2, 3); }, " MID(X,2,3) ", " SUBSTRING(X,2,3) "},
         {"Mid com textos", [](C& c) { return c.Con_Mid("X", QStringLiteral("I"), QStringLiteral("LEN(X)")); },
          " MID(X,I,LEN(X)) ", " SUBSTRING(X,I,LEN(X)) "},
-        {"InStr sem inicio, apostrofo removido", [](C& c) { return c.Con_InStr("X", "a'b"); }, " INSTR(X,'ab') ",
-         " CHARINDEX('ab',X) "},
+        {"InStr sem inicio, apostrofo removido", [](C& c) { return c.Con_InStr("X", "a'b"); },
+         " INSTR(X,'ab') ", " CHARINDEX('ab',X) "},
         {"InStr com inicio 3", [](C& c) { return c.Con_InStr("X", "c", 3); }, " INSTR(3,X,'c') ",
          " CHARINDEX('c',X,3) "},
         {"InStr com inicio negativo", [](C& c) { return c.Con_InStr("X", "c", -2); }, " INSTR(X,'c') ",
@@ -79,7 +81,8 @@ const std::vector<CasoOuro>& CasosExpressao() {
         {"Ucase", [](C& c) { return c.Con_Ucase("X"); }, " UCASE(X) ", " UPPER(X) "},
         {"Str", [](C& c) { return c.Con_Str("X"); }, " X ", " Str(X) "},
         {"CaracterEspecial", [](C& c) { return c.Con_CaracterEspecial("*A?B*C"); }, "*A?B*C", "%A_B%C"},
-        {"CaracterEspecial sem curingas", [](C& c) { return c.Con_CaracterEspecial("%AB_"); }, "%AB_", "%AB_"},
+        {"CaracterEspecial sem curingas", [](C& c) { return c.Con_CaracterEspecial("%AB_"); }, "%AB_",
+         "%AB_"},
     };
     return casos;
 }
@@ -114,7 +117,8 @@ TEST_F(TesteConstrutores, ValorReescreveAVariavelDoChamador) {
         QVariant depois;
     };
     const Caso casos[] = {
-        {"milhar e virgula", QStringLiteral("1.234,56"), false, "1234.56", "(1234.56)", QStringLiteral("1234,56")},
+        {"milhar e virgula", QStringLiteral("1.234,56"), false, "1234.56", "(1234.56)",
+         QStringLiteral("1234,56")},
         {"so ponto", QStringLiteral("12.5"), false, "12.5", "(12.5)", QStringLiteral("12.5")},
         {"so ponto com divisao", QStringLiteral("12.5"), true, "12.5", "('12.5')", QStringLiteral("12.5")},
         {"so virgula", QStringLiteral("0,165"), false, "0.165", "(0.165)", QStringLiteral("0,165")},

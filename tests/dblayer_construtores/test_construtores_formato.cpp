@@ -20,8 +20,10 @@ struct CasoFormato {
 // Every Con_Format code for the expression DT.
 const std::vector<CasoFormato>& CasosFormat() {
     static const QString bimestre = QStringLiteral(
-        "CONVERT(VARCHAR,(CASE CONVERT(VARCHAR,DATEPART(MONTH,DT)) WHEN 1 THEN 1 WHEN 2 THEN 1 WHEN 3 THEN 2 WHEN 4 "
-        "THEN 2 WHEN 5 THEN 3 WHEN 6 THEN 3 WHEN 7 THEN 4 WHEN 8 THEN 4 WHEN 9 THEN 5 WHEN 10 THEN 5 WHEN 11 THEN 6 "
+        "CONVERT(VARCHAR,(CASE CONVERT(VARCHAR,DATEPART(MONTH,DT)) WHEN 1 THEN 1 WHEN 2 THEN 1 WHEN 3 THEN 2 "
+        "WHEN 4 "
+        "THEN 2 WHEN 5 THEN 3 WHEN 6 THEN 3 WHEN 7 THEN 4 WHEN 8 THEN 4 WHEN 9 THEN 5 WHEN 10 THEN 5 WHEN 11 "
+        "THEN 6 "
         "WHEN 12 THEN 6 END))");
     static const std::vector<CasoFormato> casos = {
         {0, " FORMAT(DT,'DD') ", " DATEPART(DAY,DT) "},
@@ -37,16 +39,21 @@ const std::vector<CasoFormato>& CasosFormat() {
         {10, " FORMAT(DT,'YYYYMM') ", " CONVERT(VARCHAR(6),DT, 112) "},
         {11, " FORMAT(DT,'YYYY/') & CHOOSE(FORMAT(DT,'M'),1,1,2,2,3,3,4,4,5,5,6,6) ",
          " CONVERT(VARCHAR,DATEPART(YEAR,DT)) + '/' + " + bimestre + " "},
-        {12, " FORMAT(DT,'YYYY/Q') ", " CONVERT(VARCHAR,DATEPART(YEAR,DT)) + '/' + CONVERT(VARCHAR,DATEPART(QUARTER,DT)) "},
+        {12, " FORMAT(DT,'YYYY/Q') ",
+         " CONVERT(VARCHAR,DATEPART(YEAR,DT)) + '/' + CONVERT(VARCHAR,DATEPART(QUARTER,DT)) "},
         {13, " FORMAT(DT,'YYYY/') & IIF(FORMAT(DT,'Q') <= 2, 1, 2) ",
-         " CONVERT(VARCHAR,DATEPART(YEAR,DT)) + '/' + CONVERT(VARCHAR,(CASE WHEN CONVERT(VARCHAR,DATEPART(QUARTER,DT)) "
+         " CONVERT(VARCHAR,DATEPART(YEAR,DT)) + '/' + CONVERT(VARCHAR,(CASE WHEN "
+         "CONVERT(VARCHAR,DATEPART(QUARTER,DT)) "
          "<= 2 THEN '1' ELSE '2' END)) "},
         {14, " FORMAT(DT,'Q') ", " CONVERT(VARCHAR,DATEPART(QUARTER,DT)) "},
-        {15, " FORMAT(DT,'Q/YYYY') ", " CONVERT(VARCHAR,DATEPART(QUARTER,DT)) + '/' + CONVERT(VARCHAR,DATEPART(YEAR,DT)) "},
+        {15, " FORMAT(DT,'Q/YYYY') ",
+         " CONVERT(VARCHAR,DATEPART(QUARTER,DT)) + '/' + CONVERT(VARCHAR,DATEPART(YEAR,DT)) "},
         {16, " FORMAT(DT,'DD/MM/YYYY') ", " CONVERT(VARCHAR,DT, 103) "},
         {17, " FORMAT(DT,'YYYY/MM/DD') ", " CONVERT(VARCHAR,DT, 111) "},
-        {18, " FORMAT(DT,'DD/MM/YYYY HH:MM:SS') ", " CONVERT(VARCHAR,DT, 103) + ' ' + CONVERT(VARCHAR,DT, 08) "},
-        {19, " FORMAT(DT,'YYYY/MM/DD HH:MM:SS') ", " CONVERT(VARCHAR,DT, 111) + ' ' + CONVERT(VARCHAR,DT, 08) "},
+        {18, " FORMAT(DT,'DD/MM/YYYY HH:MM:SS') ",
+         " CONVERT(VARCHAR,DT, 103) + ' ' + CONVERT(VARCHAR,DT, 08) "},
+        {19, " FORMAT(DT,'YYYY/MM/DD HH:MM:SS') ",
+         " CONVERT(VARCHAR,DT, 111) + ' ' + CONVERT(VARCHAR,DT, 08) "},
         {20, " FORMAT(DT,'HH') ", " DATEPART(HOUR,DT) "},
         {21, " FORMAT(DT,'HH:MM:SS') ", " CONVERT(VARCHAR,DT, 08) "},
         {22, " FORMAT(DT,'0') ", " CONVERT(INT,DT) "},
@@ -93,10 +100,10 @@ TEST_F(TesteConstrutores, TabelaOuroDosNumeros) {
          " SUBSTRING(CONVERT(VARCHAR,'1000' + N),2,3) "},
         {"FormatZero 1", [](C& c) { return c.Con_FormatZero("N", 1); }, " FORMAT(N,'0') ",
          " SUBSTRING(CONVERT(VARCHAR,'10' + N),2,1) "},
-        {"FormatCasasDecimais 2", [](C& c) { return c.Con_FormatCasasDecimais("N", 2); }, " FORMAT(N,'0.00') ",
-         " CAST (N AS NUMERIC(12,2) ) "},
-        {"FormatCasasDecimais 4", [](C& c) { return c.Con_FormatCasasDecimais("N", 4); }, " FORMAT(N,'0.0000') ",
-         " CAST (N AS NUMERIC(12,4) ) "},
+        {"FormatCasasDecimais 2", [](C& c) { return c.Con_FormatCasasDecimais("N", 2); },
+         " FORMAT(N,'0.00') ", " CAST (N AS NUMERIC(12,2) ) "},
+        {"FormatCasasDecimais 4", [](C& c) { return c.Con_FormatCasasDecimais("N", 4); },
+         " FORMAT(N,'0.0000') ", " CAST (N AS NUMERIC(12,4) ) "},
         {"TextoEmValor monetario /100", [](C& c) { return c.Con_FormatTextoEmValor("T", true, 2); },
          " FORMAT(T/100,'CURRENCY') ",
          " 'R$' +  REPLACE(CAST( CAST(REPLACE(T, '.', '') AS MONEY)/100 AS NUMERIC(10, 2)), '.', ',') "},
@@ -104,15 +111,16 @@ TEST_F(TesteConstrutores, TabelaOuroDosNumeros) {
          " FORMAT(T/1000,'STANDARD') ",
          " REPLACE(CAST( CAST(REPLACE(T, '.', '') AS MONEY)/1000 AS NUMERIC(10, 2)), '.', ',') "},
         {"TextoEmValor sem divisor", [](C& c) { return c.Con_FormatTextoEmValor("T", false, 0); },
-         " FORMAT(T,'STANDARD') ", " REPLACE(CAST( CAST(REPLACE(T, '.', '') AS MONEY) AS NUMERIC(10, 2)), '.', ',') "},
+         " FORMAT(T,'STANDARD') ",
+         " REPLACE(CAST( CAST(REPLACE(T, '.', '') AS MONEY) AS NUMERIC(10, 2)), '.', ',') "},
         {"TextoEmValor monetario sem divisor", [](C& c) { return c.Con_FormatTextoEmValor("T", true, 0); },
          " FORMAT(T,'CURRENCY') ",
          " 'R$' +  REPLACE(CAST( CAST(REPLACE(T, '.', '') AS MONEY) AS NUMERIC(10, 2)), '.', ',') "},
         {"Money", [](C& c) { return c.Con_Money("V"); }, "V", " CONVERT(MONEY,V) "},
-        {"Data de coluna", [](C& c) { return c.Con_Data("DT_EMISSAO_NOTA", ""); }, "DateValue(DT_EMISSAO_NOTA)",
-         "CAST(DT_EMISSAO_NOTA AS DATE)"},
-        {"Data de coluna curta sem barra", [](C& c) { return c.Con_Data(" DT ", "DIA"); }, "DateValue(DT) AS DIA",
-         "CAST(DT AS DATE) AS DIA"},
+        {"Data de coluna", [](C& c) { return c.Con_Data("DT_EMISSAO_NOTA", ""); },
+         "DateValue(DT_EMISSAO_NOTA)", "CAST(DT_EMISSAO_NOTA AS DATE)"},
+        {"Data de coluna curta sem barra", [](C& c) { return c.Con_Data(" DT ", "DIA"); },
+         "DateValue(DT) AS DIA", "CAST(DT AS DATE) AS DIA"},
         {"Data de texto", [](C& c) { return c.Con_Data("25/12/2020", ""); },
          "DateValue(CDBL(CVDATE('25/12/2020')))", "CAST('2020/12/25' AS DATE)"},
         {"Data de texto com alias", [](C& c) { return c.Con_Data("5/1/2020", "D"); },
@@ -144,7 +152,8 @@ void ConferirDataHora(Camada_BaseDados& camada, const std::vector<CasoDataHora>&
     for (const CasoDataHora& caso : casos) {
         SCOPED_TRACE(caso.nome);
         auto construtor = [&](C& c) {
-            return c.Con_DataHora(caso.valor, caso.comHora, caso.comFormatacao, caso.comApostrofe, caso.soHora);
+            return c.Con_DataHora(caso.valor, caso.comHora, caso.comFormatacao, caso.comApostrofe,
+                                  caso.soHora);
         };
         EXPECT_EQ(Saida(camada, 0, construtor), caso.access);
         const QString sqlServer = Saida(camada, 1, construtor);
@@ -156,60 +165,67 @@ void ConferirDataHora(Camada_BaseDados& camada, const std::vector<CasoDataHora>&
 // Day/month/year settings: Access gets the day first, SQL Server the year first.
 TEST_F(TesteConstrutores, DataHoraNoBrasil) {
     const QDateTime natal(QDate(2020, 12, 25), QTime(14, 5, 9));
-    ConferirDataHora(camada_, {
-        {"texto, so data", QStringLiteral("25/12/2020"), false, true, true, false, " CDBL(CVDATE('25/12/2020')) ",
-         " '2020/12/25' "},
-        {"texto com hora", QStringLiteral("25/12/2020 14:05:09"), true, true, true, false,
-         " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020/12/25 14:05:09' "},
-        {"texto sem hora, pedida a hora", QStringLiteral("25/12/2020"), true, true, true, false,
-         " CDBL(CVDATE('25/12/2020 00:00:00')) ", " '2020/12/25 00:00:00' "},
-        {"texto curto", QStringLiteral("5/1/20"), false, true, true, false, " CDBL(CVDATE('05/01/2020')) ",
-         " '2020/01/05' "},
-        {"sem formatacao", QStringLiteral("5/1/2020"), false, false, true, false, " CDBL(CVDATE('5/1/2020')) ",
-         " '2020/01/05' "},
-        {"sem apostrofo", QStringLiteral("5/1/2020"), false, true, false, false, " CDBL(CVDATE(05/01/2020)) ",
-         " 2020/01/05 "},
-        {"coluna sem formatacao", QStringLiteral("DT"), false, false, false, false, " CDBL(CVDATE(DT)) ", " DT "},
-        {"so hora", QStringLiteral("25/12/2020 14:05:09"), true, true, true, true, " CDBL(CVDATE('14:05:09')) ",
-         " '14:05:09' "},
-        {"so hora, padrao vazio: texto como veio", QStringLiteral("25/12/2020 14:05:09"), false, true, true, true,
-         " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '25/12/2020 14:05:09' "},
-        {"so hora, padrao vazio: data na forma geral", natal, false, true, true, true,
-         " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '25/12/2020 14:05:09' "},
-        {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('05/12/2020')) ", " '2020/12/05' "},
-        {"data e hora", natal, true, true, true, false, " CDBL(CVDATE('25/12/2020 14:05:09')) ",
-         " '2020/12/25 14:05:09' "},
-        {"data sem formatacao: forma geral", natal, false, false, true, false,
-         " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020/12/25' "},
-        {"texto ISO", QStringLiteral("2020-12-05"), false, true, true, false, " CDBL(CVDATE('05/12/2020')) ",
-         " '2020/12/05' "},
-        {"apostrofo no valor nao fecha o texto", QStringLiteral("1/1/2020') OR ('1"), false, false, true, false,
-         " CDBL(CVDATE('1/1/2020'') OR (''1')) ", " '1/1/2020'') OR (''1' "},
-    });
+    ConferirDataHora(
+        camada_, {
+                     {"texto, so data", QStringLiteral("25/12/2020"), false, true, true, false,
+                      " CDBL(CVDATE('25/12/2020')) ", " '2020/12/25' "},
+                     {"texto com hora", QStringLiteral("25/12/2020 14:05:09"), true, true, true, false,
+                      " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020/12/25 14:05:09' "},
+                     {"texto sem hora, pedida a hora", QStringLiteral("25/12/2020"), true, true, true, false,
+                      " CDBL(CVDATE('25/12/2020 00:00:00')) ", " '2020/12/25 00:00:00' "},
+                     {"texto curto", QStringLiteral("5/1/20"), false, true, true, false,
+                      " CDBL(CVDATE('05/01/2020')) ", " '2020/01/05' "},
+                     {"sem formatacao", QStringLiteral("5/1/2020"), false, false, true, false,
+                      " CDBL(CVDATE('5/1/2020')) ", " '2020/01/05' "},
+                     {"sem apostrofo", QStringLiteral("5/1/2020"), false, true, false, false,
+                      " CDBL(CVDATE(05/01/2020)) ", " 2020/01/05 "},
+                     {"coluna sem formatacao", QStringLiteral("DT"), false, false, false, false,
+                      " CDBL(CVDATE(DT)) ", " DT "},
+                     {"so hora", QStringLiteral("25/12/2020 14:05:09"), true, true, true, true,
+                      " CDBL(CVDATE('14:05:09')) ", " '14:05:09' "},
+                     {"so hora, padrao vazio: texto como veio", QStringLiteral("25/12/2020 14:05:09"), false,
+                      true, true, true, " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '25/12/2020 14:05:09' "},
+                     {"so hora, padrao vazio: data na forma geral", natal, false, true, true, true,
+                      " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '25/12/2020 14:05:09' "},
+                     {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('05/12/2020')) ",
+                      " '2020/12/05' "},
+                     {"data e hora", natal, true, true, true, false, " CDBL(CVDATE('25/12/2020 14:05:09')) ",
+                      " '2020/12/25 14:05:09' "},
+                     {"data sem formatacao: forma geral", natal, false, false, true, false,
+                      " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020/12/25' "},
+                     {"texto ISO", QStringLiteral("2020-12-05"), false, true, true, false,
+                      " CDBL(CVDATE('05/12/2020')) ", " '2020/12/05' "},
+                     {"apostrofo no valor nao fecha o texto", QStringLiteral("1/1/2020') OR ('1"), false,
+                      false, true, false, " CDBL(CVDATE('1/1/2020'') OR (''1')) ", " '1/1/2020'') OR (''1' "},
+                 });
 }
 
 // Month/day/year settings: the Access text follows the order the engine reads back.
 TEST_F(TesteConstrutores, DataHoraNosEstadosUnidos) {
     LocalRegional regional(kEstadosUnidos);
-    ConferirDataHora(camada_, {
-        {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('12/05/2020')) ", " '2020/12/05' "},
-        {"texto regional", QStringLiteral("12/5/2020"), false, true, true, false, " CDBL(CVDATE('12/05/2020')) ",
-         " '2020/12/05' "},
-        {"texto com hora em 12 horas", QStringLiteral("12/5/2020 2:05:09 PM"), true, true, true, false,
-         " CDBL(CVDATE('12/05/2020 14:05:09')) ", " '2020/12/05 14:05:09' "},
-        {"dia impossivel como mes", QStringLiteral("25/12/2020"), false, true, true, false,
-         " CDBL(CVDATE('12/25/2020')) ", " '2020/12/25' "},
-    });
+    ConferirDataHora(
+        camada_, {
+                     {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('12/05/2020')) ",
+                      " '2020/12/05' "},
+                     {"texto regional", QStringLiteral("12/5/2020"), false, true, true, false,
+                      " CDBL(CVDATE('12/05/2020')) ", " '2020/12/05' "},
+                     {"texto com hora em 12 horas", QStringLiteral("12/5/2020 2:05:09 PM"), true, true, true,
+                      false, " CDBL(CVDATE('12/05/2020 14:05:09')) ", " '2020/12/05 14:05:09' "},
+                     {"dia impossivel como mes", QStringLiteral("25/12/2020"), false, true, true, false,
+                      " CDBL(CVDATE('12/25/2020')) ", " '2020/12/25' "},
+                 });
 }
 
 // The regional separators stand for "/" and ":".
 TEST_F(TesteConstrutores, DataHoraComSeparadorRegional) {
     LocalRegional regional(kAlemanha);
-    ConferirDataHora(camada_, {
-        {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('05.12.2020')) ", " '2020.12.05' "},
-        {"texto regional com hora", QStringLiteral("5.12.2020 14:05:09"), true, true, true, false,
-         " CDBL(CVDATE('05.12.2020 14:05:09')) ", " '2020.12.05 14:05:09' "},
-    });
+    ConferirDataHora(
+        camada_, {
+                     {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('05.12.2020')) ",
+                      " '2020.12.05' "},
+                     {"texto regional com hora", QStringLiteral("5.12.2020 14:05:09"), true, true, true,
+                      false, " CDBL(CVDATE('05.12.2020 14:05:09')) ", " '2020.12.05 14:05:09' "},
+                 });
 }
 
 }  // namespace
