@@ -101,6 +101,7 @@ void BancoLocal::InvalidarEsquema() {
     traducoes_.clear();
     camposCache_.clear();
     ausentesCache_.clear();
+    rotasCache_.clear();
 }
 
 void BancoLocal::VerificarEsquema() {
@@ -146,13 +147,16 @@ BancoLocal::Rota BancoLocal::RotaDaInstrucao(const QStringList& tabelas) {
     int locais = 0;
     QStringList conexoes;
     for (const QString& tabela : tabelas) {
-        if (catalogo_->ExisteTabelaLocal(tabela)) {
-            ++locais;
-        } else if (const auto vinculo = catalogo_->Vinculo(tabela)) {
-            if (!conexoes.contains(vinculo->conexao, Qt::CaseInsensitive)) conexoes << vinculo->conexao;
-        } else {
-            ++locais;  // unknown: SQLite reports it (3078)
+        const QString chave = tabela.toUpper();
+        auto it = rotasCache_.constFind(chave);
+        if (it == rotasCache_.constEnd()) {
+            QString conexao;  // empty: local (or unknown, which SQLite reports as 3078)
+            if (!catalogo_->ExisteTabelaLocal(tabela))
+                if (const auto vinculo = catalogo_->Vinculo(tabela)) conexao = vinculo->conexao;
+            it = rotasCache_.insert(chave, conexao);
         }
+        if (it->isEmpty()) ++locais;
+        else if (!conexoes.contains(*it, Qt::CaseInsensitive)) conexoes << *it;
     }
     if (conexoes.isEmpty()) return rota;
     if (locais > 0 || conexoes.size() > 1) {
@@ -179,10 +183,26 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// DDL starts with CREATE, DROP or ALTER; anything else goes to the translator, which reads it once.
+bool PareceDdl(const QString& sql) {
+    int inicio = 0;
+    while (inicio < sql.size() && sql[inicio].isSpace()) ++inicio;
+    int fim = inicio;
+    while (fim < sql.size() && sql[fim].isLetter()) ++fim;
+    const QStringView palavra = QStringView(sql).mid(inicio, fim - inicio);
+    return palavra.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
+           palavra.compare(QLatin1String("DROP"), Qt::CaseInsensitive) == 0 ||
+           palavra.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 void BancoLocal::Execute(const QString& sql, int opcoes) {
     ExigirAberto();
     registrosAfetados_ = 0;
-    const std::vector<Token> tokens = Tokenizar(sql);
+    const std::vector<Token> tokens = PareceDdl(sql) ? Tokenizar(sql) : std::vector<Token>{Token{}};
     const TipoInstrucao tipo = Tradutor::TipoDe(tokens);
     switch (tipo) {
         case TipoInstrucao::CreateTable:
@@ -208,7 +228,11 @@ void BancoLocal::Execute(const QString& sql, int opcoes) {
     // Statements on links run on their data source, in the server's own SQL.
     if (Vinculos::ExecutarSeVinculado(*this, sql, registrosAfetados_)) return;
     const Traducao traducao = TraduzirCacheado(sql, opcoesTraducao);
-    if (traducao.retornaRegistros) Falhar(Erro::SelectEmExecute);
+    if (traducao.retornaRegistros) {
+        // Compiled first, so an unknown name is reported as such.
+        conexao_->Preparar(traducao.sql, Situacao::Leitura, TipoInstrucao::Select);
+        Falhar(Erro::SelectEmExecute);
+    }
     ExecutarRoteado(traducao);
 }
 

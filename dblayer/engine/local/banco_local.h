@@ -87,6 +87,7 @@ private:
     int versaoEsquema_ = -1;
     QHash<QString, std::vector<DefinicaoCampo>> camposCache_;  // by upper-cased name
     QHash<QString, bool> ausentesCache_;
+    QHash<QString, QString> rotasCache_;  // by upper-cased table: "" local, else the link's connect text
     struct TraducaoCacheada {
         Traducao traducao;
         bool falharEmErro;

@@ -22,20 +22,22 @@ void FinalizarInstrucao::operator()(sqlite3_stmt* instrucao) const noexcept { sq
 // ---------------------------------------------------------------------------------------------
 
 Instrucao::Instrucao(ConexaoSqlite& conexao, sqlite3_stmt* instrucao, Situacao situacao, TipoInstrucao tipo,
-                     PonteiroInstrucao propria)
-    : conexao_(&conexao), instrucao_(instrucao), situacao_(situacao), tipo_(tipo), propria_(std::move(propria)) {}
+                     PonteiroInstrucao propria, bool* emUso)
+    : conexao_(&conexao), instrucao_(instrucao), situacao_(situacao), tipo_(tipo), propria_(std::move(propria)),
+      emUso_(emUso) {}
 
 Instrucao::Instrucao(Instrucao&& outra) noexcept
     : conexao_(outra.conexao_), instrucao_(outra.instrucao_), situacao_(outra.situacao_), tipo_(outra.tipo_),
-      propria_(std::move(outra.propria_)) {
+      propria_(std::move(outra.propria_)), emUso_(outra.emUso_) {
     outra.instrucao_ = nullptr;
+    outra.emUso_ = nullptr;
 }
 
 Instrucao::~Instrucao() {
     if (!instrucao_) return;
     sqlite3_reset(instrucao_);
     sqlite3_clear_bindings(instrucao_);
-    if (!propria_) conexao_->Devolver(instrucao_);
+    if (emUso_) *emUso_ = false;
 }
 
 void Instrucao::Vincular(int posicao, const QVariant& valor) {
@@ -196,7 +198,7 @@ Instrucao ConexaoSqlite::Preparar(const QString& sql, Situacao situacao, TipoIns
     if (it != cache_.end() && !it->second.emUso) {
         it->second.emUso = true;
         ordemUso_.splice(ordemUso_.end(), ordemUso_, it->second.posicaoUso);
-        return Instrucao(*this, it->second.instrucao.get(), situacao, tipo);
+        return Instrucao(*this, it->second.instrucao.get(), situacao, tipo, {}, &it->second.emUso);
     }
     const QByteArray texto = sql.toUtf8();
     sqlite3_stmt* bruta = nullptr;
@@ -230,16 +232,7 @@ Instrucao ConexaoSqlite::Preparar(const QString& sql, Situacao situacao, TipoIns
     entrada.instrucao = std::move(instrucao);
     entrada.emUso = true;
     entrada.posicaoUso = std::prev(ordemUso_.end());
-    return Instrucao(*this, bruta, situacao, tipo);
-}
-
-void ConexaoSqlite::Devolver(sqlite3_stmt* instrucao) {
-    for (auto& [sql, entrada] : cache_) {
-        if (entrada.instrucao.get() == instrucao) {
-            entrada.emUso = false;
-            return;
-        }
-    }
+    return Instrucao(*this, bruta, situacao, tipo, {}, &entrada.emUso);
 }
 
 void ConexaoSqlite::ExecutarScript(const QString& sql, Situacao situacao, TipoInstrucao tipo) {

@@ -34,7 +34,7 @@ class Instrucao {
 public:
     // propria: a statement prepared outside the cache (the cached one was in use), finalized here.
     Instrucao(ConexaoSqlite& conexao, sqlite3_stmt* instrucao, Situacao situacao, TipoInstrucao tipo,
-              PonteiroInstrucao propria = {});
+              PonteiroInstrucao propria = {}, bool* emUso = nullptr);
     Instrucao(Instrucao&& outra) noexcept;
     Instrucao& operator=(Instrucao&&) = delete;
     ~Instrucao();
@@ -55,6 +55,7 @@ private:
     Situacao situacao_;
     TipoInstrucao tipo_;
     PonteiroInstrucao propria_;
+    bool* emUso_ = nullptr;  // the cache entry's flag, cleared when this is done
 };
 
 class ConexaoSqlite {
@@ -107,8 +108,6 @@ public:
     };
 
 private:
-    friend class Instrucao;
-    void Devolver(sqlite3_stmt* instrucao);
 
     QString caminho_;
     Opcoes opcoes_;

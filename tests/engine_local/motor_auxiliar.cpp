@@ -1,0 +1,94 @@
+// A second process for the engine's tests. Commands:
+//   abrir FILE compartilhado|exclusivo   opens through the engine, prints "pronto", waits for stdin to close
+//   segurar FILE                         holds a write transaction with plain SQLite until stdin closes
+//   inserir FILE PROC N                  inserts N rows of its own, each committed, then waits (60 s at
+//                                        most) until it sees the other process's N rows; prints "visto X"
+//   inserir-sem-fim FILE                 inserts rows one by one forever, printing each count (to be killed)
+
+#include "dblayer/engine/objetos.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void Pronto(const char* texto = "pronto") {
+    std::printf("%s\n", texto);
+    std::fflush(stdout);
+}
+
+void EsperarEntrada() {
+    std::string linha;
+    while (std::getline(std::cin, linha)) {
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication aplicacao(argc, argv);
+    const QStringList argumentos = aplicacao.arguments();
+    if (argumentos.size() < 3) return 2;
+    const QString comando = argumentos[1];
+    const QString arquivo = argumentos[2];
+    try {
+        if (comando == QLatin1String("abrir")) {
+            auto banco = Motor::Engine().OpenDatabase(arquivo, argumentos.value(3) == QLatin1String("exclusivo"));
+            Pronto();
+            EsperarEntrada();
+            banco->Close();
+            return 0;
+        }
+        if (comando == QLatin1String("segurar")) {
+            sqlite3* conexao = nullptr;
+            if (sqlite3_open(arquivo.toUtf8().constData(), &conexao) != SQLITE_OK) return 3;
+            if (sqlite3_exec(conexao, "BEGIN IMMEDIATE; UPDATE T SET N = N WHERE 0;", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return 4;
+            Pronto();
+            EsperarEntrada();
+            sqlite3_exec(conexao, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(conexao);
+            return 0;
+        }
+        if (comando == QLatin1String("inserir")) {
+            const int processo = argumentos.value(3).toInt();
+            const int total = argumentos.value(4).toInt();
+            auto banco = Motor::Engine().OpenDatabase(arquivo);
+            const QString contagem = QStringLiteral("SELECT COUNT(*) AS N FROM T WHERE PROC <> %1").arg(processo);
+            long visto = 0;
+            for (int i = 0; i < total; ++i) {
+                banco->Execute(QStringLiteral("INSERT INTO T (ID, PROC, N) VALUES ('%1-%2', %1, %2)").arg(processo).arg(i),
+                               Motor::dbFailOnError);
+                visto = std::max<long>(visto, banco->OpenRecordset(contagem, Motor::dbOpenSnapshot)->Valor("N").toInt());
+            }
+            QElapsedTimer relogio;
+            relogio.start();
+            while (visto < total && relogio.elapsed() < 60000) {
+                QThread::msleep(20);
+                visto = banco->OpenRecordset(contagem, Motor::dbOpenSnapshot)->Valor("N").toInt();
+            }
+            std::printf("visto %ld\n", visto);
+            banco->Close();
+            return 0;
+        }
+        if (comando == QLatin1String("inserir-sem-fim")) {
+            auto banco = Motor::Engine().OpenDatabase(arquivo);
+            for (int i = 0;; ++i) {
+                banco->Execute(QStringLiteral("INSERT INTO T (ID, PROC, N) VALUES ('k-%1', 9, %1)").arg(i), Motor::dbFailOnError);
+                std::printf("%d\n", i + 1);
+                std::fflush(stdout);
+            }
+        }
+    } catch (const Motor::ErroEngine& erro) {
+        std::printf("erro %ld\n", erro.Number());
+        return 1;
+    }
+    return 2;
+}
