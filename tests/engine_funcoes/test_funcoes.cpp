@@ -293,6 +293,8 @@ const Caso casosComuns[] = {
     {"DATEADD('d', 1, -1.5)", "0.5"},
     {"DATEADD('d', NULL, 44190)", "NULL"},
     {"DATEADD('d', 1, 'abc')", "erro:3464"},
+    {"DATEADD('yyyy', 8000, 44190)", "erro:5"},
+    {"DATEADD('m', 3000000000, 44190)", "erro:5"},
     {"ISDATE('2020-12-25')", "-1"},
     {"ISDATE('abc')", "0"},
     {"ISDATE(NULL)", "0"},

@@ -180,7 +180,11 @@ void Func_DateAdd(sqlite3_context* contexto, int, sqlite3_value** argv) {
     const Intervalo intervalo = IntervaloDe(argv[0]);
     if (Nulo(argv[1]) || Nulo(argv[2])) return sqlite3_result_null(contexto);
     const double numero = std::trunc(NumeroDe(argv[1]));
-    if (std::fabs(numero) > 1e9) ErroArgumento();
+    // no count this large lands inside the years 100 to 9999, whatever the interval
+    if (std::fabs(numero) > 1e7 && intervalo != Intervalo::Hora && intervalo != Intervalo::Minuto &&
+        intervalo != Intervalo::Segundo)
+        ErroArgumento();
+    if (std::fabs(numero) > 1e12) ErroArgumento();
     const long long n = static_cast<long long>(numero);
     DataCivil data = CivilDe(argv[2]);
     switch (intervalo) {
