@@ -86,14 +86,13 @@ void Conexao::Falhar(SQLSMALLINT tipoHandle, SQLHANDLE handle, SQLRETURN resulta
     LancarFalha(diagnosticos, queda);
 }
 
-void Conexao::ConferirQueda() {
-    const auto registros = RegistrosUltimaFalha();
-    const bool anunciada = !registros.empty() && registros.back().Number == Erro::OdbcConexaoFalhou;
-    if (anunciada) {
+void Conexao::ConferirQueda(const ErroEngine& erro) {
+    if (erro.Number() == Erro::OdbcConexaoFalhou) {
         Fechar();
         return;
     }
-    if (dbc_ && ConexaoMorta()) {
+    // A driver that words a lost connection as an ordinary failure still marks the handle dead.
+    if (erro.Number() == Erro::OdbcFalhou && dbc_ && ConexaoMorta()) {
         Fechar();
         LancarFalha(DiagnosticosUltimaFalha(), true);
     }
@@ -103,9 +102,9 @@ template <class F>
 auto Conexao::Protegido(F&& f) -> decltype(f()) {
     try {
         return f();
-    } catch (const ErroEngine&) {
+    } catch (const ErroEngine& erro) {
         // The statement handle is already freed here (it lived inside f).
-        ConferirQueda();
+        ConferirQueda(erro);
         throw;
     }
 }

@@ -68,7 +68,7 @@ private:
     // Reads the failure of a call on the statement, drops the connection when it is gone, raises.
     [[noreturn]] void Falhar(SQLSMALLINT tipoHandle, SQLHANDLE handle, SQLRETURN resultado);
     // After any failure raised while reading: when the connection is gone, drop it and raise 3151.
-    void ConferirQueda();
+    void ConferirQueda(const ErroEngine& erro);
     bool ConexaoMorta() const;
 
     template <class F>

@@ -107,7 +107,7 @@ struct Estado {
         linhas.clear();
         linhas.reserve(resultado.linhas.size());
         for (auto& valores : resultado.linhas) linhas.push_back({std::move(valores), false, false});
-        pos = linhas.empty() ? 0 : 0;
+        pos = 0;
         visitadoAte = 0;
         CancelarEdicao();
         Visitar();
