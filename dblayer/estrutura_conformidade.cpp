@@ -10,11 +10,13 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // The words the messages use for the flags.
-QString Palavra(bool valor) { return valor ? QStringLiteral("Verdadeiro") : QStringLiteral("Falso"); }
+QString Palavra(bool valor) {
+    return valor ? QStringLiteral("Verdadeiro") : QStringLiteral("Falso");
+}
 
 void MostrarErro(const Motor::ErroEngine& erro, const QString& rotina) {
-    Plataforma::Mensagem(QStringLiteral("Ocorreu o erro ") + QString::number(erro.Number()) + QStringLiteral(" - ") +
-                         erro.Description() + kCrLf + rotina);
+    Plataforma::Mensagem(QStringLiteral("Ocorreu o erro ") + QString::number(erro.Number()) +
+                         QStringLiteral(" - ") + erro.Description() + kCrLf + rotina);
 }
 
 }  // namespace
@@ -24,8 +26,8 @@ bool Camada_BaseDados::Func_Tabela_tem_este_Indice(const QString& vTabela, const
                                                    bool vIgnoraNulos) {
     try {
         if (!BancoDados) {
-            throw Motor::ErroEngine(91,
-                                    QStringLiteral("Variável de objeto ou variável do bloco With não definida."));
+            throw Motor::ErroEngine(
+                91, QStringLiteral("Variável de objeto ou variável do bloco With não definida."));
         }
         Motor::TableDefPtr tabela = BancoDados->TableDefs().Item(vTabela);
         if (tabela->Indexes().Count() == 0) return true;
@@ -43,7 +45,8 @@ bool Camada_BaseDados::Func_Tabela_tem_este_Indice(const QString& vTabela, const
         };
         for (const auto& c : comparacoes) {
             if (c.noBanco == c.esperado) continue;
-            vMensagem += QString::fromLatin1(c.nome) + Palavra(c.noBanco) + QStringLiteral(" <> ") + Palavra(c.esperado);
+            vMensagem += QString::fromLatin1(c.nome) + Palavra(c.noBanco) + QStringLiteral(" <> ") +
+                         Palavra(c.esperado);
             return false;
         }
         return true;
@@ -76,16 +79,19 @@ void Camada_BaseDados::Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando
             EstruturaIndice = Colecao_Estrutura{};
             Est_Indice_Deletar(registro->Tabela, registro->Indice, true);
             ESTRUTURA_Executar(false);
-            registrosLog << QStringLiteral("Deletar Índice não conforme. (") + registro->Tabela + QStringLiteral(".") +
-                                registro->Indice + QStringLiteral(") - {Unique: ") + Palavra(unico) +
-                                QStringLiteral("; Primario: ") + Palavra(primario) + QStringLiteral("; IgnoreNulls: ") +
-                                Palavra(ignoraNulos) + QStringLiteral("} => ") + mensagem;
+            registrosLog << QStringLiteral("Deletar Índice não conforme. (") + registro->Tabela +
+                                QStringLiteral(".") + registro->Indice + QStringLiteral(") - {Unique: ") +
+                                Palavra(unico) + QStringLiteral("; Primario: ") + Palavra(primario) +
+                                QStringLiteral("; IgnoreNulls: ") + Palavra(ignoraNulos) +
+                                QStringLiteral("} => ") + mensagem;
         }
         if (!registrosLog.isEmpty()) {
             EstruturaIndice = filaInicial;
             sMSG_LOG = registrosLog.join(kCrLf);
         }
     } catch (const Motor::ErroEngine& erro) {
-        MostrarErro(erro, QStringLiteral("Camada_BaseDados.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar"));
+        MostrarErro(erro,
+                    QStringLiteral(
+                        "Camada_BaseDados.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar"));
     }
 }

@@ -22,14 +22,17 @@ enum class Decisao {
 
 Motor::Database& Aberto(const Motor::DatabasePtr& banco) {
     if (!banco) {
-        throw Motor::ErroEngine(91, QStringLiteral("Variável de objeto ou variável do bloco With não definida."));
+        throw Motor::ErroEngine(91,
+                                QStringLiteral("Variável de objeto ou variável do bloco With não definida."));
     }
     return *banco;
 }
 
 }  // namespace
 
-QString Camada_BaseDados::Est_TrocarTipoCampo(const QString& vCampo) { return Estrutura::TrocarTipoCampo(vCampo); }
+QString Camada_BaseDados::Est_TrocarTipoCampo(const QString& vCampo) {
+    return Estrutura::TrocarTipoCampo(vCampo);
+}
 
 void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
     if (!BancoDados) return;
@@ -57,11 +60,13 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
         }
         if (erro.Number() == 3283 && Func_Excluir_Indice_Primario(instrucao)) return Decisao::Repetir;
 
-        const bool ocupado = (TipoBancoDados == 0 && numeroErro == 3211) || numeroErro == 3262 || numeroErro == 3218;
+        const bool ocupado =
+            (TipoBancoDados == 0 && numeroErro == 3211) || numeroErro == 3262 || numeroErro == 3218;
         if (ocupado) {
             const int resposta = Plataforma::Mensagem(
-                QStringLiteral("As modificações na base de dados não puderam ser efetuadas pois a base de dados "
-                               "está ocupada!\r\n\r\nGostaria de tentar fazer a operação novamente?"),
+                QStringLiteral(
+                    "As modificações na base de dados não puderam ser efetuadas pois a base de dados "
+                    "está ocupada!\r\n\r\nGostaria de tentar fazer a operação novamente?"),
                 Plataforma::Botoes::RepetirCancelar, Plataforma::Icone::Critico);
             if (resposta == Plataforma::RespostaRepetir) return Decisao::Reiniciar;
         } else {
@@ -87,7 +92,12 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
                 Aberto(BancoDados).TableDefs().Item(passo.tabela)->setName(passo.valor);
                 break;
             case Passo::Acao::RenomearCampo:
-                Aberto(BancoDados).TableDefs().Item(passo.tabela)->Fields().Item(passo.objeto)->setName(passo.valor);
+                Aberto(BancoDados)
+                    .TableDefs()
+                    .Item(passo.tabela)
+                    ->Fields()
+                    .Item(passo.objeto)
+                    ->setName(passo.valor);
                 break;
             case Passo::Acao::DefinirValorPadrao:
                 Aberto(BancoDados)
@@ -98,7 +108,12 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
                     ->setDefaultValue(passo.valor);
                 break;
             case Passo::Acao::RenomearIndice:
-                Aberto(BancoDados).TableDefs().Item(passo.tabela)->Indexes().Item(passo.objeto)->setName(passo.valor);
+                Aberto(BancoDados)
+                    .TableDefs()
+                    .Item(passo.tabela)
+                    ->Indexes()
+                    .Item(passo.objeto)
+                    ->setName(passo.valor);
                 break;
         }
     };
@@ -120,8 +135,9 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
     for (;;) {  // restart point of the busy retry
         bool reiniciar = false;
         for (const Fila fila : {Fila::Tabela, Fila::Campo, Fila::Indice}) {
-            Colecao_Estrutura& colecao =
-                fila == Fila::Tabela ? EstruturaTabela : (fila == Fila::Campo ? EstruturaCampo : EstruturaIndice);
+            Colecao_Estrutura& colecao = fila == Fila::Tabela
+                                             ? EstruturaTabela
+                                             : (fila == Fila::Campo ? EstruturaCampo : EstruturaIndice);
             const Colecao_Estrutura registros = colecao;  // the count is taken once
             for (const auto& registro : registros) {
                 if (fila == Fila::Tabela) numeroErro = 0;
@@ -157,7 +173,8 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
 
                 // A table just created on the server gets its local link, unless any of its
                 // statements failed (the final re-link step finds it then).
-                if (TipoBancoDados == 1 && fila == Fila::Tabela && registro->TipoOperacao == 0 && numeroErro == 0) {
+                if (TipoBancoDados == 1 && fila == Fila::Tabela && registro->TipoOperacao == 0 &&
+                    numeroErro == 0) {
                     const Decisao decisao = sobTratamento([&] { Est_Tabela_Vincular(registro->Tabela); });
                     if (decisao == Decisao::Encerrar) return;
                     if (decisao == Decisao::Reiniciar) {

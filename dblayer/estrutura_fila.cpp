@@ -15,7 +15,7 @@ std::shared_ptr<Camada_BaseDados_Estrutura> NovoRegistro(Colecao_Estrutura& fila
 
 // The first record of the queue with this code, table and name answers; later duplicates do not.
 bool ProcessadoNaFila(const Colecao_Estrutura& fila, qint32 tipoOperacao, const QString& tabela,
-                      const QString& nome, QString Camada_BaseDados_Estrutura::* membroNome) {
+                      const QString& nome, QString Camada_BaseDados_Estrutura::*membroNome) {
     for (const auto& registro : fila) {
         if (registro->TipoOperacao == tipoOperacao && registro->Tabela == tabela &&
             (*registro).*membroNome == nome) {
@@ -60,15 +60,16 @@ void Camada_BaseDados::Est_Campo_AlterarValorPadrao(const QString& vTabela, cons
     NovoRegistro(EstruturaCampo)->AddCampo(3, vTabela, vCampo, {}, vValorPadrao, vCampoTexto, vIgnorarErro);
 }
 
-void Camada_BaseDados::Est_Campo_AlterarTamanho(const QString& vTabela, const QString& vCampo, qint16 vTamanho,
-                                                bool vIgnorarErro) {
+void Camada_BaseDados::Est_Campo_AlterarTamanho(const QString& vTabela, const QString& vCampo,
+                                                qint16 vTamanho, bool vIgnorarErro) {
     // The size travels as the text that follows the type name: TEXT + "(60)".
     const QString tamanho = QStringLiteral("(") + QString::number(vTamanho) + QStringLiteral(")");
     NovoRegistro(EstruturaCampo)->AddCampo(4, vTabela, vCampo, tamanho, {}, true, vIgnorarErro);
 }
 
 void Camada_BaseDados::Est_Indice_Criar(const QString& vTabela, const QString& vCamposSeparadosPorVirgula,
-                                        const QString& vIndice, bool vUnico, bool vPrimario, bool vIgnorarErro) {
+                                        const QString& vIndice, bool vUnico, bool vPrimario,
+                                        bool vIgnorarErro) {
     // The field list comes before the index name here, while the record method takes the name first.
     NovoRegistro(EstruturaIndice)
         ->AddIndice(0, vTabela, vIndice, vCamposSeparadosPorVirgula, vUnico, vPrimario, {}, vIgnorarErro);
@@ -85,9 +86,12 @@ void Camada_BaseDados::Est_Indice_AlterarNome(const QString& vTabela, const QStr
 }
 
 bool Camada_BaseDados::Est_Campo_Criado(qint32 vTipoOperacao, const QString& vTabela, const QString& vCampo) {
-    return ProcessadoNaFila(EstruturaCampo, vTipoOperacao, vTabela, vCampo, &Camada_BaseDados_Estrutura::Campo);
+    return ProcessadoNaFila(EstruturaCampo, vTipoOperacao, vTabela, vCampo,
+                            &Camada_BaseDados_Estrutura::Campo);
 }
 
-bool Camada_BaseDados::Est_Indice_Criado(qint32 vTipoOperacao, const QString& vTabela, const QString& vIndice) {
-    return ProcessadoNaFila(EstruturaIndice, vTipoOperacao, vTabela, vIndice, &Camada_BaseDados_Estrutura::Indice);
+bool Camada_BaseDados::Est_Indice_Criado(qint32 vTipoOperacao, const QString& vTabela,
+                                         const QString& vIndice) {
+    return ProcessadoNaFila(EstruturaIndice, vTipoOperacao, vTabela, vIndice,
+                            &Camada_BaseDados_Estrutura::Indice);
 }

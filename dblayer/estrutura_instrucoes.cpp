@@ -18,7 +18,9 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kTab = QStringLiteral("\t");
 
-QString SimNao(bool valor) { return valor ? QStringLiteral("Sim") : QStringLiteral("Não"); }
+QString SimNao(bool valor) {
+    return valor ? QStringLiteral("Sim") : QStringLiteral("Não");
+}
 
 // The default value as written in SQL: between apostrophes for a text field. Apostrophes inside
 // are left as the caller wrote them (a caller may pass them already doubled).
@@ -50,7 +52,9 @@ std::vector<Passo> PassosTabela(const Camada_BaseDados_Estrutura& r, bool sqlSer
     const QString& t = r.Tabela;
     switch (r.TipoOperacao) {
         case 0: {
-            if (!sqlServer) return {Comando(QStringLiteral("CREATE TABLE ") + t + "(" + r.CamposSeparadosPorVirgula + ")")};
+            if (!sqlServer)
+                return {
+                    Comando(QStringLiteral("CREATE TABLE ") + t + "(" + r.CamposSeparadosPorVirgula + ")")};
             QStringList campos;
             for (const QString& campo : r.CamposSeparadosPorVirgula.split(QLatin1Char(',')))
                 campos << TrocarTipoCampo(campo.trimmed());
@@ -86,15 +90,19 @@ std::vector<Passo> PassosCampo(const Camada_BaseDados_Estrutura& r, bool sqlServ
             if (!sqlServer) {
                 // The object model takes the value exactly as queued, without apostrophes.
                 return {ModeloObjetos(Passo::Acao::DefinirValorPadrao, t, c, r.ValorPadrao),
-                        Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " + v + " WHERE ISNULL(" + c + ")")};
+                        Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " + v + " WHERE ISNULL(" +
+                                c + ")")};
             }
-            return {Comando(alterTable + " DROP CONSTRAINT " + RestricaoPadrao(r)),
-                    Comando(alterTable + " ADD CONSTRAINT " + RestricaoPadrao(r) + " DEFAULT " + v + " FOR " + c),
-                    Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " + v + " WHERE " + c + " IS NULL")};
+            return {
+                Comando(alterTable + " DROP CONSTRAINT " + RestricaoPadrao(r)),
+                Comando(alterTable + " ADD CONSTRAINT " + RestricaoPadrao(r) + " DEFAULT " + v + " FOR " + c),
+                Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " + v + " WHERE " + c +
+                        " IS NULL")};
         }
         case 4:
             if (!sqlServer) return {Comando(alterTable + " ALTER COLUMN " + c + " TEXT" + r.CampoDestino)};
-            return {Comando(alterTable + " ALTER COLUMN " + c + " " + TrocarTipoCampo(QStringLiteral("TEXT") + r.CampoDestino))};
+            return {Comando(alterTable + " ALTER COLUMN " + c + " " +
+                            TrocarTipoCampo(QStringLiteral("TEXT") + r.CampoDestino))};
     }
     return {};
 }
@@ -106,13 +114,14 @@ std::vector<Passo> PassosIndice(const Camada_BaseDados_Estrutura& r, bool sqlSer
         case 0:
             if (!sqlServer) {
                 // A non-unique index keeps both blanks around the empty choice: "CREATE  INDEX".
-                return {Comando(QStringLiteral("CREATE ") + (r.Unico ? "UNIQUE" : "") + " INDEX " + i + " ON " + t +
-                                " (" + r.CamposSeparadosPorVirgula + ")" + (r.Primario ? " WITH PRIMARY" : ""))};
+                return {Comando(QStringLiteral("CREATE ") + (r.Unico ? "UNIQUE" : "") + " INDEX " + i +
+                                " ON " + t + " (" + r.CamposSeparadosPorVirgula + ")" +
+                                (r.Primario ? " WITH PRIMARY" : ""))};
             }
             // A primary index on the server is a clustered index on the PRIMARY filegroup.
-            return {Comando(QStringLiteral("CREATE ") + (r.Unico ? " UNIQUE " : "") + (r.Primario ? " CLUSTERED " : "") +
-                            " INDEX " + i + " ON " + t + " (" + r.CamposSeparadosPorVirgula + ")" +
-                            (r.Primario ? " ON [PRIMARY]" : ""))};
+            return {Comando(QStringLiteral("CREATE ") + (r.Unico ? " UNIQUE " : "") +
+                            (r.Primario ? " CLUSTERED " : "") + " INDEX " + i + " ON " + t + " (" +
+                            r.CamposSeparadosPorVirgula + ")" + (r.Primario ? " ON [PRIMARY]" : ""))};
         case 1:
             return {Comando(QStringLiteral("DROP INDEX ") + i + " ON " + t)};
         case 2:
@@ -171,7 +180,9 @@ QString TextoDetalhe(Fila fila, const Camada_BaseDados_Estrutura& r) {
                     titulo = QStringLiteral("Criando Tabela");
                     linhas = {{QStringLiteral("Campos: "), r.CamposSeparadosPorVirgula}};
                     break;
-                case 1: titulo = QStringLiteral("Deletando Tabela"); break;
+                case 1:
+                    titulo = QStringLiteral("Deletando Tabela");
+                    break;
                 case 2:
                     titulo = QStringLiteral("Alterando Nome de Tabela");
                     linhas = {{QStringLiteral("Nova Tabela: "), r.TabelaDestino}};
@@ -182,12 +193,14 @@ QString TextoDetalhe(Fila fila, const Camada_BaseDados_Estrutura& r) {
             switch (r.TipoOperacao) {
                 case 0:
                 case 1:
-                    titulo = r.TipoOperacao == 0 ? QStringLiteral("Criando Campo") : QStringLiteral("Deletando Campo");
+                    titulo = r.TipoOperacao == 0 ? QStringLiteral("Criando Campo")
+                                                 : QStringLiteral("Deletando Campo");
                     linhas = {{QStringLiteral("Campo: "), r.Campo}};
                     break;
                 case 2:
                     titulo = QStringLiteral("Alterando Nome de Campo");
-                    linhas = {{QStringLiteral("Campo: "), r.Campo}, {QStringLiteral("Novo Campo: "), r.CampoDestino}};
+                    linhas = {{QStringLiteral("Campo: "), r.Campo},
+                              {QStringLiteral("Novo Campo: "), r.CampoDestino}};
                     break;
                 case 3:
                     titulo = QStringLiteral("Alterando Valor Padrão de Campo");
@@ -218,7 +231,8 @@ QString TextoDetalhe(Fila fila, const Camada_BaseDados_Estrutura& r) {
                     break;
                 case 2:
                     titulo = QStringLiteral("Alterando Nome de Índice");
-                    linhas = {{QStringLiteral("Índice: "), r.Indice}, {QStringLiteral("Novo Índice: "), r.IndiceDestino}};
+                    linhas = {{QStringLiteral("Índice: "), r.Indice},
+                              {QStringLiteral("Novo Índice: "), r.IndiceDestino}};
                     break;
             }
             break;
@@ -228,12 +242,16 @@ QString TextoDetalhe(Fila fila, const Camada_BaseDados_Estrutura& r) {
     return texto;
 }
 
-std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& registro, qint32 tipoBancoDados) {
+std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& registro,
+                                qint32 tipoBancoDados) {
     const bool sqlServer = tipoBancoDados == 1;
     switch (fila) {
-        case Fila::Tabela: return PassosTabela(registro, sqlServer);
-        case Fila::Campo: return PassosCampo(registro, sqlServer);
-        case Fila::Indice: return PassosIndice(registro, sqlServer);
+        case Fila::Tabela:
+            return PassosTabela(registro, sqlServer);
+        case Fila::Campo:
+            return PassosCampo(registro, sqlServer);
+        case Fila::Indice:
+            return PassosIndice(registro, sqlServer);
     }
     return {};
 }
@@ -274,10 +292,11 @@ QString TrocarTipoCampo(const QString& vCampo) {
         tipo = QStringLiteral("TEXT");
     }
     static const std::pair<const char*, const char*> tipos[] = {
-        {"MEMO", "NVARCHAR(MAX)"}, {"BYTE", "TINYINT"},   {"INTEGER", "SMALLINT"},
-        {"LONG", "INT"},           {"SINGLE", "REAL"},    {"DOUBLE", "FLOAT"},
-        {"DATE", "DATETIME"},      {"DATETIME", "DATETIME"}, {"CURRENCY", "MONEY"},
-        {"COUNTER", "INT IDENTITY(1,1) NOT NULL"},
+        {"MEMO", "NVARCHAR(MAX)"}, {"BYTE", "TINYINT"},
+        {"INTEGER", "SMALLINT"},   {"LONG", "INT"},
+        {"SINGLE", "REAL"},        {"DOUBLE", "FLOAT"},
+        {"DATE", "DATETIME"},      {"DATETIME", "DATETIME"},
+        {"CURRENCY", "MONEY"},     {"COUNTER", "INT IDENTITY(1,1) NOT NULL"},
     };
     tipo = tipo.trimmed();
     QString tipoSql = QStringLiteral("BIT");

@@ -65,8 +65,9 @@ bool CopiarEstruturaTabela(const Motor::DatabasePtr& vBancoOrigem, const Motor::
             notado.tamanho = campo->Size();
             notado.atributos = campo->Attributes();
             notado.valorPadrao = campo->DefaultValue();
-            notado.permiteVazio =
-                notado.tipo == Motor::dbText || notado.tipo == Motor::dbMemo ? true : campo->AllowZeroLength();
+            notado.permiteVazio = notado.tipo == Motor::dbText || notado.tipo == Motor::dbMemo
+                                      ? true
+                                      : campo->AllowZeroLength();
             campos.push_back(notado);
         }
         std::vector<IndiceNotado> indices;
@@ -114,8 +115,9 @@ bool CopiarEstruturaTabela(const Motor::DatabasePtr& vBancoOrigem, const Motor::
     }
 }
 
-bool CopiarCamposRegistro(const Motor::RecordsetPtr& vRegistroOrigem, const Motor::RecordsetPtr& vRegistroDestino,
-                          const QString& vCamposExcluidos, const QString& vCamposZerados) {
+bool CopiarCamposRegistro(const Motor::RecordsetPtr& vRegistroOrigem,
+                          const Motor::RecordsetPtr& vRegistroDestino, const QString& vCamposExcluidos,
+                          const QString& vCamposZerados) {
     if (!vRegistroOrigem || !vRegistroDestino) return false;
     try {
         Motor::Colecao<Motor::Field>& origem = vRegistroOrigem->Fields();
@@ -129,7 +131,8 @@ bool CopiarCamposRegistro(const Motor::RecordsetPtr& vRegistroOrigem, const Moto
                 const Motor::FieldPtr campo = origem.Item(i);
                 const QString nome = campo->Name();
                 if (!Listado(vCamposExcluidos, nome)) {
-                    if (Motor::FieldPtr alvo = CampoDeMesmoNome(destino, i, nome)) alvo->setValue(campo->Value());
+                    if (Motor::FieldPtr alvo = CampoDeMesmoNome(destino, i, nome))
+                        alvo->setValue(campo->Value());
                 } else if (Listado(vCamposZerados, nome)) {
                     if (Motor::FieldPtr alvo = CampoDeMesmoNome(destino, i, nome)) alvo->setValue(zero);
                 }
@@ -139,7 +142,8 @@ bool CopiarCamposRegistro(const Motor::RecordsetPtr& vRegistroOrigem, const Moto
                 const Motor::FieldPtr alvo = destino.Item(i);
                 const QString nome = alvo->Name();
                 if (!Listado(vCamposExcluidos, nome)) {
-                    if (Motor::FieldPtr campo = CampoDeMesmoNome(origem, i, nome)) alvo->setValue(campo->Value());
+                    if (Motor::FieldPtr campo = CampoDeMesmoNome(origem, i, nome))
+                        alvo->setValue(campo->Value());
                 } else if (Listado(vCamposZerados, nome)) {
                     alvo->setValue(zero);
                 }

@@ -26,7 +26,8 @@ bool CopiarEstruturaTabela(const Motor::DatabasePtr& vBancoOrigem, const Motor::
 // name in any case, trying the field at the same position first. A field whose name, in capitals,
 // appears as ",NAME," in vCamposExcluidos is not copied; if it also appears so in vCamposZerados it
 // is set to 0 instead. Fields present in only one of the rows are not copied.
-bool CopiarCamposRegistro(const Motor::RecordsetPtr& vRegistroOrigem, const Motor::RecordsetPtr& vRegistroDestino,
-                          const QString& vCamposExcluidos, const QString& vCamposZerados);
+bool CopiarCamposRegistro(const Motor::RecordsetPtr& vRegistroOrigem,
+                          const Motor::RecordsetPtr& vRegistroDestino, const QString& vCamposExcluidos,
+                          const QString& vCamposZerados);
 
 }  // namespace Rotinas

@@ -14,15 +14,16 @@
 
 namespace {
 
-const QString kListaTabelasServidor = QStringLiteral("SELECT * FROM sysobjects WHERE xtype='U' ORDER BY NAME");
+const QString kListaTabelasServidor =
+    QStringLiteral("SELECT * FROM sysobjects WHERE xtype='U' ORDER BY NAME");
 
 // Copies the working copy over the shared front-end. The copy is written beside the target first
 // and then renamed over it, so a station opening the shared file meanwhile sees either the old
 // file or the new one, never half of it.
 void SubstituirArquivo(const QString& origem, const QString& destino) {
     const QFileInfo alvo(destino);
-    const QString temporario =
-        alvo.absolutePath() + QDir::separator() + QStringLiteral(".") + alvo.fileName() + QStringLiteral(".novo");
+    const QString temporario = alvo.absolutePath() + QDir::separator() + QStringLiteral(".") +
+                               alvo.fileName() + QStringLiteral(".novo");
     try {
         Rotinas::CopiarArquivoSobre(origem, temporario);
     } catch (const Rotinas::ErroArquivo& erro) {
@@ -44,7 +45,8 @@ void SubstituirArquivo(const QString& origem, const QString& destino) {
 void Camada_BaseDados::Est_Tabela_Vincular(const QString& vTabela) {
     if (TipoBancoDados != 1) return;
     if (!BancoDados) {
-        throw Motor::ErroEngine(91, QStringLiteral("Variável de objeto ou variável do bloco With não definida."));
+        throw Motor::ErroEngine(91,
+                                QStringLiteral("Variável de objeto ou variável do bloco With não definida."));
     }
     Motor::TableDefPtr vinculo = BancoDados->CreateTableDef(vTabela);
     vinculo->setName(vTabela);
@@ -87,7 +89,8 @@ void Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
                 etapaComErro = etapa;
                 tabelaServidor.clear();
                 qint16 tempoLimite = 270;
-                Motor::RecordsetPtr lista = CONSULTA_Carregar(kListaTabelasServidor, false, true, tempoLimite);
+                Motor::RecordsetPtr lista =
+                    CONSULTA_Carregar(kListaTabelasServidor, false, true, tempoLimite);
                 if (lista) {
                     while (!lista->Eof()) {
                         tabelaServidor = lista->Valor(QStringLiteral("Name")).toString();
@@ -121,14 +124,15 @@ void Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
             return;
         } catch (const Motor::ErroEngine& erro) {
             const long numero = erro.Number();
-            if (etapaComErro == Etapa::Atualizar &&
-                (numero == Motor::Erro::ObjetoNaoEncontradoServidor || numero == Motor::Erro::OperacaoInvalida)) {
+            if (etapaComErro == Etapa::Atualizar && (numero == Motor::Erro::ObjetoNaoEncontradoServidor ||
+                                                     numero == Motor::Erro::OperacaoInvalida)) {
                 // The server no longer has the linked object: drop the link and refresh again.
                 BancoDados->TableDefs().Delete(definicaoAtual);
                 etapa = Etapa::Atualizar;
                 continue;
             }
-            if (etapaComErro == Etapa::Completar && procurandoVinculo && numero == Motor::Erro::ItemNaoEncontrado) {
+            if (etapaComErro == Etapa::Completar && procurandoVinculo &&
+                numero == Motor::Erro::ItemNaoEncontrado) {
                 // A server table without a link: link it and read the server's list again.
                 procurandoVinculo = false;
                 Est_Tabela_Vincular(tabelaServidor);
@@ -143,8 +147,8 @@ void Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
             } else if (etapaComErro == Etapa::Substituir) {
                 detalhe = vBancoOriginal_Local;
             }
-            Erro_Tratar(true, QStringLiteral("Camada_BaseDados.Est_Tabela_AtualizarVinculos"), detalhe, false, false,
-                        false, {});
+            Erro_Tratar(true, QStringLiteral("Camada_BaseDados.Est_Tabela_AtualizarVinculos"), detalhe, false,
+                        false, false, {});
             return;
         }
     }

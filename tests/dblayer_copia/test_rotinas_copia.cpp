@@ -11,7 +11,9 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* saida) {
+    *saida << '"' << texto.toStdString() << '"';
+}
 
 namespace {
 
@@ -57,18 +59,21 @@ protected:
         destino_ = Motor::Engine().CreateDatabase(pasta_.filePath("destino.mdb"));
         origem_->Execute(
             "CREATE TABLE PRODUTOS (CODIGO COUNTER, ATIVO YESNO, NIVEL BYTE, QTD INTEGER, ESTOQUE LONG, "
-            "PRECO CURRENCY, PESO SINGLE, FATOR DOUBLE, CADASTRO DATETIME, NOME TEXT(40), OBS MEMO, FOTO LONGBINARY)",
+            "PRECO CURRENCY, PESO SINGLE, FATOR DOUBLE, CADASTRO DATETIME, NOME TEXT(40), OBS MEMO, FOTO "
+            "LONGBINARY)",
             Motor::dbFailOnError);
-        origem_->Execute("CREATE UNIQUE INDEX PK_PRODUTOS ON PRODUTOS (CODIGO) WITH PRIMARY", Motor::dbFailOnError);
+        origem_->Execute("CREATE UNIQUE INDEX PK_PRODUTOS ON PRODUTOS (CODIGO) WITH PRIMARY",
+                         Motor::dbFailOnError);
         origem_->Execute("CREATE UNIQUE INDEX IX_NOME ON PRODUTOS (NOME)", Motor::dbFailOnError);
         origem_->Execute("CREATE INDEX IX_PRECO_PESO ON PRODUTOS (PRECO, PESO)", Motor::dbFailOnError);
         Motor::TableDefPtr produtos = origem_->TableDefs().Item("PRODUTOS");
         produtos->Fields().Item("ESTOQUE")->setDefaultValue("0");
         produtos->Fields().Item("NOME")->setDefaultValue("\"SEM NOME\"");
         produtos->Fields().Item("NOME")->setAllowZeroLength(false);
-        origem_->Execute("INSERT INTO PRODUTOS (ATIVO, NIVEL, QTD, ESTOQUE, PRECO, PESO, FATOR, CADASTRO, NOME, OBS) "
-                         "VALUES (True, 3, 12, 100000, 12.3456, 1.5, 2.25, #3/5/2021 08:00:00#, 'ARROZ', 'tipo 1')",
-                         Motor::dbFailOnError);
+        origem_->Execute(
+            "INSERT INTO PRODUTOS (ATIVO, NIVEL, QTD, ESTOQUE, PRECO, PESO, FATOR, CADASTRO, NOME, OBS) "
+            "VALUES (True, 3, 12, 100000, 12.3456, 1.5, 2.25, #3/5/2021 08:00:00#, 'ARROZ', 'tipo 1')",
+            Motor::dbFailOnError);
     }
     void TearDown() override {
         if (origem_) origem_->Close();
@@ -101,14 +106,16 @@ TEST_F(Copia, EstruturaCompletaComIndicesEChavePrimaria) {
     lidos->Close();
     novos->Close();
     Motor::RecordsetPtr copiado = destino_->OpenRecordset(
-        "SELECT CODIGO, ATIVO, NIVEL, QTD, ESTOQUE, PRECO, PESO, FATOR, CADASTRO, NOME, OBS FROM PRODUTOS_COPIA",
+        "SELECT CODIGO, ATIVO, NIVEL, QTD, ESTOQUE, PRECO, PESO, FATOR, CADASTRO, NOME, OBS FROM "
+        "PRODUTOS_COPIA",
         Motor::dbOpenSnapshot);
     Motor::RecordsetPtr original = origem_->OpenRecordset(
         "SELECT CODIGO, ATIVO, NIVEL, QTD, ESTOQUE, PRECO, PESO, FATOR, CADASTRO, NOME, OBS FROM PRODUTOS",
         Motor::dbOpenSnapshot);
     ASSERT_FALSE(copiado->Eof());
     for (int i = 0; i < original->Fields().Count(); ++i) {
-        EXPECT_EQ(copiado->Campo(i)->Value(), original->Campo(i)->Value()) << original->Campo(i)->Name().toStdString();
+        EXPECT_EQ(copiado->Campo(i)->Value(), original->Campo(i)->Value())
+            << original->Campo(i)->Name().toStdString();
     }
     copiado->Close();
     original->Close();
@@ -166,12 +173,14 @@ class CopiaRegistros : public Copia {
 protected:
     void SetUp() override {
         Copia::SetUp();
-        origem_->Execute("CREATE TABLE A (CODIGO LONG, NOME TEXT(20), PRECO DOUBLE, QTD LONG, SO_NA_ORIGEM LONG)",
-                         Motor::dbFailOnError);
+        origem_->Execute(
+            "CREATE TABLE A (CODIGO LONG, NOME TEXT(20), PRECO DOUBLE, QTD LONG, SO_NA_ORIGEM LONG)",
+            Motor::dbFailOnError);
         origem_->Execute("INSERT INTO A VALUES (7, 'CAFE', 9.5, 3, 99)", Motor::dbFailOnError);
         // Other order, other case, one field of its own, one the source lacks.
-        destino_->Execute("CREATE TABLE B (qtd LONG, Preco DOUBLE, SO_NO_DESTINO LONG, nome TEXT(20), codigo LONG)",
-                          Motor::dbFailOnError);
+        destino_->Execute(
+            "CREATE TABLE B (qtd LONG, Preco DOUBLE, SO_NO_DESTINO LONG, nome TEXT(20), codigo LONG)",
+            Motor::dbFailOnError);
     }
 
     // Copies the row of A into a new row of B and reads it back as "qtd|preco|so|nome|codigo".
@@ -226,8 +235,9 @@ TEST_F(CopiaRegistros, OrigemComMenosCamposPercorreAOrigem) {
     bool ok = false;
     // Three source fields against five target fields: only the source's fields are looked at, so
     // the target-only field stays as it was even when listed.
-    EXPECT_EQ(Copiar(",SO_NO_DESTINO,CODIGO,", ",SO_NO_DESTINO,CODIGO,", &ok, "SELECT CODIGO, QTD, PRECO FROM A"),
-              "3|9.5|5|null|0");
+    EXPECT_EQ(
+        Copiar(",SO_NO_DESTINO,CODIGO,", ",SO_NO_DESTINO,CODIGO,", &ok, "SELECT CODIGO, QTD, PRECO FROM A"),
+        "3|9.5|5|null|0");
     EXPECT_TRUE(ok);
 }
 

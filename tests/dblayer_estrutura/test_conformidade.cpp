@@ -24,8 +24,9 @@ TEST_F(Conformidade, IndiceComOutrasMarcasEExcluidoERegistrado) {
 
     EXPECT_TRUE(plataforma_->caixas.empty()) << plataforma_->Textos().join('\n').toStdString();
     EXPECT_FALSE(Indice(Banco(), "T", "IX_A"));
-    EXPECT_EQ(log, "Deletar Índice não conforme. (T.IX_A) - {Unique: Verdadeiro; Primario: Falso; IgnoreNulls: "
-                   "Falso} => Unique: Falso <> Verdadeiro");
+    EXPECT_EQ(log,
+              "Deletar Índice não conforme. (T.IX_A) - {Unique: Verdadeiro; Primario: Falso; IgnoreNulls: "
+              "Falso} => Unique: Falso <> Verdadeiro");
 
     // The creation is still queued, unprocessed; the caller's run makes the index it asked for.
     EXPECT_EQ(camada_.EstruturaIndice, fila);
@@ -42,8 +43,9 @@ TEST_F(Conformidade, PrimarioDiferenteEDescritoPrimeiro) {
     QString log;
     camada_.Sub_Verifica_Se_Indice_do_DB_E_o_mesmo_que_estou_tentando_criar(log);
     EXPECT_FALSE(Indice(Banco(), "T", "PK_T"));
-    EXPECT_EQ(log, "Deletar Índice não conforme. (T.PK_T) - {Unique: Falso; Primario: Falso; IgnoreNulls: Falso} "
-                   "=> Primary: Verdadeiro <> Falso");
+    EXPECT_EQ(log,
+              "Deletar Índice não conforme. (T.PK_T) - {Unique: Falso; Primario: Falso; IgnoreNulls: Falso} "
+              "=> Primary: Verdadeiro <> Falso");
 }
 
 // Every queued creation is compared, also after a drop has run the engine in between.
@@ -61,21 +63,23 @@ TEST_F(Conformidade, TodasAsCriacoesDaFilaSaoComparadas) {
     EXPECT_FALSE(Indice(Banco(), "T", "IX_A"));
     EXPECT_FALSE(Indice(Banco(), "T", "IX_B"));
     EXPECT_TRUE(Indice(Banco(), "T", "IX_C"));
-    EXPECT_EQ(log,
-              "Deletar Índice não conforme. (T.IX_A) - {Unique: Verdadeiro; Primario: Falso; IgnoreNulls: Falso} => "
-              "Unique: Falso <> Verdadeiro\r\n"
-              "Deletar Índice não conforme. (T.IX_B) - {Unique: Falso; Primario: Falso; IgnoreNulls: Falso} => "
-              "Unique: Verdadeiro <> Falso");
+    EXPECT_EQ(
+        log,
+        "Deletar Índice não conforme. (T.IX_A) - {Unique: Verdadeiro; Primario: Falso; IgnoreNulls: Falso} "
+        "=> "
+        "Unique: Falso <> Verdadeiro\r\n"
+        "Deletar Índice não conforme. (T.IX_B) - {Unique: Falso; Primario: Falso; IgnoreNulls: Falso} => "
+        "Unique: Verdadeiro <> Falso");
     EXPECT_EQ(camada_.EstruturaIndice.size(), 4u);
     EXPECT_TRUE(plataforma_->caixas.empty());
 }
 
 TEST_F(Conformidade, NadaEExcluidoQuandoAsMarcasConferemOuOIndiceNaoExiste) {
     Executar("CREATE UNIQUE INDEX IX_A ON T (A)");
-    camada_.Est_Indice_Criar("T", "A", "IX_A", true, false);              // agrees
-    camada_.Est_Indice_Criar("T", "B", "IX_NOVO", true, false);           // not in the database yet
-    camada_.Est_Indice_Criar("SEM_INDICE", "A", "IX_X", true, true);      // table without any index
-    camada_.Est_Indice_Criar("NAO_EXISTE", "A", "IX_Y", false, false);    // no such table
+    camada_.Est_Indice_Criar("T", "A", "IX_A", true, false);            // agrees
+    camada_.Est_Indice_Criar("T", "B", "IX_NOVO", true, false);         // not in the database yet
+    camada_.Est_Indice_Criar("SEM_INDICE", "A", "IX_X", true, true);    // table without any index
+    camada_.Est_Indice_Criar("NAO_EXISTE", "A", "IX_Y", false, false);  // no such table
     const QString esquema = DescreverEsquema(Banco());
     const Colecao_Estrutura fila = camada_.EstruturaIndice;
 

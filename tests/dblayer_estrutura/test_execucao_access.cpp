@@ -10,8 +10,9 @@ namespace {
 class ExecucaoAccess : public TesteAccess {
 protected:
     void CriarBase() {
-        Executar("CREATE TABLE CLIENTES (CODIGO LONG, NOME TEXT(50), FONE TEXT(20), FAX TEXT(20), UF TEXT(2), "
-                 "CIDADE TEXT(40))");
+        Executar(
+            "CREATE TABLE CLIENTES (CODIGO LONG, NOME TEXT(50), FONE TEXT(20), FAX TEXT(20), UF TEXT(2), "
+            "CIDADE TEXT(40))");
         Executar("CREATE INDEX IX_CIDADE ON CLIENTES (CIDADE)");
         Executar("CREATE INDEX IX_VELHO ON CLIENTES (UF)");
         Executar("CREATE TABLE VELHA (A LONG)");
@@ -45,8 +46,8 @@ protected:
     }
 
     QString Dados() {
-        Motor::RecordsetPtr r =
-            Banco().OpenRecordset("SELECT CODIGO, NOME, TELEFONE, UF FROM CLIENTES ORDER BY CODIGO", Motor::dbOpenSnapshot);
+        Motor::RecordsetPtr r = Banco().OpenRecordset(
+            "SELECT CODIGO, NOME, TELEFONE, UF FROM CLIENTES ORDER BY CODIGO", Motor::dbOpenSnapshot);
         QStringList linhas;
         for (; !r->Eof(); r->MoveNext()) {
             linhas << QStringLiteral("%1|%2|%3|%4")
@@ -182,9 +183,10 @@ TEST_F(ExecucaoAccess, FalhaRelatadaParaAFilaEUmaNovaExecucaoRecomecaDoPrimeiroR
     EXPECT_EQ(camada_.ErroNumero, Motor::Erro::ItemNaoEncontrado);
     const QString inicio = QStringLiteral("Ocorreu o erro 3265 na ATUALIZAÇÃO da base de dados (Access). ");
     EXPECT_TRUE(camada_.ErroDescricao.startsWith(inicio)) << camada_.ErroDescricao.toStdString();
-    EXPECT_TRUE(camada_.ErroDescricao.contains(
-        "\r\n\r\n\r\nAlterando Valor Padrão de Campo\tTabela: T\r\n\tCampo: [A]\r\n\tValor Padrão: 7\r\n\tCampo "
-        "Texto: Não"));
+    EXPECT_TRUE(
+        camada_.ErroDescricao.contains("\r\n\r\n\r\nAlterando Valor Padrão de Campo\tTabela: T\r\n\tCampo: "
+                                       "[A]\r\n\tValor Padrão: 7\r\n\tCampo "
+                                       "Texto: Não"));
     EXPECT_TRUE(camada_.ErroDescricao.endsWith("\r\n(Camada_BaseDados.ESTRUTURA_Executar)"));
     EXPECT_EQ(plataforma_->caixas[0].texto, camada_.ErroDescricao);
 
@@ -215,7 +217,8 @@ TEST_F(ExecucaoAccess, FalhaSemCaixaQuandoNaoSeMostraErro) {
     camada_.ESTRUTURA_Executar(false);
     EXPECT_TRUE(plataforma_->caixas.empty());
     EXPECT_EQ(camada_.ErroNumero, Motor::Erro::ItemNaoEncontrado);
-    EXPECT_TRUE(camada_.ErroDescricao.startsWith("Ocorreu o erro 3265 na ATUALIZAÇÃO da base de dados (Access)."));
+    EXPECT_TRUE(
+        camada_.ErroDescricao.startsWith("Ocorreu o erro 3265 na ATUALIZAÇÃO da base de dados (Access)."));
     EXPECT_EQ(camada_.EstruturaCampo.size(), 1u);
 }
 

@@ -12,7 +12,7 @@ namespace {
 struct CasoFila {
     const char* nome;
     std::function<void(Camada_BaseDados&)> enfileirar;
-    Colecao_Estrutura Camada_BaseDados::* fila;
+    Colecao_Estrutura Camada_BaseDados::*fila;
     Camada_BaseDados_Estrutura esperado;
 };
 
@@ -26,78 +26,97 @@ Camada_BaseDados_Estrutura Registro(qint32 tipo, std::function<void(Camada_BaseD
 TEST(FilaEstrutura, CadaMetodoGuardaUmRegistroNaSuaFila) {
     using C = Camada_BaseDados;
     const std::vector<CasoFila> casos = {
-        {"Est_Tabela_Criar", [](C& c) { c.Est_Tabela_Criar("CLIENTES", "CODIGO COUNTER,NOME TEXT(50)", true); },
-         &C::EstruturaTabela, Registro(0, [](auto& r) {
-             r.Tabela = "CLIENTES";
-             r.CamposSeparadosPorVirgula = "CODIGO COUNTER,NOME TEXT(50)";
-             r.IgnorarErro = true;
-         })},
+        {"Est_Tabela_Criar",
+         [](C& c) { c.Est_Tabela_Criar("CLIENTES", "CODIGO COUNTER,NOME TEXT(50)", true); },
+         &C::EstruturaTabela,
+         Registro(0,
+                  [](auto& r) {
+                      r.Tabela = "CLIENTES";
+                      r.CamposSeparadosPorVirgula = "CODIGO COUNTER,NOME TEXT(50)";
+                      r.IgnorarErro = true;
+                  })},
         {"Est_Tabela_Deletar", [](C& c) { c.Est_Tabela_Deletar("VELHA"); }, &C::EstruturaTabela,
          Registro(1, [](auto& r) { r.Tabela = "VELHA"; })},
         {"Est_Tabela_AlterarNome", [](C& c) { c.Est_Tabela_AlterarNome("A", "B"); }, &C::EstruturaTabela,
-         Registro(2, [](auto& r) {
-             r.Tabela = "A";
-             r.TabelaDestino = "B";
-         })},
+         Registro(2,
+                  [](auto& r) {
+                      r.Tabela = "A";
+                      r.TabelaDestino = "B";
+                  })},
         {"Est_Campo_Criar", [](C& c) { c.Est_Campo_Criar("T", "NOME TEXT(50)"); }, &C::EstruturaCampo,
-         Registro(0, [](auto& r) {
-             r.Tabela = "T";
-             r.Campo = "NOME TEXT(50)";
-         })},
+         Registro(0,
+                  [](auto& r) {
+                      r.Tabela = "T";
+                      r.Campo = "NOME TEXT(50)";
+                  })},
         {"Est_Campo_Deletar", [](C& c) { c.Est_Campo_Deletar("T", "FAX", true); }, &C::EstruturaCampo,
-         Registro(1, [](auto& r) {
-             r.Tabela = "T";
-             r.Campo = "FAX";
-             r.IgnorarErro = true;
-         })},
+         Registro(1,
+                  [](auto& r) {
+                      r.Tabela = "T";
+                      r.Campo = "FAX";
+                      r.IgnorarErro = true;
+                  })},
         {"Est_Campo_AlterarNome", [](C& c) { c.Est_Campo_AlterarNome("T", "FONE", "TELEFONE"); },
-         &C::EstruturaCampo, Registro(2, [](auto& r) {
-             r.Tabela = "T";
-             r.Campo = "FONE";
-             r.CampoDestino = "TELEFONE";
-         })},
+         &C::EstruturaCampo,
+         Registro(2,
+                  [](auto& r) {
+                      r.Tabela = "T";
+                      r.Campo = "FONE";
+                      r.CampoDestino = "TELEFONE";
+                  })},
         {"Est_Campo_AlterarValorPadrao", [](C& c) { c.Est_Campo_AlterarValorPadrao("T", "UF", "SP", true); },
-         &C::EstruturaCampo, Registro(3, [](auto& r) {
-             r.Tabela = "T";
-             r.Campo = "UF";
-             r.ValorPadrao = "SP";
-             r.CampoTexto = true;
-         })},
+         &C::EstruturaCampo,
+         Registro(3,
+                  [](auto& r) {
+                      r.Tabela = "T";
+                      r.Campo = "UF";
+                      r.ValorPadrao = "SP";
+                      r.CampoTexto = true;
+                  })},
         {"Est_Campo_AlterarTamanho 60", [](C& c) { c.Est_Campo_AlterarTamanho("T", "NOME", 60); },
-         &C::EstruturaCampo, Registro(4, [](auto& r) {
-             r.Tabela = "T";
-             r.Campo = "NOME";
-             r.CampoDestino = "(60)";
-             r.CampoTexto = true;
-         })},
+         &C::EstruturaCampo,
+         Registro(4,
+                  [](auto& r) {
+                      r.Tabela = "T";
+                      r.Campo = "NOME";
+                      r.CampoDestino = "(60)";
+                      r.CampoTexto = true;
+                  })},
         {"Est_Campo_AlterarTamanho -5", [](C& c) { c.Est_Campo_AlterarTamanho("T", "NOME", -5); },
-         &C::EstruturaCampo, Registro(4, [](auto& r) {
-             r.Tabela = "T";
-             r.Campo = "NOME";
-             r.CampoDestino = "(-5)";
-             r.CampoTexto = true;
-         })},
+         &C::EstruturaCampo,
+         Registro(4,
+                  [](auto& r) {
+                      r.Tabela = "T";
+                      r.Campo = "NOME";
+                      r.CampoDestino = "(-5)";
+                      r.CampoTexto = true;
+                  })},
         // The field list comes before the index name in the arguments.
-        {"Est_Indice_Criar", [](C& c) { c.Est_Indice_Criar("T", "A,B", "IX_AB", true, true); }, &C::EstruturaIndice,
-         Registro(0, [](auto& r) {
-             r.Tabela = "T";
-             r.Indice = "IX_AB";
-             r.CamposSeparadosPorVirgula = "A,B";
-             r.Unico = true;
-             r.Primario = true;
-         })},
+        {"Est_Indice_Criar", [](C& c) { c.Est_Indice_Criar("T", "A,B", "IX_AB", true, true); },
+         &C::EstruturaIndice,
+         Registro(0,
+                  [](auto& r) {
+                      r.Tabela = "T";
+                      r.Indice = "IX_AB";
+                      r.CamposSeparadosPorVirgula = "A,B";
+                      r.Unico = true;
+                      r.Primario = true;
+                  })},
         {"Est_Indice_Deletar", [](C& c) { c.Est_Indice_Deletar("T", "IX_A"); }, &C::EstruturaIndice,
-         Registro(1, [](auto& r) {
-             r.Tabela = "T";
-             r.Indice = "IX_A";
-         })},
+         Registro(1,
+                  [](auto& r) {
+                      r.Tabela = "T";
+                      r.Indice = "IX_A";
+                  })},
         {"Est_Indice_AlterarNome", [](C& c) { c.Est_Indice_AlterarNome("T", "IX_A", "IX_B", true); },
-         &C::EstruturaIndice, Registro(2, [](auto& r) {
-             r.Tabela = "T";
-             r.Indice = "IX_A";
-             r.IndiceDestino = "IX_B";
-             r.IgnorarErro = true;
-         })},
+         &C::EstruturaIndice,
+         Registro(2,
+                  [](auto& r) {
+                      r.Tabela = "T";
+                      r.Indice = "IX_A";
+                      r.IndiceDestino = "IX_B";
+                      r.IgnorarErro = true;
+                  })},
     };
 
     for (const CasoFila& caso : casos) {

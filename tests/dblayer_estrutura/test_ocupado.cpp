@@ -48,7 +48,8 @@ protected:
         segurador_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--segurar"), caminho_});
         ASSERT_TRUE(segurador_.waitForStarted(10000));
         QByteArray saida;
-        while (!saida.contains("pronto") && segurador_.waitForReadyRead(20000)) saida += segurador_.readAllStandardOutput();
+        while (!saida.contains("pronto") && segurador_.waitForReadyRead(20000))
+            saida += segurador_.readAllStandardOutput();
         ASSERT_TRUE(saida.contains("pronto")) << segurador_.readAllStandardError().toStdString();
     }
 
@@ -72,7 +73,8 @@ TEST_F(ExecucaoOcupada, RepetirRecomecaQuandoOOutroProcessoSolta) {
 
     camada_.ESTRUTURA_Executar(true);
 
-    ASSERT_EQ(plataforma_ocupado_->caixas.size(), 1u) << plataforma_ocupado_->Textos().join('\n').toStdString();
+    ASSERT_EQ(plataforma_ocupado_->caixas.size(), 1u)
+        << plataforma_ocupado_->Textos().join('\n').toStdString();
     const Plataforma::CaixaMensagem& caixa = plataforma_ocupado_->caixas[0];
     EXPECT_EQ(caixa.texto, kTextoOcupado);
     EXPECT_TRUE(caixa.titulo.isEmpty());  // the program's title
@@ -96,7 +98,8 @@ TEST_F(ExecucaoOcupada, CancelarRelataEGuardaAFila) {
     EXPECT_EQ(plataforma_ocupado_->caixas[0].texto, kTextoOcupado);
     const long numero = camada_.ErroNumero;
     EXPECT_TRUE(numero == 3211 || numero == 3262 || numero == 3218) << numero;
-    EXPECT_TRUE(camada_.ErroDescricao.startsWith(QStringLiteral("Ocorreu o erro %1 na ATUALIZAÇÃO").arg(numero)));
+    EXPECT_TRUE(
+        camada_.ErroDescricao.startsWith(QStringLiteral("Ocorreu o erro %1 na ATUALIZAÇÃO").arg(numero)));
     EXPECT_TRUE(camada_.ErroDescricao.contains("\r\nCriando Tabela\tTabela: NOVA\r\n\tCampos: A LONG"));
     ASSERT_EQ(camada_.EstruturaTabela.size(), 1u);
     EXPECT_FALSE(camada_.EstruturaTabela[0]->Criado);

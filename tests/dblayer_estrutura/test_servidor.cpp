@@ -35,23 +35,27 @@ protected:
         const QString conexao = qEnvironmentVariable("VELMO_TEST_PG");
         if (conexao.isEmpty()) return;
         QTemporaryDir pasta;
-        Motor::DatabasePtr admin = Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
+        Motor::DatabasePtr admin =
+            Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
         nomeBase_ = QStringLiteral("velmo_estrutura_%1").arg(QCoreApplication::applicationPid());
         ExecutarNoServidor(*admin, conexao, QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_);
         ExecutarNoServidor(*admin, conexao, QStringLiteral("CREATE DATABASE ") + nomeBase_);
         admin->Close();
         QString propria = conexao;
-        propria.replace(QRegularExpression(QStringLiteral("DATABASE=[^;]*"), QRegularExpression::CaseInsensitiveOption),
-                        QStringLiteral("DATABASE=") + nomeBase_);
+        propria.replace(
+            QRegularExpression(QStringLiteral("DATABASE=[^;]*"), QRegularExpression::CaseInsensitiveOption),
+            QStringLiteral("DATABASE=") + nomeBase_);
         conexao_ = propria;
     }
     static void TearDownTestSuite() {
         if (conexao_.isEmpty()) return;
         QTemporaryDir pasta;
-        Motor::DatabasePtr admin = Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
+        Motor::DatabasePtr admin =
+            Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
         try {
-            ExecutarNoServidor(*admin, qEnvironmentVariable("VELMO_TEST_PG"),
-                               QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_ + QStringLiteral(" WITH (FORCE)"));
+            ExecutarNoServidor(
+                *admin, qEnvironmentVariable("VELMO_TEST_PG"),
+                QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_ + QStringLiteral(" WITH (FORCE)"));
         } catch (const Motor::ErroEngine&) {
             // The server is a temporary one; a leftover database goes with it.
         }
@@ -101,8 +105,8 @@ TEST_F(Servidor, VincularCriaOVinculoComAConexaoDeTabelaConfig) {
 }
 
 // Links whose server table is gone (dropped, or renamed away) are deleted; links of other names and
-// local tables are never refreshed. The server's table list then goes out with the Transact-SQL language line,
-// which this server refuses: that failure is reported under the routine's name.
+// local tables are never refreshed. The server's table list then goes out with the Transact-SQL language
+// line, which this server refuses: that failure is reported under the routine's name.
 TEST_F(Servidor, VinculoSemTabelaNoServidorEExcluido) {
     NoServidor("CREATE TABLE tabela_est_some (a integer primary key)");
     NoServidor("CREATE TABLE tabela_est_velha (a integer primary key)");
@@ -152,7 +156,8 @@ TEST_F(Servidor, FalhaDoServidorERelatadaComORegistroDoServidor) {
     ASSERT_EQ(plataforma_->caixas.size(), 1u) << plataforma_->Textos().join('\n').toStdString();
     EXPECT_NE(camada_.ErroNumero, Motor::Erro::OdbcFalhou);
     EXPECT_TRUE(camada_.ErroDescricao.startsWith(
-        QStringLiteral("Ocorreu o erro %1 na ATUALIZAÇÃO da base de dados (SQL Server). ").arg(camada_.ErroNumero)));
+        QStringLiteral("Ocorreu o erro %1 na ATUALIZAÇÃO da base de dados (SQL Server). ")
+            .arg(camada_.ErroNumero)));
     EXPECT_TRUE(camada_.ErroDescricao.contains(
         "\r\n\r\n\r\nCriando Tabela\tTabela: tabela_est_x\r\n\tCampos: CODIGO LONG,NOME TEXT(20)"));
     // No link for a table whose creation failed; the queues keep their records.
@@ -174,7 +179,8 @@ TEST_F(Servidor, IgnorarErroNoServidorRodaCadaInstrucaoEChegaAoReVinculo) {
     EXPECT_TRUE(registro->Criado);
     EXPECT_TRUE(camada_.EstruturaCampo.empty());
     EXPECT_EQ(SqlDaConsulta(camada_.cConsultaExecutar),
-              " SET NOCOUNT ON \r\nALTER TABLE CLIENTES DROP COLUMN FAX\r\n SELECT @@RowCount AS RegistroAfetados ");
+              " SET NOCOUNT ON \r\nALTER TABLE CLIENTES DROP COLUMN FAX\r\n SELECT @@RowCount AS "
+              "RegistroAfetados ");
     ASSERT_EQ(plataforma_->caixas.size(), 1u);
     EXPECT_TRUE(plataforma_->caixas[0].texto.endsWith("(Camada_BaseDados.Est_Tabela_AtualizarVinculos)"));
 }
