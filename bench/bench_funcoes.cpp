@@ -57,8 +57,7 @@ void Contar(benchmark::State& estado, const char* condicao) {
     estado.SetItemsProcessed(estado.iterations() * kLinhas);
 }
 
-#define CASO(nome, condicao) \
-    BENCHMARK_CAPTURE(Contar, nome, condicao)->Unit(benchmark::kMillisecond)
+#define CASO(nome, condicao) BENCHMARK_CAPTURE(Contar, nome, condicao)->Unit(benchmark::kMillisecond)
 
 CASO(sqlite_like, "descricao LIKE '%feijao%'");
 CASO(velmo_like, "velmo_like(descricao, '*feijao*')");

@@ -57,7 +57,8 @@ protected:
             case SQLITE_FLOAT:
                 return QString::number(sqlite3_column_double(bruta, 0), 'g', 15);
             default:
-                return "'" + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(bruta, 0))) + "'";
+                return "'" + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(bruta, 0))) +
+                       "'";
         }
     }
 
@@ -266,26 +267,26 @@ const Caso casosComuns[] = {
     {"CDATE(NULL)", "erro:94"},
     {"DATEDIFF('d', 44190, 44197)", "7"},
     {"DATEDIFF('D', 44190.9, 44191.1)", "1"},
-    {"DATEDIFF('m', 44196, 44197)", "1"},          // 31 Dec 2020 to 1 Jan 2021: one boundary
-    {"DATEDIFF('M', 44166, 44196)", "0"},          // 1 Dec to 31 Dec
+    {"DATEDIFF('m', 44196, 44197)", "1"},  // 31 Dec 2020 to 1 Jan 2021: one boundary
+    {"DATEDIFF('M', 44166, 44196)", "0"},  // 1 Dec to 31 Dec
     {"DATEDIFF('yyyy', 44196, 44197)", "1"},
     {"DATEDIFF('YYYY', 44197, 44196)", "-1"},
-    {"DATEDIFF('q', 44104, 44105)", "1"},          // 30 Sep to 1 Oct 2020
+    {"DATEDIFF('q', 44104, 44105)", "1"},  // 30 Sep to 1 Oct 2020
     {"DATEDIFF('y', 44190, 44200)", "10"},
-    {"DATEDIFF('w', 44190, 44203)", "1"},          // 13 days: one whole week
-    {"DATEDIFF('ww', 44190, 44192)", "1"},         // Friday to Sunday: one Sunday crossed
-    {"DATEDIFF('ww', 44192, 44198)", "0"},         // Sunday to Saturday
-    {"DATEDIFF('h', 44190.4576, 44190.4584)", "1"},   // 10:59 to 11:00
+    {"DATEDIFF('w', 44190, 44203)", "1"},            // 13 days: one whole week
+    {"DATEDIFF('ww', 44190, 44192)", "1"},           // Friday to Sunday: one Sunday crossed
+    {"DATEDIFF('ww', 44192, 44198)", "0"},           // Sunday to Saturday
+    {"DATEDIFF('h', 44190.4576, 44190.4584)", "1"},  // 10:59 to 11:00
     {"DATEDIFF('n', 44190, 44190.5)", "720"},
     {"DATEDIFF('s', 44190, 44191)", "86400"},
     {"DATEDIFF('x', 44190, 44191)", "erro:5"},
     {"DATEDIFF('d', NULL, 44191)", "NULL"},
     {"DATEADD('d', 7, 44190)", "44197"},
     {"DATEADD('D', -1, 44190.5)", "44189.5"},
-    {"DATEADD('m', 1, 43861)", "43890"},           // 31 Jan 2020 + 1 month = 29 Feb 2020
-    {"DATEADD('M', 2, 44190)", "44252"},           // 25 Feb 2021
-    {"DATEADD('yyyy', 1, 43890)", "44255"},        // 29 Feb 2020 + 1 year = 28 Feb 2021
-    {"DATEADD('q', 1, 44190)", "44280"},           // 25 Mar 2021
+    {"DATEADD('m', 1, 43861)", "43890"},     // 31 Jan 2020 + 1 month = 29 Feb 2020
+    {"DATEADD('M', 2, 44190)", "44252"},     // 25 Feb 2021
+    {"DATEADD('yyyy', 1, 43890)", "44255"},  // 29 Feb 2020 + 1 year = 28 Feb 2021
+    {"DATEADD('q', 1, 44190)", "44280"},     // 25 Mar 2021
     {"DATEADD('ww', 1, 44190)", "44197"},
     {"DATEADD('h', 12, 44190)", "44190.5"},
     {"DATEADD('n', -30, 44190)", "44189.9791666667"},
@@ -333,7 +334,7 @@ const Caso casosComuns[] = {
     // FORMAT with the locale-free patterns of the dialect builders
     {"FORMAT(44190, 'DD')", "'25'"},
     {"FORMAT(44197, 'dd')", "'01'"},
-    {"FORMAT(44190, 'W')", "'6'"},                // a Friday; Sunday is 1
+    {"FORMAT(44190, 'W')", "'6'"},  // a Friday; Sunday is 1
     {"FORMAT(44190, 'WW')", "'52'"},
     {"FORMAT(44197, 'WW')", "'1'"},
     {"FORMAT(44190, 'MMDD')", "'1225'"},
@@ -439,7 +440,7 @@ const Caso casosBrasil[] = {
     {"CVDATE('25-12-2020')", "44190"},
     {"CVDATE('25.12.2020')", "44190"},
     {"CVDATE('25/12/20')", "44190"},
-    {"CVDATE('25/12/49')", "18257"},         // 1949: two-digit years from 30 on are 19xx
+    {"CVDATE('25/12/49')", "18257"},  // 1949: two-digit years from 30 on are 19xx
     {"CVDATE('25/12/29')", "47477"},
     {"CVDATE('1/1/30')", "10959"},
     {"CVDATE('25 de dezembro de 2020')", "44190"},
@@ -500,16 +501,21 @@ TEST_F(Funcoes, ValoresQueNaoDependemDoLocal) {
     for (const char* local : {"pt_BR", "en_US"}) Verificar(casosComuns, std::size(casosComuns), local);
 }
 
-TEST_F(Funcoes, LocalBrasileiro) { Verificar(casosBrasil, std::size(casosBrasil), "pt_BR"); }
+TEST_F(Funcoes, LocalBrasileiro) {
+    Verificar(casosBrasil, std::size(casosBrasil), "pt_BR");
+}
 
-TEST_F(Funcoes, LocalAmericano) { Verificar(casosEstadosUnidos, std::size(casosEstadosUnidos), "en_US"); }
+TEST_F(Funcoes, LocalAmericano) {
+    Verificar(casosEstadosUnidos, std::size(casosEstadosUnidos), "en_US");
+}
 
 // The clock functions: NOW is today's date with a time, DATE today's date alone; neither is
 // folded into a constant, so both are read at each call.
 TEST_F(Funcoes, RelogioDeHoje) {
     const QString hoje = Avaliar("DATE()");
     EXPECT_EQ(Avaliar("INT(NOW()) = DATE()").toStdString(), "1");
-    EXPECT_EQ(Avaliar("FORMAT(DATE(), 'yyyy-mm-dd')").toStdString(), ("'" + QDate::currentDate().toString("yyyy-MM-dd") + "'").toStdString());
+    EXPECT_EQ(Avaliar("FORMAT(DATE(), 'yyyy-mm-dd')").toStdString(),
+              ("'" + QDate::currentDate().toString("yyyy-MM-dd") + "'").toStdString());
     EXPECT_EQ(Avaliar("DATEVALUE(NOW()) = DATE()").toStdString(), "1");
     EXPECT_FALSE(hoje.contains('.'));
 }
@@ -534,7 +540,8 @@ TEST_F(Funcoes, NomesEmQualquerCaixa) {
     EXPECT_EQ(Avaliar("trim('  x  ')").toStdString(), "'x'");
     EXPECT_EQ(Avaliar("round(2.5)").toStdString(), "2");
     EXPECT_EQ(Avaliar("abs(-2)").toStdString(), "2");
-    EXPECT_EQ(Avaliar("date('2020-12-25')").toStdString(), "'2020-12-25'");  // SQLite's date() with an argument
+    EXPECT_EQ(Avaliar("date('2020-12-25')").toStdString(),
+              "'2020-12-25'");  // SQLite's date() with an argument
 }
 
 }  // namespace

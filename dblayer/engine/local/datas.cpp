@@ -41,7 +41,8 @@ DadosLocal CalcularDados(const QLocale& local) {
     d.local = local;
     d.separadorDecimal = local.decimalPoint().isEmpty() ? QLatin1Char('.') : local.decimalPoint().at(0);
     d.separadorMilhar = local.groupSeparator().isEmpty() ? QLatin1Char(',') : local.groupSeparator().at(0);
-    if (d.separadorMilhar == QChar(0x00A0) || d.separadorMilhar == QChar(0x202F)) d.separadorMilhar = QLatin1Char(' ');
+    if (d.separadorMilhar == QChar(0x00A0) || d.separadorMilhar == QChar(0x202F))
+        d.separadorMilhar = QLatin1Char(' ');
 
     const QString curta = local.dateFormat(QLocale::ShortFormat);
     d.formatoDataCurta = AnoComQuatroDigitos(curta);
@@ -93,7 +94,8 @@ DadosLocal CalcularDados(const QLocale& local) {
         texto.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
         const QString numero = QStringLiteral("1") + d.separadorDecimal + QStringLiteral("00");
         const qsizetype pos = texto.indexOf(numero);
-        if (pos < 0) return (um < 0 ? QStringLiteral("-") : QString()) + local.currencySymbol() + QStringLiteral("%1");
+        if (pos < 0)
+            return (um < 0 ? QStringLiteral("-") : QString()) + local.currencySymbol() + QStringLiteral("%1");
         return texto.left(pos) + QStringLiteral("%1") + texto.mid(pos + numero.size());
     };
     d.moedaPositiva = padraoMoeda(1.0);
@@ -173,17 +175,18 @@ const QString& NomeIngles(int indice, bool abreviado) {
         QStringLiteral("april"),   QStringLiteral("may"),      QStringLiteral("june"),
         QStringLiteral("july"),    QStringLiteral("august"),   QStringLiteral("september"),
         QStringLiteral("october"), QStringLiteral("november"), QStringLiteral("december")};
-    static const QString curtos[12] = {
-        QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
-        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
-        QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+    static const QString curtos[12] = {QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"),
+                                       QStringLiteral("apr"), QStringLiteral("may"), QStringLiteral("jun"),
+                                       QStringLiteral("jul"), QStringLiteral("aug"), QStringLiteral("sep"),
+                                       QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
     return abreviado ? curtos[indice] : longos[indice];
 }
 
 // The month (1..12) a word names, in the locale's language or in English; 0 when none.
 int MesDePalavra(const QString& palavra, const DadosLocal& dados) {
     for (int m = 0; m < 12; ++m) {
-        if (palavra == Normalizar(dados.meses[m]) || palavra == Normalizar(dados.mesesAbreviados[m])) return m + 1;
+        if (palavra == Normalizar(dados.meses[m]) || palavra == Normalizar(dados.mesesAbreviados[m]))
+            return m + 1;
     }
     for (int m = 0; m < 12; ++m) {
         if (palavra == NomeIngles(m, false) || palavra == NomeIngles(m, true)) return m + 1;
@@ -198,10 +201,12 @@ bool PalavraNeutra(const QString& palavra, const DadosLocal& dados) {
     if (palavra == QLatin1String("de") || palavra == QLatin1String("of") || palavra == QLatin1String("t"))
         return true;
     for (int w = 0; w < 7; ++w) {
-        if (palavra == Normalizar(dados.dias[w]) || palavra == Normalizar(dados.diasAbreviados[w])) return true;
+        if (palavra == Normalizar(dados.dias[w]) || palavra == Normalizar(dados.diasAbreviados[w]))
+            return true;
     }
-    static const char* const ingles[] = {"sunday", "monday", "tuesday", "wednesday", "thursday", "friday",
-                                         "saturday", "sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+    static const char* const ingles[] = {"sunday", "monday",   "tuesday", "wednesday", "thursday",
+                                         "friday", "saturday", "sun",     "mon",       "tue",
+                                         "wed",    "thu",      "fri",     "sat"};
     for (const char* nome : ingles) {
         if (palavra == QLatin1String(nome)) return true;
     }
@@ -224,7 +229,9 @@ int AnoCompleto(const Token& ano) {
     return ano.valor;
 }
 
-bool PareceAno(const Token& t) { return t.digitos >= 3 || t.valor > 31; }
+bool PareceAno(const Token& t) {
+    return t.digitos >= 3 || t.valor > 31;
+}
 
 std::optional<QDate> MontarData(int ano, int mes, int dia) {
     if (ano < 100 || ano > 9999) return std::nullopt;
@@ -235,11 +242,14 @@ std::optional<QDate> MontarData(int ano, int mes, int dia) {
 
 // Three numbers: year first when it looks like one, otherwise the locale's order, then day and
 // month swapped when the locale's order gives no valid date.
-std::optional<QDate> DataDeTresNumeros(const Token& a, const Token& b, const Token& c, DadosLocal::Ordem ordem) {
+std::optional<QDate> DataDeTresNumeros(const Token& a, const Token& b, const Token& c,
+                                       DadosLocal::Ordem ordem) {
     if (PareceAno(a) || ordem == DadosLocal::AMD) {
         if (auto d = MontarData(AnoCompleto(a), b.valor, c.valor)) return d;
-        if (!PareceAno(a)) ordem = DadosLocal::DMA;  // "25/12/20" in a year-first locale
-        else return MontarData(AnoCompleto(a), c.valor, b.valor);
+        if (!PareceAno(a))
+            ordem = DadosLocal::DMA;  // "25/12/20" in a year-first locale
+        else
+            return MontarData(AnoCompleto(a), c.valor, b.valor);
     }
     if (c.digitos > 4) return std::nullopt;
     const int ano = AnoCompleto(c);
@@ -293,7 +303,8 @@ std::optional<DataCivil> LerData(QStringView texto, const DadosLocal& dados, Dad
         if (tokens[i].tipo != Token::Numero) continue;
         const auto separadorHora = [&](size_t k) {
             return k < tokens.size() && tokens[k].tipo == Token::Separador &&
-                   (tokens[k].texto.at(0) == QLatin1Char(':') || tokens[k].texto.at(0) == dados.separadorHora);
+                   (tokens[k].texto.at(0) == QLatin1Char(':') ||
+                    tokens[k].texto.at(0) == dados.separadorHora);
         };
         const auto numero = [&](size_t k) { return k < tokens.size() && tokens[k].tipo == Token::Numero; };
         size_t fim = i;

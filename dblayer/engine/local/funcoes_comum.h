@@ -24,7 +24,9 @@ struct DataCivil {
 };
 
 // Day 0 of the day numbers.
-inline QDate DiaZero() { return QDate(1899, 12, 30); }
+inline QDate DiaZero() {
+    return QDate(1899, 12, 30);
+}
 
 // The day number of a day and time; before day 0 the time is subtracted, as the dialect counts.
 double DiasDeCivil(const DataCivil& data);
@@ -76,16 +78,18 @@ struct ErroFuncao {
     QString descricao;
 };
 
-[[noreturn]] void ErroTipo();              // 3464, data type mismatch
-[[noreturn]] void ErroArgumento();         // 5, invalid procedure call or argument
-[[noreturn]] void ErroEstouro();           // 6, overflow
-[[noreturn]] void ErroDivisaoPorZero();    // 11, division by zero
-[[noreturn]] void ErroUsoInvalidoDeNull(); // 94, invalid use of Null
+[[noreturn]] void ErroTipo();               // 3464, data type mismatch
+[[noreturn]] void ErroArgumento();          // 5, invalid procedure call or argument
+[[noreturn]] void ErroEstouro();            // 6, overflow
+[[noreturn]] void ErroDivisaoPorZero();     // 11, division by zero
+[[noreturn]] void ErroUsoInvalidoDeNull();  // 94, invalid use of Null
 
 // ---------------------------------------------------------------------------------------------
 // Reading arguments.
 
-inline bool Nulo(sqlite3_value* valor) { return sqlite3_value_type(valor) == SQLITE_NULL; }
+inline bool Nulo(sqlite3_value* valor) {
+    return sqlite3_value_type(valor) == SQLITE_NULL;
+}
 inline bool Numerico(sqlite3_value* valor) {
     const int tipo = sqlite3_value_type(valor);
     return tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT;

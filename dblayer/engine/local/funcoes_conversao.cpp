@@ -12,25 +12,39 @@ namespace Motor::Local {
 // ---------------------------------------------------------------------------------------------
 // Errors.
 
-void ErroTipo() { throw ErroFuncao{3464, QStringLiteral("Tipo de dados incompatível na expressão de critério.")}; }
-void ErroArgumento() { throw ErroFuncao{5, QStringLiteral("Chamada de procedimento ou argumento inválido.")}; }
-void ErroEstouro() { throw ErroFuncao{6, QStringLiteral("Estouro")}; }
-void ErroDivisaoPorZero() { throw ErroFuncao{11, QStringLiteral("Divisão por zero")}; }
-void ErroUsoInvalidoDeNull() { throw ErroFuncao{94, QStringLiteral("Uso inválido de Null")}; }
+void ErroTipo() {
+    throw ErroFuncao{3464, QStringLiteral("Tipo de dados incompatível na expressão de critério.")};
+}
+void ErroArgumento() {
+    throw ErroFuncao{5, QStringLiteral("Chamada de procedimento ou argumento inválido.")};
+}
+void ErroEstouro() {
+    throw ErroFuncao{6, QStringLiteral("Estouro")};
+}
+void ErroDivisaoPorZero() {
+    throw ErroFuncao{11, QStringLiteral("Divisão por zero")};
+}
+void ErroUsoInvalidoDeNull() {
+    throw ErroFuncao{94, QStringLiteral("Uso inválido de Null")};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text of values.
 
 namespace {
 
-bool Inteiro(double numero) { return std::fabs(numero) < 1e15 && numero == std::trunc(numero); }
+bool Inteiro(double numero) {
+    return std::fabs(numero) < 1e15 && numero == std::trunc(numero);
+}
 
 QString TextoUtf8(sqlite3_value* valor) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(valor));
     return QString::fromUtf8(bytes, sqlite3_value_bytes(valor));
 }
 
-bool Espaco(QChar c) { return c.isSpace() || c == QChar(0x00A0); }
+bool Espaco(QChar c) {
+    return c.isSpace() || c == QChar(0x00A0);
+}
 
 }  // namespace
 
@@ -80,7 +94,8 @@ std::optional<double> NumeroBase(QStringView digitos, int base) {
         valor = valor * base + d;
         if (valor > 0xFFFFFFFFull) return std::nullopt;
     }
-    if (valor <= 0xFFFF && ((base == 16 && digitos.size() <= 4) || (base == 8 && valor <= 0xFFFF && digitos.size() <= 6)))
+    if (valor <= 0xFFFF &&
+        ((base == 16 && digitos.size() <= 4) || (base == 8 && valor <= 0xFFFF && digitos.size() <= 6)))
         return double(static_cast<qint16>(static_cast<quint16>(valor)));
     return double(static_cast<qint32>(static_cast<quint32>(valor)));
 }
@@ -109,8 +124,10 @@ std::optional<double> TextoParaNumero(QStringView texto, const DadosLocal& dados
     const QString simbolo = dados.local.currencySymbol();
     const auto tirarMoeda = [&] {
         if (!simbolo.isEmpty()) {
-            if (texto.startsWith(simbolo)) texto = texto.mid(simbolo.size()).trimmed();
-            else if (texto.endsWith(simbolo)) texto = texto.left(texto.size() - simbolo.size()).trimmed();
+            if (texto.startsWith(simbolo))
+                texto = texto.mid(simbolo.size()).trimmed();
+            else if (texto.endsWith(simbolo))
+                texto = texto.left(texto.size() - simbolo.size()).trimmed();
         }
     };
     tirarMoeda();
@@ -138,7 +155,8 @@ std::optional<double> TextoParaNumero(QStringView texto, const DadosLocal& dados
         } else if (c == dados.separadorDecimal && !decimal) {
             numero.push_back('.');
             decimal = true;
-        } else if ((c == dados.separadorMilhar || (dados.separadorMilhar == QLatin1Char(' ') && c == QChar(0x00A0))) &&
+        } else if ((c == dados.separadorMilhar ||
+                    (dados.separadorMilhar == QLatin1Char(' ') && c == QChar(0x00A0))) &&
                    !decimal) {
             continue;
         } else {
@@ -182,7 +200,9 @@ double NumeroDe(sqlite3_value* valor) {
     }
 }
 
-double ArredondarBancario(double valor) { return std::nearbyint(valor); }
+double ArredondarBancario(double valor) {
+    return std::nearbyint(valor);
+}
 
 long long InteiroDe(sqlite3_value* valor) {
     if (sqlite3_value_type(valor) == SQLITE_INTEGER) return sqlite3_value_int64(valor);
@@ -218,7 +238,8 @@ double DiasDe(sqlite3_value* valor) {
 
 void ResultadoTexto(sqlite3_context* contexto, const QString& texto) {
     const QByteArray utf8 = texto.toUtf8();
-    sqlite3_result_text64(contexto, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_result_text64(contexto, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
 }
 
 void ResultadoData(sqlite3_context* contexto, const DataCivil& data) {
@@ -295,7 +316,8 @@ void Func_CSng(sqlite3_context* contexto, int, sqlite3_value** argv) {
     const double numero = NumeroDe(argv[0]);
     if (!(std::fabs(numero) <= double(std::numeric_limits<float>::max()))) ErroEstouro();
     // the single's value, written back with its own 7 significant digits as the dialect shows it
-    sqlite3_result_double(contexto, std::strtod(QByteArray::number(double(float(numero)), 'g', 7).constData(), nullptr));
+    sqlite3_result_double(
+        contexto, std::strtod(QByteArray::number(double(float(numero)), 'g', 7).constData(), nullptr));
 }
 
 void Func_CBool(sqlite3_context* contexto, int, sqlite3_value** argv) {
@@ -386,7 +408,8 @@ void Func_Data(sqlite3_context* contexto, int, sqlite3_value** argv) {
     }
     if (sqlite3_value_type(valor) != SQLITE_TEXT) erroConversao();
     const QString texto = TextoUtf8(valor);
-    if (auto civil = TextoParaCivil(texto, QLocale())) return sqlite3_result_double(contexto, DiasDeCivil(*civil));
+    if (auto civil = TextoParaCivil(texto, QLocale()))
+        return sqlite3_result_double(contexto, DiasDeCivil(*civil));
     if (auto numero = TextoParaNumero(texto, Dados()); numero && CivilDeDias(*numero))
         return sqlite3_result_double(contexto, *numero);
     erroConversao();
@@ -397,7 +420,8 @@ void Func_Data(sqlite3_context* contexto, int, sqlite3_value** argv) {
 // none); null when either is null.
 void Func_Compara(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
-    const bool textoA = sqlite3_value_type(argv[0]) == SQLITE_TEXT, textoB = sqlite3_value_type(argv[1]) == SQLITE_TEXT;
+    const bool textoA = sqlite3_value_type(argv[0]) == SQLITE_TEXT,
+               textoB = sqlite3_value_type(argv[1]) == SQLITE_TEXT;
     if (textoA && textoB) {
         const auto* a = reinterpret_cast<const unsigned char*>(sqlite3_value_text(argv[0]));
         const int na = sqlite3_value_bytes(argv[0]);

@@ -47,7 +47,9 @@ int PrimeiroDiaDaSemana(int argc, sqlite3_value** argv, int indice) {
     return int(dia);
 }
 
-DataCivil Hoje() { return {QDate::currentDate(), 0}; }
+DataCivil Hoje() {
+    return {QDate::currentDate(), 0};
+}
 
 QDate InicioDaSemana(const QDate& data, int primeiroDia) {
     return data.addDays(-(DiaDaSemana(data, primeiroDia) - 1));
@@ -106,7 +108,9 @@ void Func_Now(sqlite3_context* contexto, int, sqlite3_value**) {
     ResultadoData(contexto, {agora.date(), agora.time().msecsSinceStartOfDay() / 1000 * 1000});
 }
 
-void Func_Date(sqlite3_context* contexto, int, sqlite3_value**) { ResultadoData(contexto, Hoje()); }
+void Func_Date(sqlite3_context* contexto, int, sqlite3_value**) {
+    ResultadoData(contexto, Hoje());
+}
 
 void Func_Year(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0])) return sqlite3_result_null(contexto);
@@ -142,7 +146,8 @@ void Func_DateDiff(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
             resultado = b.data.year() - a.data.year();
             break;
         case Intervalo::Trimestre:
-            resultado = (b.data.year() * 4LL + (b.data.month() - 1) / 3) - (a.data.year() * 4LL + (a.data.month() - 1) / 3);
+            resultado = (b.data.year() * 4LL + (b.data.month() - 1) / 3) -
+                        (a.data.year() * 4LL + (a.data.month() - 1) / 3);
             break;
         case Intervalo::Mes:
             resultado = (b.data.year() * 12LL + b.data.month()) - (a.data.year() * 12LL + a.data.month());
@@ -164,9 +169,12 @@ void Func_DateDiff(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
         case Intervalo::Hora:
         case Intervalo::Minuto:
         case Intervalo::Segundo: {
-            const long long divisor =
-                intervalo == Intervalo::Hora ? 3600 : intervalo == Intervalo::Minuto ? 60 : 1;
-            const auto piso = [&](long long s) { return s >= 0 ? s / divisor : -((-s + divisor - 1) / divisor); };
+            const long long divisor = intervalo == Intervalo::Hora     ? 3600
+                                      : intervalo == Intervalo::Minuto ? 60
+                                                                       : 1;
+            const auto piso = [&](long long s) {
+                return s >= 0 ? s / divisor : -((-s + divisor - 1) / divisor);
+            };
             resultado = piso(SegundosLineares(b)) - piso(SegundosLineares(a));
             break;
         }
@@ -208,8 +216,9 @@ void Func_DateAdd(sqlite3_context* contexto, int, sqlite3_value** argv) {
         case Intervalo::Hora:
         case Intervalo::Minuto:
         case Intervalo::Segundo: {
-            const long long segundos =
-                n * (intervalo == Intervalo::Hora ? 3600 : intervalo == Intervalo::Minuto ? 60 : 1);
+            const long long segundos = n * (intervalo == Intervalo::Hora     ? 3600
+                                            : intervalo == Intervalo::Minuto ? 60
+                                                                             : 1);
             long long total = DiaZero().daysTo(data.data) * MsecsPorDia + data.msecs + segundos * 1000;
             long long dias = total >= 0 ? total / MsecsPorDia : -((-total + MsecsPorDia - 1) / MsecsPorDia);
             data.data = DiaZero().addDays(dias);
@@ -271,16 +280,26 @@ void Func_DatePart(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
     const int primeiraSemana = PrimeiraSemanaDoAno(argc, argv, 3);
     ParteDaData(contexto, argv[1], [&](const QDate& d, int s) {
         switch (intervalo) {
-            case Intervalo::Ano: return d.year();
-            case Intervalo::Trimestre: return (d.month() - 1) / 3 + 1;
-            case Intervalo::Mes: return d.month();
-            case Intervalo::DiaDoAno: return d.dayOfYear();
-            case Intervalo::Dia: return d.day();
-            case Intervalo::DiaDaSemana: return DiaDaSemana(d, primeiroDia);
-            case Intervalo::Semana: return SemanaDoAno(d, primeiroDia, primeiraSemana);
-            case Intervalo::Hora: return s / 3600;
-            case Intervalo::Minuto: return s / 60 % 60;
-            case Intervalo::Segundo: return s % 60;
+            case Intervalo::Ano:
+                return d.year();
+            case Intervalo::Trimestre:
+                return (d.month() - 1) / 3 + 1;
+            case Intervalo::Mes:
+                return d.month();
+            case Intervalo::DiaDoAno:
+                return d.dayOfYear();
+            case Intervalo::Dia:
+                return d.day();
+            case Intervalo::DiaDaSemana:
+                return DiaDaSemana(d, primeiroDia);
+            case Intervalo::Semana:
+                return SemanaDoAno(d, primeiroDia, primeiraSemana);
+            case Intervalo::Hora:
+                return s / 3600;
+            case Intervalo::Minuto:
+                return s / 60 % 60;
+            case Intervalo::Segundo:
+                return s % 60;
         }
         return 0;
     });
@@ -293,8 +312,10 @@ void Func_DateSerial(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0]) || Nulo(argv[1]) || Nulo(argv[2])) return sqlite3_result_null(contexto);
     long long ano = InteiroDe(argv[0]);
     const long long mes = InteiroDe(argv[1]), dia = InteiroDe(argv[2]);
-    if (ano >= 0 && ano <= 29) ano += 2000;
-    else if (ano >= 30 && ano <= 99) ano += 1900;
+    if (ano >= 0 && ano <= 29)
+        ano += 2000;
+    else if (ano >= 30 && ano <= 99)
+        ano += 1900;
     if (std::llabs(ano) > 100000 || std::llabs(mes) > 1200000 || std::llabs(dia) > 100000000) ErroArgumento();
     const long long meses = ano * 12 + (mes - 1);
     const long long anoFinal = meses >= 0 ? meses / 12 : -((-meses + 11) / 12);

@@ -43,16 +43,41 @@ QString HoraLonga(const DataCivil& data, const DadosLocal& dados) {
     return dados.local.toString(QTime::fromMSecsSinceStartOfDay(data.msecs), dados.formatoHoraLonga);
 }
 
-bool Letra(QChar c, char minuscula) { return c.toLower() == QLatin1Char(minuscula); }
+bool Letra(QChar c, char minuscula) {
+    return c.toLower() == QLatin1Char(minuscula);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Date patterns.
 
 struct ItemData {
     enum Tipo {
-        Literal, Dia, Dia2, DiaAbreviado, DiaLongo, DataCurtaI, DataLongaI, DiaSemana, Semana, Mes, Mes2,
-        MesAbreviado, MesLongo, Minuto, Minuto2, Trimestre, DiaDoAno, Ano2, Ano4, Hora, Hora2, Segundo,
-        Segundo2, HoraLongaI, Geral, AmPm
+        Literal,
+        Dia,
+        Dia2,
+        DiaAbreviado,
+        DiaLongo,
+        DataCurtaI,
+        DataLongaI,
+        DiaSemana,
+        Semana,
+        Mes,
+        Mes2,
+        MesAbreviado,
+        MesLongo,
+        Minuto,
+        Minuto2,
+        Trimestre,
+        DiaDoAno,
+        Ano2,
+        Ano4,
+        Hora,
+        Hora2,
+        Segundo,
+        Segundo2,
+        HoraLongaI,
+        Geral,
+        AmPm
     } tipo;
     QString texto = {};  // Literal; AmPm: the marker as written ("AM/PM", "am/pm", "A/P", "a/p", "AMPM")
 };
@@ -60,8 +85,10 @@ struct ItemData {
 std::vector<ItemData> LerPadraoData(QStringView p, const DadosLocal& dados) {
     std::vector<ItemData> itens;
     const auto literal = [&](const QString& t) {
-        if (!itens.empty() && itens.back().tipo == ItemData::Literal) itens.back().texto += t;
-        else itens.push_back({ItemData::Literal, t});
+        if (!itens.empty() && itens.back().tipo == ItemData::Literal)
+            itens.back().texto += t;
+        else
+            itens.push_back({ItemData::Literal, t});
     };
     const qsizetype n = p.size();
     qsizetype i = 0;
@@ -87,8 +114,9 @@ std::vector<ItemData> LerPadraoData(QStringView p, const DadosLocal& dados) {
             ++i;
         } else if (Letra(c, 'd')) {
             const int k = repeticoes('d');
-            static const ItemData::Tipo tipos[] = {ItemData::Dia, ItemData::Dia2, ItemData::DiaAbreviado,
-                                                   ItemData::DiaLongo, ItemData::DataCurtaI, ItemData::DataLongaI};
+            static const ItemData::Tipo tipos[] = {ItemData::Dia,          ItemData::Dia2,
+                                                   ItemData::DiaAbreviado, ItemData::DiaLongo,
+                                                   ItemData::DataCurtaI,   ItemData::DataLongaI};
             itens.push_back({tipos[std::min(k, 6) - 1]});
             i += std::min(k, 6);
         } else if (Letra(c, 'w')) {
@@ -236,7 +264,8 @@ void Digitos(double numero, int casas, std::string& inteiro, std::string& fracao
             // round up, carrying
             int k = int(kept.size()) - 1;
             while (k >= 0 && kept[size_t(k)] == '9') kept[size_t(k--)] = '0';
-            if (k >= 0) ++kept[size_t(k)];
+            if (k >= 0)
+                ++kept[size_t(k)];
             else {
                 kept.insert(kept.begin(), '1');
                 ++pontoEm;
@@ -289,8 +318,10 @@ QString FormatarSecao(double numero, QStringView secao, const DadosLocal& dados)
             sufixo += t;
             return;
         }
-        if (!algumPlaceholder && parte == &integral) prefixo += t;
-        else parte->push_back({ItemNumero::Literal, t});
+        if (!algumPlaceholder && parte == &integral)
+            prefixo += t;
+        else
+            parte->push_back({ItemNumero::Literal, t});
     };
     const qsizetype n = secao.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -320,7 +351,8 @@ QString FormatarSecao(double numero, QStringView secao, const DadosLocal& dados)
             percentual = true;
             literal(QStringLiteral("%"));
         } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && i + 1 < n &&
-                   (secao[i + 1] == QLatin1Char('+') || secao[i + 1] == QLatin1Char('-')) && algumPlaceholder) {
+                   (secao[i + 1] == QLatin1Char('+') || secao[i + 1] == QLatin1Char('-')) &&
+                   algumPlaceholder) {
             cientifico = true;
             sinalExpoente = secao[i + 1] == QLatin1Char('+');
             sufixo = QString(c);
@@ -405,7 +437,8 @@ QString FormatarSecao(double numero, QStringView secao, const DadosLocal& dados)
             primeiro = k;
             if (restante > 0) saida[k] = digitosInteiros[--restante];
         }
-        if (restante > 0 && primeiro < integral.size()) saida[primeiro].prepend(digitosInteiros.left(restante));
+        if (restante > 0 && primeiro < integral.size())
+            saida[primeiro].prepend(digitosInteiros.left(restante));
         for (const QString& s : saida) resultado += s;
     }
     // decimal part
@@ -430,8 +463,10 @@ QString FormatarSecao(double numero, QStringView secao, const DadosLocal& dados)
     }
     if (cientifico) {
         QString exp = QString::number(std::abs(expoente));
-        if (exp.size() < digitosExpoente) exp.prepend(QString(digitosExpoente - exp.size(), QLatin1Char('0')));
-        const QString sinal = expoente < 0 ? QStringLiteral("-") : (sinalExpoente ? QStringLiteral("+") : QString());
+        if (exp.size() < digitosExpoente)
+            exp.prepend(QString(digitosExpoente - exp.size(), QLatin1Char('0')));
+        const QString sinal =
+            expoente < 0 ? QStringLiteral("-") : (sinalExpoente ? QStringLiteral("+") : QString());
         resultado += sufixo.left(1) + sinal + exp + sufixo.mid(1);
     }
     return resultado + sufixoLiteral;
@@ -455,16 +490,23 @@ QString FormatarTexto(const QString& texto, QStringView padrao) {
     std::vector<QString> itens;  // "@", "&" or a literal
     for (qsizetype i = 0; i < padrao.size(); ++i) {
         const QChar c = padrao[i];
-        if (c == QLatin1Char('<')) valor = valor.toLower();
-        else if (c == QLatin1Char('>')) valor = valor.toUpper();
-        else if (c == QLatin1Char('!')) esquerda = true;
-        else if (c == QLatin1Char('@') || c == QLatin1Char('&')) itens.emplace_back(c);
-        else if (c == QLatin1Char('\\') && i + 1 < padrao.size()) itens.push_back(QStringLiteral("\\") + padrao[++i]);
+        if (c == QLatin1Char('<'))
+            valor = valor.toLower();
+        else if (c == QLatin1Char('>'))
+            valor = valor.toUpper();
+        else if (c == QLatin1Char('!'))
+            esquerda = true;
+        else if (c == QLatin1Char('@') || c == QLatin1Char('&'))
+            itens.emplace_back(c);
+        else if (c == QLatin1Char('\\') && i + 1 < padrao.size())
+            itens.push_back(QStringLiteral("\\") + padrao[++i]);
         else if (c == QLatin1Char('"')) {
             const qsizetype fim = padrao.indexOf(QLatin1Char('"'), i + 1);
-            itens.push_back(QStringLiteral("\\") + padrao.mid(i + 1, (fim < 0 ? padrao.size() : fim) - i - 1).toString());
+            itens.push_back(QStringLiteral("\\") +
+                            padrao.mid(i + 1, (fim < 0 ? padrao.size() : fim) - i - 1).toString());
             i = fim < 0 ? padrao.size() : fim;
-        } else itens.push_back(QStringLiteral("\\") + c);
+        } else
+            itens.push_back(QStringLiteral("\\") + c);
     }
     int lugares = 0;
     for (const QString& item : itens) {
@@ -479,9 +521,12 @@ QString FormatarTexto(const QString& texto, QStringView padrao) {
     if (esquerda) {
         qsizetype usado = 0;
         for (size_t k = 0; k < itens.size(); ++k) {
-            if (itens[k].startsWith(QLatin1Char('\\'))) saida[k] = itens[k].mid(1);
-            else if (usado < valor.size()) saida[k] = valor[usado++];
-            else if (itens[k] == QLatin1String("@")) saida[k] = QStringLiteral(" ");
+            if (itens[k].startsWith(QLatin1Char('\\')))
+                saida[k] = itens[k].mid(1);
+            else if (usado < valor.size())
+                saida[k] = valor[usado++];
+            else if (itens[k] == QLatin1String("@"))
+                saida[k] = QStringLiteral(" ");
         }
         QString resultado;
         for (const QString& s : saida) resultado += s;
@@ -495,8 +540,10 @@ QString FormatarTexto(const QString& texto, QStringView padrao) {
             continue;
         }
         primeiro = k;
-        if (restante > 0) saida[k] = valor[--restante];
-        else if (itens[k] == QLatin1String("@")) saida[k] = QStringLiteral(" ");
+        if (restante > 0)
+            saida[k] = valor[--restante];
+        else if (itens[k] == QLatin1String("@"))
+            saida[k] = QStringLiteral(" ");
     }
     if (restante > 0 && primeiro < itens.size()) saida[primeiro].prepend(valor.left(restante));
     QString resultado;
@@ -520,11 +567,15 @@ TipoPadrao Classificar(QStringView padrao) {
             continue;
         }
         const char l = char(c.toLower().unicode() < 128 ? c.toLower().unicode() : 0);
-        if (l == '0' || l == '#' || l == '%') numero = true;
-        else if (l == 'e' && i + 1 < padrao.size() && (padrao[i + 1] == QLatin1Char('+') || padrao[i + 1] == QLatin1Char('-')))
+        if (l == '0' || l == '#' || l == '%')
             numero = true;
-        else if (l == '@' || l == '&' || l == '<' || l == '>' || l == '!') texto = true;
-        else if (l && std::string_view("dmyhnswqcta").find(l) != std::string_view::npos) data = true;
+        else if (l == 'e' && i + 1 < padrao.size() &&
+                 (padrao[i + 1] == QLatin1Char('+') || padrao[i + 1] == QLatin1Char('-')))
+            numero = true;
+        else if (l == '@' || l == '&' || l == '<' || l == '>' || l == '!')
+            texto = true;
+        else if (l && std::string_view("dmyhnswqcta").find(l) != std::string_view::npos)
+            data = true;
     }
     if (numero) return TipoPadrao::Numero;
     if (data) return TipoPadrao::Data;
@@ -533,8 +584,23 @@ TipoPadrao Classificar(QStringView padrao) {
 }
 
 enum class Nomeado {
-    Nenhum, DataGeralN, DataLonga, DataMedia, DataCurtaN, HoraLongaN, HoraMedia, HoraCurta,
-    NumeroGeral, Moeda, Fixo, Padrao, Porcentagem, Cientifico, SimNao, VerdadeiroFalso, LigadoDesligado
+    Nenhum,
+    DataGeralN,
+    DataLonga,
+    DataMedia,
+    DataCurtaN,
+    HoraLongaN,
+    HoraMedia,
+    HoraCurta,
+    NumeroGeral,
+    Moeda,
+    Fixo,
+    Padrao,
+    Porcentagem,
+    Cientifico,
+    SimNao,
+    VerdadeiroFalso,
+    LigadoDesligado
 };
 
 Nomeado NomeDoFormato(QStringView padrao) {
@@ -542,14 +608,22 @@ Nomeado NomeDoFormato(QStringView padrao) {
         const char* nome;
         Nomeado formato;
     } nomes[] = {
-        {"general date", Nomeado::DataGeralN}, {"long date", Nomeado::DataLonga},
-        {"medium date", Nomeado::DataMedia},   {"short date", Nomeado::DataCurtaN},
-        {"long time", Nomeado::HoraLongaN},    {"medium time", Nomeado::HoraMedia},
-        {"short time", Nomeado::HoraCurta},    {"general number", Nomeado::NumeroGeral},
-        {"currency", Nomeado::Moeda},          {"fixed", Nomeado::Fixo},
-        {"standard", Nomeado::Padrao},         {"percent", Nomeado::Porcentagem},
-        {"scientific", Nomeado::Cientifico},   {"yes/no", Nomeado::SimNao},
-        {"true/false", Nomeado::VerdadeiroFalso}, {"on/off", Nomeado::LigadoDesligado},
+        {"general date", Nomeado::DataGeralN},
+        {"long date", Nomeado::DataLonga},
+        {"medium date", Nomeado::DataMedia},
+        {"short date", Nomeado::DataCurtaN},
+        {"long time", Nomeado::HoraLongaN},
+        {"medium time", Nomeado::HoraMedia},
+        {"short time", Nomeado::HoraCurta},
+        {"general number", Nomeado::NumeroGeral},
+        {"currency", Nomeado::Moeda},
+        {"fixed", Nomeado::Fixo},
+        {"standard", Nomeado::Padrao},
+        {"percent", Nomeado::Porcentagem},
+        {"scientific", Nomeado::Cientifico},
+        {"yes/no", Nomeado::SimNao},
+        {"true/false", Nomeado::VerdadeiroFalso},
+        {"on/off", Nomeado::LigadoDesligado},
     };
     if (padrao.size() < 5 || padrao.size() > 14) return Nomeado::Nenhum;
     for (const auto& nome : nomes) {
@@ -558,7 +632,9 @@ Nomeado NomeDoFormato(QStringView padrao) {
     return Nomeado::Nenhum;
 }
 
-bool NomeDeData(Nomeado n) { return n >= Nomeado::DataGeralN && n <= Nomeado::HoraCurta; }
+bool NomeDeData(Nomeado n) {
+    return n >= Nomeado::DataGeralN && n <= Nomeado::HoraCurta;
+}
 
 QString FormatarNomeadoData(const DataCivil& bruta, Nomeado formato, const DadosLocal& dados) {
     const DataCivil data = AoSegundo(bruta);
@@ -637,32 +713,84 @@ QString FormatarItens(const DataCivil& bruta, const std::vector<ItemData>& itens
     QString r;
     for (const ItemData& item : itens) {
         switch (item.tipo) {
-            case ItemData::Literal: r += item.texto; break;
-            case ItemData::Dia: r += QString::number(d.day()); break;
-            case ItemData::Dia2: r += DoisDigitos(d.day()); break;
-            case ItemData::DiaAbreviado: r += dados.diasAbreviados[d.dayOfWeek() % 7]; break;
-            case ItemData::DiaLongo: r += dados.dias[d.dayOfWeek() % 7]; break;
-            case ItemData::DataCurtaI: r += DataCurta(data, dados); break;
-            case ItemData::DataLongaI: r += dados.local.toString(d, dados.formatoDataLonga); break;
-            case ItemData::DiaSemana: r += QString::number(DiaDaSemana(d, primeiroDia)); break;
-            case ItemData::Semana: r += QString::number(SemanaDoAno(d, primeiroDia, primeiraSemana)); break;
-            case ItemData::Mes: r += QString::number(d.month()); break;
-            case ItemData::Mes2: r += DoisDigitos(d.month()); break;
-            case ItemData::MesAbreviado: r += dados.mesesAbreviados[d.month() - 1]; break;
-            case ItemData::MesLongo: r += dados.meses[d.month() - 1]; break;
-            case ItemData::Minuto: r += QString::number(minuto); break;
-            case ItemData::Minuto2: r += DoisDigitos(minuto); break;
-            case ItemData::Trimestre: r += QString::number((d.month() - 1) / 3 + 1); break;
-            case ItemData::DiaDoAno: r += QString::number(d.dayOfYear()); break;
-            case ItemData::Ano2: r += DoisDigitos(d.year() % 100); break;
-            case ItemData::Ano4: r += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')); break;
-            case ItemData::Hora: r += QString::number(horaMostrada); break;
-            case ItemData::Hora2: r += DoisDigitos(horaMostrada); break;
-            case ItemData::Segundo: r += QString::number(segundo); break;
-            case ItemData::Segundo2: r += DoisDigitos(segundo); break;
-            case ItemData::HoraLongaI: r += HoraLonga(data, dados); break;
-            case ItemData::Geral: r += DataGeral(data, dados); break;
-            case ItemData::AmPm: r += MarcadorAmPm(item.texto, hora >= 12, dados); break;
+            case ItemData::Literal:
+                r += item.texto;
+                break;
+            case ItemData::Dia:
+                r += QString::number(d.day());
+                break;
+            case ItemData::Dia2:
+                r += DoisDigitos(d.day());
+                break;
+            case ItemData::DiaAbreviado:
+                r += dados.diasAbreviados[d.dayOfWeek() % 7];
+                break;
+            case ItemData::DiaLongo:
+                r += dados.dias[d.dayOfWeek() % 7];
+                break;
+            case ItemData::DataCurtaI:
+                r += DataCurta(data, dados);
+                break;
+            case ItemData::DataLongaI:
+                r += dados.local.toString(d, dados.formatoDataLonga);
+                break;
+            case ItemData::DiaSemana:
+                r += QString::number(DiaDaSemana(d, primeiroDia));
+                break;
+            case ItemData::Semana:
+                r += QString::number(SemanaDoAno(d, primeiroDia, primeiraSemana));
+                break;
+            case ItemData::Mes:
+                r += QString::number(d.month());
+                break;
+            case ItemData::Mes2:
+                r += DoisDigitos(d.month());
+                break;
+            case ItemData::MesAbreviado:
+                r += dados.mesesAbreviados[d.month() - 1];
+                break;
+            case ItemData::MesLongo:
+                r += dados.meses[d.month() - 1];
+                break;
+            case ItemData::Minuto:
+                r += QString::number(minuto);
+                break;
+            case ItemData::Minuto2:
+                r += DoisDigitos(minuto);
+                break;
+            case ItemData::Trimestre:
+                r += QString::number((d.month() - 1) / 3 + 1);
+                break;
+            case ItemData::DiaDoAno:
+                r += QString::number(d.dayOfYear());
+                break;
+            case ItemData::Ano2:
+                r += DoisDigitos(d.year() % 100);
+                break;
+            case ItemData::Ano4:
+                r += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+                break;
+            case ItemData::Hora:
+                r += QString::number(horaMostrada);
+                break;
+            case ItemData::Hora2:
+                r += DoisDigitos(horaMostrada);
+                break;
+            case ItemData::Segundo:
+                r += QString::number(segundo);
+                break;
+            case ItemData::Segundo2:
+                r += DoisDigitos(segundo);
+                break;
+            case ItemData::HoraLongaI:
+                r += HoraLonga(data, dados);
+                break;
+            case ItemData::Geral:
+                r += DataGeral(data, dados);
+                break;
+            case ItemData::AmPm:
+                r += MarcadorAmPm(item.texto, hora >= 12, dados);
+                break;
         }
     }
     return r;
@@ -738,7 +866,8 @@ QString FormatarCompilado(sqlite3_value* valor, QStringView padrao, const Padrao
 
     if (tipo == TipoPadrao::Data) {
         std::optional<DataCivil> data;
-        if (!texto) data = CivilDeDias(sqlite3_value_double(valor));
+        if (!texto)
+            data = CivilDeDias(sqlite3_value_double(valor));
         else if (!(data = TextoParaCivil(textoValor, dados.local))) {
             if (auto numero = TextoParaNumero(textoValor, dados)) data = CivilDeDias(*numero);
         }
@@ -794,11 +923,12 @@ void Func_Format(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
         novo->compilado = Compilar(novo->texto, dados);
         guardado = novo.get();
     }
-    ResultadoTexto(contexto, FormatarCompilado(argv[0], guardado->texto, guardado->compilado, dados, primeiroDia,
-                                               primeiraSemana));
+    ResultadoTexto(contexto, FormatarCompilado(argv[0], guardado->texto, guardado->compilado, dados,
+                                               primeiroDia, primeiraSemana));
     if (novo) {
         // SQLite keeps it while the pattern is a constant of the statement, and may free it at once
-        sqlite3_set_auxdata(contexto, 1, novo.release(), [](void* p) { delete static_cast<PadraoGuardado*>(p); });
+        sqlite3_set_auxdata(contexto, 1, novo.release(),
+                            [](void* p) { delete static_cast<PadraoGuardado*>(p); });
     }
 }
 

@@ -59,7 +59,8 @@ void Func_Round(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
     if (casas == 0) return sqlite3_result_double(contexto, ArredondarBancario(numero));
     const double escala = std::pow(10.0, double(casas));
     const double escalado = numero * escala;
-    if (!std::isfinite(escalado) || std::fabs(escalado) >= 1e17) return sqlite3_result_double(contexto, numero);
+    if (!std::isfinite(escalado) || std::fabs(escalado) >= 1e17)
+        return sqlite3_result_double(contexto, numero);
     // The product carries binary noise (2.675 * 100 = 267.49999999999997); read it with 15
     // significant digits, as the dialect's decimal view of a double does, before rounding.
     const double limpo = std::strtod(QByteArray::number(escalado, 'g', 15).constData(), nullptr);
@@ -90,9 +91,12 @@ void Func_Val(sqlite3_context* contexto, int, sqlite3_value** argv) {
         for (; i < limpo.size(); ++i) {
             const char c = char(limpo[i] | 0x20);
             int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = 10 + c - 'a';
-            else break;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = 10 + c - 'a';
+            else
+                break;
             if (d >= base) break;
             valor = valor * unsigned(base) + unsigned(d);
             if (valor > 0xFFFFFFFFull) ErroEstouro();
@@ -121,7 +125,8 @@ void Func_Val(sqlite3_context* contexto, int, sqlite3_value** argv) {
             digito = true;
         }
     }
-    if (digito && i < limpo.size() && (limpo[i] == 'e' || limpo[i] == 'E' || limpo[i] == 'd' || limpo[i] == 'D')) {
+    if (digito && i < limpo.size() &&
+        (limpo[i] == 'e' || limpo[i] == 'E' || limpo[i] == 'd' || limpo[i] == 'D')) {
         size_t j = i + 1;
         std::string expoente = "e";
         if (j < limpo.size() && (limpo[j] == '-' || limpo[j] == '+')) expoente.push_back(limpo[j++]);
@@ -159,8 +164,10 @@ void Func_Soma(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
     const int tipoA = sqlite3_value_type(argv[0]), tipoB = sqlite3_value_type(argv[1]);
     if (tipoA == SQLITE_TEXT && tipoB == SQLITE_TEXT) {
-        std::string texto(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), size_t(sqlite3_value_bytes(argv[0])));
-        texto.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])), size_t(sqlite3_value_bytes(argv[1])));
+        std::string texto(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                          size_t(sqlite3_value_bytes(argv[0])));
+        texto.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
+                     size_t(sqlite3_value_bytes(argv[1])));
         return sqlite3_result_text64(contexto, texto.data(), texto.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     if (tipoA == SQLITE_INTEGER && tipoB == SQLITE_INTEGER) {
@@ -169,7 +176,8 @@ void Func_Soma(sqlite3_context* contexto, int, sqlite3_value** argv) {
             return sqlite3_result_int64(contexto, soma);
     }
     const double a = NumeroDe(argv[0]), b = NumeroDe(argv[1]);
-    if ((tipoA == SQLITE_INTEGER || tipoA == SQLITE_TEXT) && (tipoB == SQLITE_INTEGER || tipoB == SQLITE_TEXT))
+    if ((tipoA == SQLITE_INTEGER || tipoA == SQLITE_TEXT) &&
+        (tipoB == SQLITE_INTEGER || tipoB == SQLITE_TEXT))
         return ResultadoNumero(contexto, a + b);
     sqlite3_result_double(contexto, a + b);
 }

@@ -46,7 +46,8 @@ struct Definicao {
     FuncaoSql funcao;
 };
 
-#define VELMO_DEF(nome, argumentos, opcoes, funcao) {nome, argumentos, opcoes, &Protegida<funcao>}
+#define VELMO_DEF(nome, argumentos, opcoes, funcao) \
+    { nome, argumentos, opcoes, &Protegida<funcao> }
 
 // Names the translator emits for operators start with velmo_; the others are the dialect's own
 // names and replace SQLite's functions of the same name and number of arguments. Beyond the
@@ -144,13 +145,14 @@ const Definicao funcoes[] = {
 
 void RegistrarFuncoesDialeto(sqlite3* conexao) {
     for (const Definicao& definicao : funcoes) {
-        const int resultado = sqlite3_create_function_v2(conexao, definicao.nome, definicao.argumentos,
-                                                         definicao.opcoes, nullptr, definicao.funcao, nullptr,
-                                                         nullptr, nullptr);
+        const int resultado =
+            sqlite3_create_function_v2(conexao, definicao.nome, definicao.argumentos, definicao.opcoes,
+                                       nullptr, definicao.funcao, nullptr, nullptr, nullptr);
         if (resultado != SQLITE_OK) {
-            throw ErroEngine(Erro::OperacaoInvalida,
-                             QStringLiteral("Não foi possível registrar a função %1: %2")
-                                 .arg(QString::fromUtf8(definicao.nome), QString::fromUtf8(sqlite3_errstr(resultado))));
+            throw ErroEngine(
+                Erro::OperacaoInvalida,
+                QStringLiteral("Não foi possível registrar a função %1: %2")
+                    .arg(QString::fromUtf8(definicao.nome), QString::fromUtf8(sqlite3_errstr(resultado))));
         }
     }
 }

@@ -45,7 +45,8 @@ private:
 
 void ResultadoBytes(sqlite3_context* contexto, std::string_view bytes) {
     // a null pointer would make the result NULL instead of the empty text
-    sqlite3_result_text64(contexto, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_result_text64(contexto, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
 }
 
 // A length or position argument: rounded as the dialect rounds, never negative.
@@ -55,8 +56,12 @@ long long Quantidade(sqlite3_value* valor) {
     return n;
 }
 
-char MinusculaAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-char MaiusculaAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+char MinusculaAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+char MaiusculaAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
 
 }  // namespace
 
@@ -64,7 +69,8 @@ void Func_Left(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0])) return sqlite3_result_null(contexto);
     const long long n = Quantidade(argv[1]);
     const Texto texto(argv[0]);
-    if (texto.ascii()) return ResultadoBytes(contexto, texto.bytes().substr(0, size_t(std::min<long long>(n, 1LL << 40))));
+    if (texto.ascii())
+        return ResultadoBytes(contexto, texto.bytes().substr(0, size_t(std::min<long long>(n, 1LL << 40))));
     ResultadoTexto(contexto, texto.qstring().left(qsizetype(std::min<long long>(n, 1LL << 40))));
 }
 
@@ -90,7 +96,8 @@ void Func_Mid(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
     if (texto.ascii()) {
         const auto bytes = texto.bytes();
         if (size_t(inicio - 1) >= bytes.size()) return ResultadoBytes(contexto, {});
-        return ResultadoBytes(contexto, bytes.substr(size_t(inicio - 1), size_t(std::min<long long>(tamanho, 1LL << 40))));
+        return ResultadoBytes(
+            contexto, bytes.substr(size_t(inicio - 1), size_t(std::min<long long>(tamanho, 1LL << 40))));
     }
     const QString q = texto.qstring();
     if (inicio - 1 >= q.size()) return ResultadoBytes(contexto, {});
@@ -146,7 +153,8 @@ void Func_InStr(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
     const QString t = texto.qstring(), p = procura.qstring();
     if (inicio > t.size()) return sqlite3_result_int(contexto, 0);
     if (p.isEmpty()) return sqlite3_result_int64(contexto, inicio);
-    const qsizetype pos = t.indexOf(p, qsizetype(inicio - 1), ignorarCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const qsizetype pos =
+        t.indexOf(p, qsizetype(inicio - 1), ignorarCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive);
     sqlite3_result_int64(contexto, pos < 0 ? 0 : pos + 1);
 }
 
@@ -178,11 +186,21 @@ void MudarCaixa(sqlite3_context* contexto, sqlite3_value* valor, bool maiuscula)
 }
 }  // namespace
 
-void Func_Trim(sqlite3_context* contexto, int, sqlite3_value** argv) { Aparar(contexto, argv[0], true, true); }
-void Func_LTrim(sqlite3_context* contexto, int, sqlite3_value** argv) { Aparar(contexto, argv[0], true, false); }
-void Func_RTrim(sqlite3_context* contexto, int, sqlite3_value** argv) { Aparar(contexto, argv[0], false, true); }
-void Func_UCase(sqlite3_context* contexto, int, sqlite3_value** argv) { MudarCaixa(contexto, argv[0], true); }
-void Func_LCase(sqlite3_context* contexto, int, sqlite3_value** argv) { MudarCaixa(contexto, argv[0], false); }
+void Func_Trim(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    Aparar(contexto, argv[0], true, true);
+}
+void Func_LTrim(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    Aparar(contexto, argv[0], true, false);
+}
+void Func_RTrim(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    Aparar(contexto, argv[0], false, true);
+}
+void Func_UCase(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    MudarCaixa(contexto, argv[0], true);
+}
+void Func_LCase(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    MudarCaixa(contexto, argv[0], false);
+}
 
 // REPLACE(s, find, with [, start [, count [, compare]]]): the text from start on, with up to count
 // occurrences replaced (-1: all); case is ignored unless compare is 0.
@@ -324,8 +342,8 @@ struct Padrao {
     enum Tipo : unsigned char { Literal, Um, Varios, Digito, Conjunto };
     struct Elemento {
         Tipo tipo;
-        char32_t c = 0;       // Literal, already folded
-        int conjunto = -1;    // Conjunto
+        char32_t c = 0;     // Literal, already folded
+        int conjunto = -1;  // Conjunto
     };
     struct Intervalo {
         char32_t de, ate;
@@ -391,7 +409,9 @@ struct Padrao {
     }
 };
 
-[[noreturn]] void ErroPadrao() { throw ErroFuncao{93, QStringLiteral("Cadeia de padrão inválida")}; }
+[[noreturn]] void ErroPadrao() {
+    throw ErroFuncao{93, QStringLiteral("Cadeia de padrão inválida")};
+}
 
 std::unique_ptr<Padrao> Compilar(const QString& texto) {
     auto padrao = std::make_unique<Padrao>();
@@ -465,11 +485,13 @@ void Func_Like(sqlite3_context* contexto, int, sqlite3_value** argv) {
     bool casa;
     if (texto.ascii() && padrao->ascii) {
         const auto bytes = texto.bytes();
-        casa = padrao->Corresponde(bytes.size(), [&](size_t i) { return char32_t(MinusculaAscii(bytes[i])); });
+        casa =
+            padrao->Corresponde(bytes.size(), [&](size_t i) { return char32_t(MinusculaAscii(bytes[i])); });
     } else {
         QList<uint> codigos = texto.qstring().toUcs4();
         for (uint& c : codigos) c = Dobrar(c);
-        casa = padrao->Corresponde(size_t(codigos.size()), [&](size_t i) { return char32_t(codigos[qsizetype(i)]); });
+        casa = padrao->Corresponde(size_t(codigos.size()),
+                                   [&](size_t i) { return char32_t(codigos[qsizetype(i)]); });
     }
     ResultadoBooleano(contexto, casa);
     if (novo) {
