@@ -77,29 +77,28 @@ struct Rota {
     std::vector<std::pair<QString, QString>> nomes;  // link name -> source name
 };
 
+// True when the file has links; read once per open and kept until the links change here.
+bool TemVinculos(BancoLocal& banco) {
+    Odbc::ServidorDoBanco& servidor = Servidor(banco);
+    if (!servidor.TemVinculos()) servidor.DefinirTemVinculos(!banco.CatalogoDoBanco().Vinculos().empty());
+    return *servidor.TemVinculos();
+}
+
 Rota Decidir(BancoLocal& banco, const QStringList& tabelas) {
-    Catalogo& catalogo = banco.CatalogoDoBanco();
     Rota rota;
-    int locais = 0;
-    QStringList fontes;
-    for (const QString& tabela : tabelas) {
-        if (catalogo.ExisteTabelaLocal(tabela)) {
-            ++locais;
-            continue;
-        }
-        const auto vinculo = catalogo.Vinculo(tabela);
-        if (!vinculo) {
-            ++locais;  // a saved query or an unknown name: the local engine answers for it
-            continue;
-        }
-        const QString clara = Servidor(banco).ConexaoParaUso(vinculo->conexao);
-        const QString fonte = Odbc::TextoOdbcDaConexao(clara);
-        if (!fontes.contains(fonte, Qt::CaseInsensitive)) fontes << fonte;
-        if (rota.conexao.isEmpty()) rota.conexao = clara;
-        rota.nomes.emplace_back(tabela, Origem(*vinculo));
+    // The engine's own decision (cached per table): local, links to one source, or a mix. Sealing
+    // is deterministic per file, so links to one source store one connect string.
+    const BancoLocal::Rota doMotor = banco.RotaDaInstrucao(tabelas);
+    if (doMotor.tipo == BancoLocal::Rota::Tipo::Local) return rota;
+    if (doMotor.tipo == BancoLocal::Rota::Tipo::Misturado) {
+        rota.tipo = Rota::Tipo::Misturado;
+        return rota;
     }
-    if (fontes.isEmpty()) return rota;
-    rota.tipo = (locais > 0 || fontes.size() > 1) ? Rota::Tipo::Misturado : Rota::Tipo::Servidor;
+    Catalogo& catalogo = banco.CatalogoDoBanco();
+    rota.tipo = Rota::Tipo::Servidor;
+    rota.conexao = Servidor(banco).ConexaoParaUso(doMotor.conexao);
+    for (const QString& tabela : tabelas)
+        if (const auto vinculo = catalogo.Vinculo(tabela)) rota.nomes.emplace_back(tabela, Origem(*vinculo));
     return rota;
 }
 
@@ -133,6 +132,7 @@ void Criar(BancoLocal& banco, const QString& nome, const QString& conexao, const
     GravarEstrutura(catalogo, nomeLimpo, *tabela);
     transacao.Confirmar();
     banco.InvalidarEsquema();
+    Servidor(banco).DefinirTemVinculos(std::nullopt);
 }
 
 void Atualizar(BancoLocal& banco, const QString& nome) {
@@ -147,6 +147,7 @@ void Atualizar(BancoLocal& banco, const QString& nome) {
     GravarEstrutura(catalogo, vinculo->nome, *tabela);
     transacao.Confirmar();
     banco.InvalidarEsquema();
+    Servidor(banco).DefinirTemVinculos(std::nullopt);
 }
 
 void Redefinir(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem, long atributos) {
@@ -161,6 +162,7 @@ void Redefinir(BancoLocal& banco, const QString& nome, const QString& conexao, c
     catalogo.GravarVinculo({vinculo->nome, guardada, origem.trimmed().isEmpty() ? vinculo->nome : origem.trimmed(), atributos});
     transacao.Confirmar();
     banco.InvalidarEsquema();
+    Servidor(banco).DefinirTemVinculos(std::nullopt);
 }
 
 void Remover(BancoLocal& banco, const QString& nome) {
@@ -173,6 +175,7 @@ void Remover(BancoLocal& banco, const QString& nome) {
     catalogo.RemoverVinculo(vinculo->nome);
     transacao.Confirmar();
     banco.InvalidarEsquema();
+    Servidor(banco).DefinirTemVinculos(std::nullopt);
 }
 
 QString Conexao(BancoLocal& banco, const QString& nome) {
@@ -194,6 +197,7 @@ QString ConexaoParaUso(BancoLocal& banco, const QString& guardada) { return Serv
 std::optional<RecordsetPtr> AbrirSeVinculado(BancoLocal& banco, const QString& nome, const QString& sql, int tipo,
                                              int opcoes) {
     banco.ExigirAberto();
+    if (!TemVinculos(banco)) return std::nullopt;
     const Odbc::AnaliseInstrucao analise = Odbc::AnalisarInstrucao(sql);
     if (analise.tabelas.isEmpty()) return std::nullopt;
     const Rota rota = Decidir(banco, analise.tabelas);
@@ -211,6 +215,7 @@ std::optional<RecordsetPtr> AbrirSeVinculado(BancoLocal& banco, const QString& n
 
 bool ExecutarSeVinculado(BancoLocal& banco, const QString& sql, long& registrosAfetados) {
     banco.ExigirAberto();
+    if (!TemVinculos(banco)) return false;
     const Odbc::AnaliseInstrucao analise = Odbc::AnalisarInstrucao(sql);
     if (analise.tabelas.isEmpty()) return false;
     const Rota rota = Decidir(banco, analise.tabelas);
@@ -252,6 +257,7 @@ void GravarPassagem(BancoLocal& banco, DefinicaoConsulta consulta) {
     banco.CatalogoDoBanco().GravarConsulta(consulta);
     transacao.Confirmar();
     banco.InvalidarEsquema();
+    Servidor(banco).DefinirTemVinculos(std::nullopt);
 }
 
 void Resselar(BancoLocal& banco, const QString& senhaAntiga, const QString& senhaNova) {

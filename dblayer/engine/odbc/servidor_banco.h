@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace Motor::Odbc {
 
@@ -28,6 +29,11 @@ public:
 
     const QString& SenhaBanco() const { return senha_; }
     void DefinirSenhaBanco(const QString& senha) { senha_ = senha; }
+
+    // Whether the file has links at all, as last read (nullopt: not read yet). The engine keeps it so
+    // that statements of a file without links are not looked at twice; changes to the links reset it.
+    std::optional<bool> TemVinculos() const { return temVinculos_; }
+    void DefinirTemVinculos(std::optional<bool> tem) { temVinculos_ = tem; }
 
     // Closes every connection; recordsets of the server path raise 3420 from then on.
     void Fechar() noexcept;
@@ -62,6 +68,7 @@ private:
     QString senha_;
     GrupoConexoes conexoes_;
     QHash<QString, std::shared_ptr<const TabelaServidor>> tabelas_;
+    std::optional<bool> temVinculos_;
 };
 
 }  // namespace Motor::Odbc
