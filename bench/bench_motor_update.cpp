@@ -20,17 +20,19 @@ constexpr int kLinhas = 100000;
 QString CriarBanco(const QTemporaryDir& pasta, const QString& nome) {
     const QString caminho = pasta.filePath(nome);
     auto banco = Motor::Engine().CreateDatabase(caminho);
-    banco->Execute(QStringLiteral("CREATE TABLE TABELA_PRO (CODIGO TEXT(20) CONSTRAINT PK PRIMARY KEY, DESCRICAO TEXT(50), "
-                                  "Base_PIS DOUBLE, Aliquota_PIS CURRENCY, DATA_ATUALIZADO DATETIME)"),
-                   Motor::dbFailOnError);
+    banco->Execute(
+        QStringLiteral(
+            "CREATE TABLE TABELA_PRO (CODIGO TEXT(20) CONSTRAINT PK PRIMARY KEY, DESCRICAO TEXT(50), "
+            "Base_PIS DOUBLE, Aliquota_PIS CURRENCY, DATA_ATUALIZADO DATETIME)"),
+        Motor::dbFailOnError);
     banco->Close();
     // The rows go in through one SQLite transaction: the set-up is not what is measured.
     sqlite3* conexao = nullptr;
     sqlite3_open(caminho.toUtf8().constData(), &conexao);
     sqlite3_exec(conexao, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* inserir = nullptr;
-    sqlite3_prepare_v2(conexao, "INSERT INTO TABELA_PRO (CODIGO, DESCRICAO) VALUES (?1, 'Produto ' || ?1)", -1, &inserir,
-                       nullptr);
+    sqlite3_prepare_v2(conexao, "INSERT INTO TABELA_PRO (CODIGO, DESCRICAO) VALUES (?1, 'Produto ' || ?1)",
+                       -1, &inserir, nullptr);
     for (int i = 1; i <= kLinhas; ++i) {
         const std::string codigo = std::to_string(i);
         sqlite3_bind_text(inserir, 1, codigo.c_str(), -1, SQLITE_TRANSIENT);
@@ -49,10 +51,11 @@ void BM_MotorUpdate(benchmark::State& estado) {
     auto banco = Motor::Engine().OpenDatabase(caminho);
     for (auto _ : estado) {
         for (int i = 1; i <= kLinhas; ++i) {
-            banco->Execute(QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, "
-                                          "DATA_ATUALIZADO =  CDBL(CVDATE('25/12/2020'))  WHERE Codigo = '%1'")
-                               .arg(i),
-                           Motor::dbFailOnError);
+            banco->Execute(
+                QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, "
+                               "DATA_ATUALIZADO =  CDBL(CVDATE('25/12/2020'))  WHERE Codigo = '%1'")
+                    .arg(i),
+                Motor::dbFailOnError);
             if (banco->RecordsAffected() != 1) estado.SkipWithError("linha não atualizada");
         }
     }
@@ -68,9 +71,12 @@ void BM_SqliteUpdate(benchmark::State& estado) {
     sqlite3_exec(conexao, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     for (auto _ : estado) {
         for (int i = 1; i <= kLinhas; ++i) {
-            const std::string sql = "UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, DATA_ATUALIZADO = 44190.0 "
-                                    "WHERE CODIGO = '" + std::to_string(i) + "'";
-            if (sqlite3_exec(conexao, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK || sqlite3_changes(conexao) != 1)
+            const std::string sql =
+                "UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, DATA_ATUALIZADO = 44190.0 "
+                "WHERE CODIGO = '" +
+                std::to_string(i) + "'";
+            if (sqlite3_exec(conexao, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+                sqlite3_changes(conexao) != 1)
                 estado.SkipWithError("linha não atualizada");
         }
     }

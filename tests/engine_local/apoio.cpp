@@ -7,13 +7,17 @@ namespace TesteMotor {
 QString Texto(const QVariant& valor) {
     if (!valor.isValid() || valor.isNull()) return QStringLiteral("\\N");
     switch (valor.typeId()) {
-        case QMetaType::Bool: return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        case QMetaType::Bool:
+            return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case QMetaType::QDateTime: {
             const QDateTime data = valor.toDateTime();
-            return data.toString(data.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return data.toString(data.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
+                                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         }
-        case QMetaType::Double: return QString::number(valor.toDouble(), 'g', 15);
-        default: return valor.toString();
+        case QMetaType::Double:
+            return QString::number(valor.toDouble(), 'g', 15);
+        default:
+            return valor.toString();
     }
 }
 
@@ -21,7 +25,8 @@ QString Linhas(Motor::Recordset& registros) {
     QStringList linhas;
     while (!registros.Eof()) {
         QStringList campos;
-        for (int i = 0; i < registros.Fields().Count(); ++i) campos << Texto(registros.Fields().Item(i)->Value());
+        for (int i = 0; i < registros.Fields().Count(); ++i)
+            campos << Texto(registros.Fields().Item(i)->Value());
         linhas << campos.join(QLatin1Char('|'));
         registros.MoveNext();
     }

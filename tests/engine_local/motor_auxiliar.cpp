@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     const QString arquivo = argumentos[2];
     try {
         if (comando == QLatin1String("abrir")) {
-            auto banco = Motor::Engine().OpenDatabase(arquivo, argumentos.value(3) == QLatin1String("exclusivo"));
+            auto banco =
+                Motor::Engine().OpenDatabase(arquivo, argumentos.value(3) == QLatin1String("exclusivo"));
             Pronto();
             EsperarEntrada();
             banco->Close();
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
         if (comando == QLatin1String("segurar")) {
             sqlite3* conexao = nullptr;
             if (sqlite3_open(arquivo.toUtf8().constData(), &conexao) != SQLITE_OK) return 3;
-            if (sqlite3_exec(conexao, "BEGIN IMMEDIATE; UPDATE T SET N = N WHERE 0;", nullptr, nullptr, nullptr) != SQLITE_OK)
+            if (sqlite3_exec(conexao, "BEGIN IMMEDIATE; UPDATE T SET N = N WHERE 0;", nullptr, nullptr,
+                             nullptr) != SQLITE_OK)
                 return 4;
             Pronto();
             EsperarEntrada();
@@ -61,12 +63,16 @@ int main(int argc, char** argv) {
             const int processo = argumentos.value(3).toInt();
             const int total = argumentos.value(4).toInt();
             auto banco = Motor::Engine().OpenDatabase(arquivo);
-            const QString contagem = QStringLiteral("SELECT COUNT(*) AS N FROM T WHERE PROC <> %1").arg(processo);
+            const QString contagem =
+                QStringLiteral("SELECT COUNT(*) AS N FROM T WHERE PROC <> %1").arg(processo);
             long visto = 0;
             for (int i = 0; i < total; ++i) {
-                banco->Execute(QStringLiteral("INSERT INTO T (ID, PROC, N) VALUES ('%1-%2', %1, %2)").arg(processo).arg(i),
+                banco->Execute(QStringLiteral("INSERT INTO T (ID, PROC, N) VALUES ('%1-%2', %1, %2)")
+                                   .arg(processo)
+                                   .arg(i),
                                Motor::dbFailOnError);
-                visto = std::max<long>(visto, banco->OpenRecordset(contagem, Motor::dbOpenSnapshot)->Valor("N").toInt());
+                visto = std::max<long>(
+                    visto, banco->OpenRecordset(contagem, Motor::dbOpenSnapshot)->Valor("N").toInt());
             }
             QElapsedTimer relogio;
             relogio.start();
@@ -81,7 +87,8 @@ int main(int argc, char** argv) {
         if (comando == QLatin1String("inserir-sem-fim")) {
             auto banco = Motor::Engine().OpenDatabase(arquivo);
             for (int i = 0;; ++i) {
-                banco->Execute(QStringLiteral("INSERT INTO T (ID, PROC, N) VALUES ('k-%1', 9, %1)").arg(i), Motor::dbFailOnError);
+                banco->Execute(QStringLiteral("INSERT INTO T (ID, PROC, N) VALUES ('k-%1', 9, %1)").arg(i),
+                               Motor::dbFailOnError);
                 std::printf("%d\n", i + 1);
                 std::fflush(stdout);
             }

@@ -18,7 +18,8 @@ protected:
     QString Caminho(const QString& nome) const { return pasta_.filePath(nome); }
     void CriarBanco(const QString& nome, const QString& senha = {}) {
         auto banco = Motor::Engine().CreateDatabase(Caminho(nome), senha);
-        banco->Execute(QStringLiteral("CREATE TABLE T (ID TEXT(20), PROC SHORT, N LONG)"), Motor::dbFailOnError);
+        banco->Execute(QStringLiteral("CREATE TABLE T (ID TEXT(20), PROC SHORT, N LONG)"),
+                       Motor::dbFailOnError);
         banco->Execute(QStringLiteral("INSERT INTO T VALUES ('a', 0, 1)"), Motor::dbFailOnError);
         banco->Close();
     }
@@ -42,7 +43,8 @@ TEST_F(Abertura, ArquivosQueNaoSaoBancosTemOsNumerosDoMotor) {
     {
         // A valid SQLite file that the engine never created.
         sqlite3* conexao = nullptr;
-        ASSERT_EQ(sqlite3_open(Caminho(QStringLiteral("alheio.mdb")).toUtf8().constData(), &conexao), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(Caminho(QStringLiteral("alheio.mdb")).toUtf8().constData(), &conexao),
+                  SQLITE_OK);
         sqlite3_exec(conexao, "CREATE TABLE X (A INTEGER)", nullptr, nullptr, nullptr);
         sqlite3_close(conexao);
     }
@@ -64,7 +66,8 @@ TEST_F(Abertura, ArquivosQueNaoSaoBancosTemOsNumerosDoMotor) {
         // A failed open leaves no lock file behind.
         EXPECT_FALSE(QFileInfo::exists(Motor::NomeArquivoBloqueio(caminho))) << caso.arquivo;
     }
-    EXPECT_EQ(NumeroDoErro([&] { Motor::Engine().OpenDatabase(pasta_.path()); }), Motor::Erro::ArquivoNaoEncontrado);
+    EXPECT_EQ(NumeroDoErro([&] { Motor::Engine().OpenDatabase(pasta_.path()); }),
+              Motor::Erro::ArquivoNaoEncontrado);
     EXPECT_EQ(NumeroDoErro([&] { Motor::Engine().CreateDatabase(Caminho(QStringLiteral("bom.mdb"))); }),
               Motor::Erro::BancoJaExiste);
 }
@@ -84,10 +87,19 @@ TEST_F(Abertura, SenhaConfereComOVerificadorEBancoSemSenhaAceitaQualquerConexao)
         {"", Motor::Erro::SenhaInvalida},
     };
     for (const auto& caso : casos)
-        EXPECT_EQ(NumeroDoErro([&] { Motor::Engine().OpenDatabase(comSenha, false, false, QString::fromUtf8(caso.conexao))->Close(); }),
+        EXPECT_EQ(NumeroDoErro([&] {
+                      Motor::Engine()
+                          .OpenDatabase(comSenha, false, false, QString::fromUtf8(caso.conexao))
+                          ->Close();
+                  }),
                   caso.numero)
             << caso.conexao;
-    EXPECT_EQ(NumeroDoErro([&] { Motor::Engine().OpenDatabase(Caminho(QStringLiteral("livre.mdb")), false, false, QStringLiteral(";pwd=qualquer"))->Close(); }),
+    EXPECT_EQ(NumeroDoErro([&] {
+                  Motor::Engine()
+                      .OpenDatabase(Caminho(QStringLiteral("livre.mdb")), false, false,
+                                    QStringLiteral(";pwd=qualquer"))
+                      ->Close();
+              }),
               0);
     // The password itself is nowhere in the file.
     QFile arquivo(comSenha);
@@ -99,18 +111,25 @@ TEST_F(Abertura, NovaSenhaSoComBancoExclusivo) {
     CriarBanco(QStringLiteral("s.mdb"), QStringLiteral("velha"));
     const QString caminho = Caminho(QStringLiteral("s.mdb"));
     auto compartilhado = Motor::Engine().OpenDatabase(caminho, false, false, QStringLiteral(";pwd=velha"));
-    EXPECT_EQ(NumeroDoErro([&] { compartilhado->NewPassword(QStringLiteral("velha"), QStringLiteral("nova")); }),
-              Motor::Erro::SenhaEmModoCompartilhado);
+    EXPECT_EQ(
+        NumeroDoErro([&] { compartilhado->NewPassword(QStringLiteral("velha"), QStringLiteral("nova")); }),
+        Motor::Erro::SenhaEmModoCompartilhado);
     compartilhado->Close();
     auto exclusivo = Motor::Engine().OpenDatabase(caminho, true, false, QStringLiteral(";pwd=velha"));
     EXPECT_EQ(NumeroDoErro([&] { exclusivo->NewPassword(QStringLiteral("errada"), QStringLiteral("nova")); }),
               Motor::Erro::SenhaInvalida);
     exclusivo->NewPassword(QStringLiteral("velha"), QStringLiteral("nova"));
     exclusivo->Close();
-    EXPECT_EQ(NumeroDoErro([&] { Motor::Engine().OpenDatabase(caminho, false, false, QStringLiteral(";pwd=velha")); }),
+    EXPECT_EQ(NumeroDoErro(
+                  [&] { Motor::Engine().OpenDatabase(caminho, false, false, QStringLiteral(";pwd=velha")); }),
               Motor::Erro::SenhaInvalida);
-    Motor::Engine().OpenDatabase(caminho, true, false, QStringLiteral(";pwd=nova"))->NewPassword(QStringLiteral("nova"), {});
-    EXPECT_EQ(NumeroDoErro([&] { Motor::Engine().OpenDatabase(caminho, false, false, QStringLiteral(";pwd=outra"))->Close(); }), 0);
+    Motor::Engine()
+        .OpenDatabase(caminho, true, false, QStringLiteral(";pwd=nova"))
+        ->NewPassword(QStringLiteral("nova"), {});
+    EXPECT_EQ(NumeroDoErro([&] {
+                  Motor::Engine().OpenDatabase(caminho, false, false, QStringLiteral(";pwd=outra"))->Close();
+              }),
+              0);
 }
 
 TEST_F(Abertura, ExclusivoECompartilhadoEntreDoisProcessos) {
@@ -133,7 +152,8 @@ TEST_F(Abertura, ExclusivoECompartilhadoEntreDoisProcessos) {
         ASSERT_TRUE(outro);
         EXPECT_TRUE(QFileInfo::exists(bloqueio));
         EXPECT_TRUE(Motor::Engine().ArquivoBloqueioEmUso(bloqueio));
-        EXPECT_EQ(NumeroDoErro([&] { Motor::Engine().OpenDatabase(caminho, caso.exclusivo)->Close(); }), caso.numero)
+        EXPECT_EQ(NumeroDoErro([&] { Motor::Engine().OpenDatabase(caminho, caso.exclusivo)->Close(); }),
+                  caso.numero)
             << caso.outro << " / " << caso.exclusivo;
         outro->closeWriteChannel();
         ASSERT_TRUE(outro->waitForFinished(20000));
@@ -156,7 +176,8 @@ TEST_F(Abertura, ArquivoDeBloqueioDeProcessoMortoNaoImpede) {
     EXPECT_FALSE(Motor::Engine().ArquivoBloqueioEmUso(bloqueio));
     auto banco = Motor::Engine().OpenDatabase(caminho, true);
     EXPECT_TRUE(Motor::Engine().ArquivoBloqueioEmUso(bloqueio));
-    EXPECT_EQ(TesteMotor::Linhas(*banco->OpenRecordset(QStringLiteral("SELECT ID FROM T"))), QStringLiteral("a"));
+    EXPECT_EQ(TesteMotor::Linhas(*banco->OpenRecordset(QStringLiteral("SELECT ID FROM T"))),
+              QStringLiteral("a"));
     banco->Close();
     EXPECT_FALSE(QFileInfo::exists(bloqueio));
 }
@@ -173,7 +194,8 @@ TEST_F(Abertura, SomenteLeituraEBancoFechado) {
     EXPECT_EQ(NumeroDoErro([&] { registros->Edit(); }), Motor::Erro::SomenteLeitura);
     banco->Close();
     EXPECT_FALSE(banco->IsOpen());
-    EXPECT_EQ(NumeroDoErro([&] { banco->Execute(QStringLiteral("DELETE FROM T")); }), Motor::Erro::ObjetoInvalido);
+    EXPECT_EQ(NumeroDoErro([&] { banco->Execute(QStringLiteral("DELETE FROM T")); }),
+              Motor::Erro::ObjetoInvalido);
     EXPECT_EQ(NumeroDoErro([&] { registros->MoveNext(); }), Motor::Erro::ObjetoInvalido);
     // Closed, the database is one file: no journal, no lock file beside it.
     const QStringList arquivos = QDir(pasta_.path()).entryList(QDir::Files);

@@ -16,7 +16,8 @@ class Concorrencia : public BancoTemporario {
 protected:
     void SetUp() override {
         BancoTemporario::SetUp();
-        Executar(QStringLiteral("CREATE TABLE T (ID TEXT(20) CONSTRAINT PK PRIMARY KEY, PROC SHORT, N LONG)"));
+        Executar(
+            QStringLiteral("CREATE TABLE T (ID TEXT(20) CONSTRAINT PK PRIMARY KEY, PROC SHORT, N LONG)"));
         banco_->Close();
         banco_.reset();
     }
@@ -24,17 +25,21 @@ protected:
 
 TEST_F(Concorrencia, DoisProcessosGravandoNadaSePerde) {
     constexpr int kLinhas = 150;
-    auto primeiro = IniciarAuxiliar({QStringLiteral("inserir"), Caminho(), QStringLiteral("1"), QString::number(kLinhas)}, nullptr);
-    auto segundo = IniciarAuxiliar({QStringLiteral("inserir"), Caminho(), QStringLiteral("2"), QString::number(kLinhas)}, nullptr);
+    auto primeiro = IniciarAuxiliar(
+        {QStringLiteral("inserir"), Caminho(), QStringLiteral("1"), QString::number(kLinhas)}, nullptr);
+    auto segundo = IniciarAuxiliar(
+        {QStringLiteral("inserir"), Caminho(), QStringLiteral("2"), QString::number(kLinhas)}, nullptr);
     ASSERT_TRUE(primeiro && segundo);
     for (QProcess* processo : {primeiro.get(), segundo.get()}) {
         ASSERT_TRUE(processo->waitForFinished(120000));
         EXPECT_EQ(processo->exitCode(), 0) << processo->readAllStandardOutput().constData();
         // Each saw every row of the other.
-        EXPECT_EQ(processo->readAllStandardOutput().trimmed(), QByteArray("visto ") + QByteArray::number(kLinhas));
+        EXPECT_EQ(processo->readAllStandardOutput().trimmed(),
+                  QByteArray("visto ") + QByteArray::number(kLinhas));
     }
     banco_ = Motor::Engine().OpenDatabase(Caminho());
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT PROC, COUNT(*) AS N, SUM(N) AS S FROM T GROUP BY PROC ORDER BY PROC")),
+    EXPECT_EQ(Consultar(QStringLiteral(
+                  "SELECT PROC, COUNT(*) AS N, SUM(N) AS S FROM T GROUP BY PROC ORDER BY PROC")),
               QStringLiteral("1|%1|%2;2|%1|%2").arg(kLinhas).arg(kLinhas * (kLinhas - 1) / 2));
 }
 
@@ -53,8 +58,10 @@ TEST_F(Concorrencia, BloqueioDeOutroProcessoViraErroDeBloqueioAposEsperaLimitada
         long numero;
     } casos[] = {
         {"UPDATE", [&] { Executar(QStringLiteral("UPDATE T SET N = 2")); }, Motor::Erro::RegistroBloqueado},
-        {"INSERT", [&] { Executar(QStringLiteral("INSERT INTO T VALUES ('b', 1, 1)")); }, Motor::Erro::RegistroBloqueado},
-        {"CREATE TABLE", [&] { Executar(QStringLiteral("CREATE TABLE U (A LONG)")); }, Motor::Erro::TabelaBloqueada},
+        {"INSERT", [&] { Executar(QStringLiteral("INSERT INTO T VALUES ('b', 1, 1)")); },
+         Motor::Erro::RegistroBloqueado},
+        {"CREATE TABLE", [&] { Executar(QStringLiteral("CREATE TABLE U (A LONG)")); },
+         Motor::Erro::TabelaBloqueada},
         {"Edit/Update",
          [&] {
              tabela->Edit();

@@ -15,15 +15,18 @@ protected:
         BancoTemporario::SetUp();
         for (const char* sql : {
                  "CREATE TABLE GRUPO (CODIGO SHORT CONSTRAINT PK PRIMARY KEY, NOME TEXT(30))",
-                 "CREATE TABLE PRODUTO (CODIGO TEXT(10) CONSTRAINT PK PRIMARY KEY, DESCRICAO TEXT(50), NCM TEXT(10), "
+                 "CREATE TABLE PRODUTO (CODIGO TEXT(10) CONSTRAINT PK PRIMARY KEY, DESCRICAO TEXT(50), NCM "
+                 "TEXT(10), "
                  "GRUPO SHORT, PRECO CURRENCY, QTD LONG, ATIVO YESNO, DATA DATETIME)",
                  "CREATE TABLE MARCA (GRUPO SHORT, MARCA TEXT(20))",
                  "CREATE TABLE NOMES (N TEXT(10))",
                  "INSERT INTO GRUPO VALUES (1, 'Laticinios')",
                  "INSERT INTO GRUPO VALUES (2, 'Peixes')",
                  "INSERT INTO GRUPO VALUES (3, 'bebidas')",
-                 "INSERT INTO PRODUTO VALUES ('1', 'Iogurte Grego', '04032000', 1, 10.5, 3, True, #12/25/2020#)",
-                 "INSERT INTO PRODUTO VALUES ('2', 'Salmao fresco', '03044100', 2, 49.9, 10, False, #2020-01-15 10:30:00#)",
+                 "INSERT INTO PRODUTO VALUES ('1', 'Iogurte Grego', '04032000', 1, 10.5, 3, True, "
+                 "#12/25/2020#)",
+                 "INSERT INTO PRODUTO VALUES ('2', 'Salmao fresco', '03044100', 2, 49.9, 10, False, "
+                 "#2020-01-15 10:30:00#)",
                  "INSERT INTO PRODUTO VALUES ('3', 'Bacalhau', '03055100', 2, 80, 0, True, Null)",
                  "INSERT INTO PRODUTO VALUES ('4', 'Agua 500ml', Null, 3, 1.25, 100, False, #1/1/2021#)",
                  "INSERT INTO MARCA VALUES (1, 'Danone')",
@@ -80,11 +83,15 @@ TEST_F(Dialeto, ConsultasDoDialeto) {
         {"SELECT COUNT(*) AS N FROM PRODUTO WHERE NCM Is Not Null", "3"},
         {"SELECT CODIGO FROM PRODUTO WHERE GRUPO IN (1,3) ORDER BY CODIGO", "1;4"},
         {"SELECT CODIGO FROM PRODUTO WHERE GRUPO NOT IN (2) ORDER BY CODIGO", "1;4"},
-        {"SELECT CODIGO FROM PRODUTO WHERE GRUPO IN (SELECT CODIGO FROM GRUPO WHERE NOME = 'PEIXES') ORDER BY CODIGO", "2;3"},
-        {"SELECT CODIGO FROM PRODUTO WHERE EXISTS (SELECT * FROM MARCA WHERE MARCA.GRUPO = PRODUTO.GRUPO) ORDER BY CODIGO",
+        {"SELECT CODIGO FROM PRODUTO WHERE GRUPO IN (SELECT CODIGO FROM GRUPO WHERE NOME = 'PEIXES') ORDER "
+         "BY CODIGO",
+         "2;3"},
+        {"SELECT CODIGO FROM PRODUTO WHERE EXISTS (SELECT * FROM MARCA WHERE MARCA.GRUPO = PRODUTO.GRUPO) "
+         "ORDER BY CODIGO",
          "1;2;3"},
         // joins in the dialect's parenthesised form, grouping, ordering
-        {"SELECT P.CODIGO, G.NOME FROM PRODUTO AS P INNER JOIN GRUPO AS G ON P.GRUPO = G.CODIGO WHERE P.CODIGO = '3'",
+        {"SELECT P.CODIGO, G.NOME FROM PRODUTO AS P INNER JOIN GRUPO AS G ON P.GRUPO = G.CODIGO WHERE "
+         "P.CODIGO = '3'",
          "3|Peixes"},
         {"SELECT P.CODIGO, G.NOME, M.MARCA FROM (PRODUTO P INNER JOIN GRUPO G ON P.GRUPO = G.CODIGO) "
          "LEFT JOIN MARCA M ON M.GRUPO = G.CODIGO ORDER BY P.CODIGO",
@@ -100,24 +107,30 @@ TEST_F(Dialeto, ConsultasDoDialeto) {
         {"SELECT TOP 50 PERCENT CODIGO FROM PRODUTO ORDER BY CODIGO", "1;2"},
         {"SELECT DISTINCT GRUPO FROM PRODUTO ORDER BY GRUPO", "1;2;3"},
         {"SELECT DISTINCTROW CODIGO FROM PRODUTO WHERE GRUPO = 1", "1"},
-        {"SELECT CODIGO FROM PRODUTO WHERE CODIGO = '1' UNION SELECT CODIGO FROM PRODUTO WHERE CODIGO = '2'", "1;2"},
+        {"SELECT CODIGO FROM PRODUTO WHERE CODIGO = '1' UNION SELECT CODIGO FROM PRODUTO WHERE CODIGO = '2'",
+         "1;2"},
         {"SELECT PRODUTO.* FROM PRODUTO WHERE CODIGO = '3'", "3|Bacalhau|03055100|2|80|0|True|\\N"},
         {"SELECT NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_X WHERE  1 = 0 GROUP BY NCM", nullptr},
         // functions the layer's builders emit
-        {"SELECT IIF(QTD > 5, 'muito', 'pouco') AS X FROM PRODUTO ORDER BY CODIGO", "pouco;muito;pouco;muito"},
+        {"SELECT IIF(QTD > 5, 'muito', 'pouco') AS X FROM PRODUTO ORDER BY CODIGO",
+         "pouco;muito;pouco;muito"},
         {"SELECT NZ(NCM, 'sem') AS X FROM PRODUTO WHERE CODIGO = '4'", "sem"},
-        {"SELECT LEFT(NCM, 4) AS A, RIGHT(NCM, 2) AS B, MID(NCM, 3, 2) AS C, LEN(NCM) AS D, INSTR(NCM, '32') AS E, "
+        {"SELECT LEFT(NCM, 4) AS A, RIGHT(NCM, 2) AS B, MID(NCM, 3, 2) AS C, LEN(NCM) AS D, INSTR(NCM, '32') "
+         "AS E, "
          "INSTR(5, NCM, '0') AS F FROM PRODUTO WHERE CODIGO = '1'",
          "0403|00|03|8|4|6"},
-        {"SELECT FORMAT(DATA, 'DD/MM/YYYY') AS A, FORMAT(DATA, 'YYYY/') & CHOOSE(FORMAT(DATA,'M'),1,1,2,2,3,3,4,4,5,5,6,6) AS B "
+        {"SELECT FORMAT(DATA, 'DD/MM/YYYY') AS A, FORMAT(DATA, 'YYYY/') & "
+         "CHOOSE(FORMAT(DATA,'M'),1,1,2,2,3,3,4,4,5,5,6,6) AS B "
          "FROM PRODUTO WHERE CODIGO = '1'",
          "25/12/2020|2020/6"},
         {"SELECT UCASE(DESCRICAO) AS A, TRIM('  x  ') AS B, VAL('12abc') AS C, INT(-2.5) AS D, ABS(-3) AS E "
          "FROM PRODUTO WHERE CODIGO = '3'",
          "BACALHAU|x|12|-3|3"},
-        {"SELECT ISNULL(DATA) AS A, ISDATE('31/12/2020') AS B, ISNUMERIC('12,5') AS C FROM PRODUTO WHERE CODIGO = '3'",
+        {"SELECT ISNULL(DATA) AS A, ISDATE('31/12/2020') AS B, ISNUMERIC('12,5') AS C FROM PRODUTO WHERE "
+         "CODIGO = '3'",
          "-1|-1|-1"},
-        {"SELECT DATEDIFF('D', #12/25/2020#, #1/4/2021#) AS A, DATEADD('M', 1, #1/31/2021#) AS B", "10|44255"},
+        {"SELECT DATEDIFF('D', #12/25/2020#, #1/4/2021#) AS A, DATEADD('M', 1, #1/31/2021#) AS B",
+         "10|44255"},
         // money keeps four decimals
         {"SELECT PRECO FROM PRODUTO WHERE CODIGO = '4'", "1.25"},
         {"SELECT SUM(PRECO) AS S FROM PRODUTO", "141.65"},
@@ -131,7 +144,8 @@ TEST_F(Dialeto, ConsultasDoDialeto) {
         try {
             EXPECT_EQ(Consultar(sql).toStdString(), caso.esperado) << caso.sql;
         } catch (const Motor::ErroEngine& erro) {
-            ADD_FAILURE() << caso.sql << " -> erro " << erro.Number() << ": " << erro.Description().toStdString();
+            ADD_FAILURE() << caso.sql << " -> erro " << erro.Number() << ": "
+                          << erro.Description().toStdString();
         }
     }
 }
@@ -145,13 +159,14 @@ struct CasoComando {
 
 TEST_F(Dialeto, ComandosContamEGravamComOTipoDaColuna) {
     const CasoComando casos[] = {
-        {"INSERT INTO GRUPO (CODIGO, NOME) VALUES (4, 'Carnes')", 1, "SELECT NOME FROM GRUPO WHERE CODIGO = 4", "Carnes"},
+        {"INSERT INTO GRUPO (CODIGO, NOME) VALUES (4, 'Carnes')", 1,
+         "SELECT NOME FROM GRUPO WHERE CODIGO = 4", "Carnes"},
         {"INSERT INTO MARCA (GRUPO, MARCA) SELECT CODIGO, NOME FROM GRUPO WHERE CODIGO > 2", 2,
          "SELECT MARCA FROM MARCA WHERE GRUPO > 2 ORDER BY GRUPO", "bebidas;Carnes"},
         {"UPDATE PRODUTO SET PRECO = PRECO * 2, DATA = CDBL(CVDATE('25/12/2020')) WHERE GRUPO = 2", 2,
          "SELECT PRECO, DATA FROM PRODUTO WHERE CODIGO = '3'", "160|2020-12-25"},
-        {"UPDATE PRODUTO SET DATA = '31/01/2021' WHERE CODIGO = '4'", 1, "SELECT DATA FROM PRODUTO WHERE CODIGO = '4'",
-         "2021-01-31"},
+        {"UPDATE PRODUTO SET DATA = '31/01/2021' WHERE CODIGO = '4'", 1,
+         "SELECT DATA FROM PRODUTO WHERE CODIGO = '4'", "2021-01-31"},
         {"UPDATE PRODUTO SET PRECO = 1.23456, QTD = '12', ATIVO = 1 WHERE CODIGO = '4'", 1,
          "SELECT PRECO, QTD, ATIVO FROM PRODUTO WHERE CODIGO = '4'", "1.2346|12|True"},
         {"UPDATE PRODUTO SET DESCRICAO = DESCRICAO & ' (kg)' WHERE DESCRICAO LIKE 'BAC*'", 1,
@@ -168,10 +183,12 @@ TEST_F(Dialeto, ComandosContamEGravamComOTipoDaColuna) {
             banco_->Execute(QString::fromUtf8(caso.sql), Motor::dbFailOnError);
             EXPECT_EQ(banco_->RecordsAffected(), caso.afetados) << caso.sql;
             if (caso.verificacao) {
-                EXPECT_EQ(Consultar(QString::fromUtf8(caso.verificacao)).toStdString(), caso.esperado) << caso.sql;
+                EXPECT_EQ(Consultar(QString::fromUtf8(caso.verificacao)).toStdString(), caso.esperado)
+                    << caso.sql;
             }
         } catch (const Motor::ErroEngine& erro) {
-            ADD_FAILURE() << caso.sql << " -> erro " << erro.Number() << ": " << erro.Description().toStdString();
+            ADD_FAILURE() << caso.sql << " -> erro " << erro.Number() << ": "
+                          << erro.Description().toStdString();
         }
     }
 }
@@ -210,13 +227,17 @@ TEST_F(Dialeto, ErrosTemOsNumerosDoMotor) {
         {"CREATE INDEX IX ON NAOEXISTE (NCM)", Motor::Erro::ObjetoInexistente},
     };
     for (const CasoErro& caso : casos) {
-        const long numero = NumeroDoErro([&] { banco_->Execute(QString::fromUtf8(caso.sql), Motor::dbFailOnError); });
+        const long numero =
+            NumeroDoErro([&] { banco_->Execute(QString::fromUtf8(caso.sql), Motor::dbFailOnError); });
         EXPECT_EQ(numero, caso.numero) << caso.sql;
         ASSERT_FALSE(Motor::Engine().Errors().empty());
         EXPECT_EQ(Motor::Engine().Errors().front().Number, numero) << caso.sql;
     }
-    EXPECT_EQ(NumeroDoErro([&] { Executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO) VALUES ('9', '%1')").arg(longo)); }),
-              Motor::Erro::TextoLongoDemais);
+    EXPECT_EQ(
+        NumeroDoErro([&] {
+            Executar(QStringLiteral("INSERT INTO PRODUTO (CODIGO, DESCRICAO) VALUES ('9', '%1')").arg(longo));
+        }),
+        Motor::Erro::TextoLongoDemais);
     // A failed statement changes nothing.
     EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM PRODUTO")), QStringLiteral("4"));
 }
@@ -227,17 +248,21 @@ TEST_F(Dialeto, SemFalharEmErroIgnoraAsLinhasQueViolamRestricoes) {
     Executar(QStringLiteral("INSERT INTO COPIA VALUES ('2')"));
     banco_->Execute(QStringLiteral("INSERT INTO COPIA (CODIGO) SELECT CODIGO FROM PRODUTO"));
     EXPECT_EQ(banco_->RecordsAffected(), 3);
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT CODIGO FROM COPIA ORDER BY CODIGO")), QStringLiteral("1;2;3;4"));
-    EXPECT_EQ(NumeroDoErro([&] { Executar(QStringLiteral("INSERT INTO COPIA (CODIGO) SELECT CODIGO FROM PRODUTO")); }),
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT CODIGO FROM COPIA ORDER BY CODIGO")),
+              QStringLiteral("1;2;3;4"));
+    EXPECT_EQ(NumeroDoErro(
+                  [&] { Executar(QStringLiteral("INSERT INTO COPIA (CODIGO) SELECT CODIGO FROM PRODUTO")); }),
               Motor::Erro::ChaveDuplicada);
 }
 
 TEST_F(Dialeto, DataEscritaComoDiaMesAnoVoltaIgualEmQualquerLocal) {
-    const QLocale locais[] = {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale(QLocale::English, QLocale::UnitedStates)};
+    const QLocale locais[] = {QLocale(QLocale::Portuguese, QLocale::Brazil),
+                              QLocale(QLocale::English, QLocale::UnitedStates)};
     for (const QLocale& local : locais) {
         QLocale::setDefault(local);
         Executar(QStringLiteral("UPDATE PRODUTO SET DATA = CDBL(CVDATE('25/12/2020')) WHERE CODIGO = '2'"));
-        EXPECT_EQ(Consultar(QStringLiteral("SELECT DATA FROM PRODUTO WHERE CODIGO = '2'")), QStringLiteral("2020-12-25"))
+        EXPECT_EQ(Consultar(QStringLiteral("SELECT DATA FROM PRODUTO WHERE CODIGO = '2'")),
+                  QStringLiteral("2020-12-25"))
             << local.name().toStdString();
         Executar(QStringLiteral("UPDATE PRODUTO SET DATA = #2/3/2021 13:45:10# WHERE CODIGO = '2'"));
         EXPECT_EQ(Consultar(QStringLiteral("SELECT DATA FROM PRODUTO WHERE CODIGO = '2'")),
@@ -249,7 +274,8 @@ TEST_F(Dialeto, DataEscritaComoDiaMesAnoVoltaIgualEmQualquerLocal) {
 TEST_F(Dialeto, TextoDeUmaDataGravadoNumaColunaDeDataSegueOLocal) {
     // Text written into a Date column is read as CVDATE reads it: day first on a Brazilian system.
     Executar(QStringLiteral("UPDATE PRODUTO SET DATA = '05/12/2020' WHERE CODIGO = '2'"));
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT DATA FROM PRODUTO WHERE CODIGO = '2'")), QStringLiteral("2020-12-05"));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT DATA FROM PRODUTO WHERE CODIGO = '2'")),
+              QStringLiteral("2020-12-05"));
 }
 
 TEST_F(Dialeto, DdlCriaIndicesPorTabelaEExcluiTabela) {
@@ -261,16 +287,19 @@ TEST_F(Dialeto, DdlCriaIndicesPorTabelaEExcluiTabela) {
               Motor::Erro::ChaveDuplicada);
     Executar(QStringLiteral("DROP INDEX IX ON PRODUTO"));
     Executar(QStringLiteral("CREATE INDEX IX ON PRODUTO (DESCRICAO)"));
-    Executar(QStringLiteral("CREATE TABLE CONTADOR (ID COUNTER CONSTRAINT PK PRIMARY KEY, NOME TEXT(10) NOT NULL DEFAULT 'x', "
-                            "VALOR CURRENCY DEFAULT 0)"));
+    Executar(QStringLiteral(
+        "CREATE TABLE CONTADOR (ID COUNTER CONSTRAINT PK PRIMARY KEY, NOME TEXT(10) NOT NULL DEFAULT 'x', "
+        "VALOR CURRENCY DEFAULT 0)"));
     Executar(QStringLiteral("INSERT INTO CONTADOR (NOME) VALUES ('a')"));
     Executar(QStringLiteral("INSERT INTO CONTADOR (NOME) VALUES ('b')"));
     Executar(QStringLiteral("DELETE FROM CONTADOR WHERE ID = 2"));
     Executar(QStringLiteral("INSERT INTO CONTADOR (VALOR) VALUES (3)"));
     // Counters are never reused; defaults fill what the INSERT leaves out.
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT ID, NOME, VALOR FROM CONTADOR ORDER BY ID")), QStringLiteral("1|a|0;3|x|3"));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ID, NOME, VALOR FROM CONTADOR ORDER BY ID")),
+              QStringLiteral("1|a|0;3|x|3"));
     Executar(QStringLiteral("DROP TABLE CONTADOR"));
-    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT * FROM CONTADOR")); }), Motor::Erro::ObjetoNaoEncontrado);
+    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT * FROM CONTADOR")); }),
+              Motor::Erro::ObjetoNaoEncontrado);
     Executar(QStringLiteral("CREATE TABLE contador (ID LONG)"));
 }
 

@@ -11,13 +11,15 @@ class Registros : public BancoTemporario {
 protected:
     void SetUp() override {
         BancoTemporario::SetUp();
-        Executar(QStringLiteral("CREATE TABLE TABELA_FLUXO (CODIGO COUNTER, CODIGO_FLUXO LONG, DESCRICAO TEXT(10), "
-                                "VALOR CURRENCY, DATA_INCLUSAO DATETIME, PAGO YESNO, "
-                                "CONSTRAINT PK PRIMARY KEY (CODIGO))"));
+        Executar(QStringLiteral(
+            "CREATE TABLE TABELA_FLUXO (CODIGO COUNTER, CODIGO_FLUXO LONG, DESCRICAO TEXT(10), "
+            "VALOR CURRENCY, DATA_INCLUSAO DATETIME, PAGO YESNO, "
+            "CONSTRAINT PK PRIMARY KEY (CODIGO))"));
         Executar(QStringLiteral("CREATE UNIQUE INDEX IX_FLUXO ON TABELA_FLUXO (CODIGO_FLUXO)"));
         Executar(QStringLiteral("CREATE INDEX IX_DESC ON TABELA_FLUXO (DESCRICAO, VALOR)"));
         for (int i = 1; i <= 5; ++i)
-            Executar(QStringLiteral("INSERT INTO TABELA_FLUXO (CODIGO_FLUXO, DESCRICAO, VALOR) VALUES (%1, '%2', %3)")
+            Executar(QStringLiteral(
+                         "INSERT INTO TABELA_FLUXO (CODIGO_FLUXO, DESCRICAO, VALOR) VALUES (%1, '%2', %3)")
                          .arg(-i * 100)
                          .arg(i % 2 ? QStringLiteral("impar") : QStringLiteral("par"))
                          .arg(i * 1.5));
@@ -25,7 +27,8 @@ protected:
 };
 
 TEST_F(Registros, MovimentoEContagemComoNoOriginal) {
-    auto registros = banco_->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_FLUXO ORDER BY CODIGO"), Motor::dbOpenSnapshot);
+    auto registros = banco_->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_FLUXO ORDER BY CODIGO"),
+                                           Motor::dbOpenSnapshot);
     EXPECT_EQ(registros->Type(), Motor::dbOpenSnapshot);
     EXPECT_FALSE(registros->Eof());
     EXPECT_FALSE(registros->Bof());
@@ -45,12 +48,15 @@ TEST_F(Registros, MovimentoEContagemComoNoOriginal) {
     registros->MoveNext();
     EXPECT_TRUE(registros->Eof());
     EXPECT_EQ(NumeroDoErro([&] { registros->MoveNext(); }), Motor::Erro::SemRegistroAtual);
-    EXPECT_EQ(NumeroDoErro([&] { registros->Valor(QStringLiteral("CODIGO")); }), Motor::Erro::SemRegistroAtual);
-    EXPECT_EQ(NumeroDoErro([&] { registros->Campo(QStringLiteral("NAOEXISTE")); }), Motor::Erro::ItemNaoEncontrado);
+    EXPECT_EQ(NumeroDoErro([&] { registros->Valor(QStringLiteral("CODIGO")); }),
+              Motor::Erro::SemRegistroAtual);
+    EXPECT_EQ(NumeroDoErro([&] { registros->Campo(QStringLiteral("NAOEXISTE")); }),
+              Motor::Erro::ItemNaoEncontrado);
     EXPECT_EQ(NumeroDoErro([&] { registros->Campo(6); }), Motor::Erro::ItemNaoEncontrado);
     EXPECT_EQ(NumeroDoErro([&] { registros->Edit(); }), Motor::Erro::SomenteLeitura);
 
-    auto vazio = banco_->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_FLUXO WHERE 1 = 0"), Motor::dbOpenSnapshot);
+    auto vazio = banco_->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_FLUXO WHERE 1 = 0"),
+                                       Motor::dbOpenSnapshot);
     EXPECT_TRUE(vazio->Eof());
     EXPECT_TRUE(vazio->Bof());
     EXPECT_EQ(vazio->RecordCount(), 0);
@@ -58,7 +64,8 @@ TEST_F(Registros, MovimentoEContagemComoNoOriginal) {
 }
 
 TEST_F(Registros, CamposTemTipoTamanhoEValor) {
-    auto registros = banco_->OpenRecordset(QStringLiteral("SELECT *, VALOR * 2 AS DOBRO FROM TABELA_FLUXO WHERE CODIGO = 2"));
+    auto registros = banco_->OpenRecordset(
+        QStringLiteral("SELECT *, VALOR * 2 AS DOBRO FROM TABELA_FLUXO WHERE CODIGO = 2"));
     const struct {
         const char* nome;
         int tipo;
@@ -85,7 +92,8 @@ TEST_F(Registros, SeekEmTabelaPeloIndice) {
     EXPECT_EQ(tabela->Type(), Motor::dbOpenTable);
     EXPECT_EQ(tabela->RecordCount(), 5);
     EXPECT_EQ(NumeroDoErro([&] { tabela->Seek(QStringLiteral("="), {1}); }), Motor::Erro::SemIndiceAtual);
-    EXPECT_EQ(NumeroDoErro([&] { tabela->setIndex(QStringLiteral("NAOEXISTE")); }), Motor::Erro::IndiceInvalido);
+    EXPECT_EQ(NumeroDoErro([&] { tabela->setIndex(QStringLiteral("NAOEXISTE")); }),
+              Motor::Erro::IndiceInvalido);
     tabela->setIndex(QStringLiteral("ix_fluxo"));
     tabela->Seek(QStringLiteral("="), {QStringLiteral("-300")});
     ASSERT_FALSE(tabela->NoMatch());
@@ -109,7 +117,9 @@ TEST_F(Registros, SeekEmTabelaPeloIndice) {
     // A statement or a dynaset has no index.
     auto dynaset = banco_->OpenRecordset(QStringLiteral("TABELA_FLUXO"), Motor::dbOpenDynaset);
     EXPECT_EQ(NumeroDoErro([&] { dynaset->setIndex(QStringLiteral("PK")); }), Motor::Erro::OperacaoInvalida);
-    EXPECT_EQ(NumeroDoErro([&] { banco_->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_FLUXO"), Motor::dbOpenTable); }),
+    EXPECT_EQ(NumeroDoErro([&] {
+                  banco_->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_FLUXO"), Motor::dbOpenTable);
+              }),
               Motor::Erro::OperacaoInvalida);
 }
 
@@ -117,14 +127,18 @@ TEST_F(Registros, EdicaoPorTabelaEDynaset) {
     for (int tipo : {Motor::dbOpenTable, Motor::dbOpenDynaset}) {
         auto registros = tipo == Motor::dbOpenTable
                              ? banco_->OpenRecordset(QStringLiteral("TABELA_FLUXO"))
-                             : banco_->OpenRecordset(QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, VALOR * 2 AS DOBRO "
-                                                                    "FROM TABELA_FLUXO WHERE CODIGO_FLUXO < 0 ORDER BY CODIGO"));
+                             : banco_->OpenRecordset(QStringLiteral(
+                                   "SELECT CODIGO, DESCRICAO, VALOR, VALOR * 2 AS DOBRO "
+                                   "FROM TABELA_FLUXO WHERE CODIGO_FLUXO < 0 ORDER BY CODIGO"));
         ASSERT_TRUE(registros->Updatable()) << tipo;
         EXPECT_EQ(NumeroDoErro([&] { registros->Update(); }), Motor::Erro::UpdateSemEdit);
-        EXPECT_EQ(NumeroDoErro([&] { registros->Campo(QStringLiteral("VALOR"))->setValue(1); }), Motor::Erro::UpdateSemEdit);
+        EXPECT_EQ(NumeroDoErro([&] { registros->Campo(QStringLiteral("VALOR"))->setValue(1); }),
+                  Motor::Erro::UpdateSemEdit);
         registros->Edit();
         registros->Campo(QStringLiteral("VALOR"))->setValue(9.99999);
-        EXPECT_EQ(NumeroDoErro([&] { registros->Campo(QStringLiteral("DESCRICAO"))->setValue(QString(11, QLatin1Char('x'))); }),
+        EXPECT_EQ(NumeroDoErro([&] {
+                      registros->Campo(QStringLiteral("DESCRICAO"))->setValue(QString(11, QLatin1Char('x')));
+                  }),
                   Motor::Erro::TextoLongoDemais);
         if (tipo == Motor::dbOpenDynaset) {
             EXPECT_EQ(NumeroDoErro([&] { registros->Campo(QStringLiteral("DOBRO"))->setValue(1); }),
@@ -132,25 +146,31 @@ TEST_F(Registros, EdicaoPorTabelaEDynaset) {
         }
         registros->Update();
         EXPECT_EQ(registros->Valor(QStringLiteral("VALOR")).toDouble(), 10.0);
-        EXPECT_EQ(Consultar(QStringLiteral("SELECT VALOR FROM TABELA_FLUXO WHERE CODIGO = 1")), QStringLiteral("10"));
+        EXPECT_EQ(Consultar(QStringLiteral("SELECT VALOR FROM TABELA_FLUXO WHERE CODIGO = 1")),
+                  QStringLiteral("10"));
 
         registros->AddNew();
         registros->Campo(QStringLiteral("DESCRICAO"))->setValue(QStringLiteral("novo"));
         registros->Update();
         const QString ultimo = Consultar(QStringLiteral("SELECT MAX(CODIGO) AS M FROM TABELA_FLUXO"));
-        EXPECT_EQ(Consultar(QStringLiteral("SELECT DESCRICAO FROM TABELA_FLUXO WHERE CODIGO = ") + ultimo), QStringLiteral("novo"));
+        EXPECT_EQ(Consultar(QStringLiteral("SELECT DESCRICAO FROM TABELA_FLUXO WHERE CODIGO = ") + ultimo),
+                  QStringLiteral("novo"));
 
         registros->MoveLast();
         EXPECT_EQ(registros->Valor(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("novo"));
         EXPECT_EQ(Texto(registros->Valor(QStringLiteral("CODIGO"))), ultimo);
         registros->Delete();
-        EXPECT_EQ(NumeroDoErro([&] { registros->Valor(QStringLiteral("CODIGO")); }), Motor::Erro::RegistroExcluido);
-        EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM TABELA_FLUXO WHERE CODIGO = ") + ultimo), QStringLiteral("0"));
+        EXPECT_EQ(NumeroDoErro([&] { registros->Valor(QStringLiteral("CODIGO")); }),
+                  Motor::Erro::RegistroExcluido);
+        EXPECT_EQ(
+            Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM TABELA_FLUXO WHERE CODIGO = ") + ultimo),
+            QStringLiteral("0"));
         registros->Close();
         Executar(QStringLiteral("UPDATE TABELA_FLUXO SET VALOR = 1.5 WHERE CODIGO = 1"));
     }
     // A grouped statement is not updatable.
-    auto agrupado = banco_->OpenRecordset(QStringLiteral("SELECT DESCRICAO, COUNT(*) AS N FROM TABELA_FLUXO GROUP BY DESCRICAO"));
+    auto agrupado = banco_->OpenRecordset(
+        QStringLiteral("SELECT DESCRICAO, COUNT(*) AS N FROM TABELA_FLUXO GROUP BY DESCRICAO"));
     EXPECT_FALSE(agrupado->Updatable());
     EXPECT_EQ(NumeroDoErro([&] { agrupado->AddNew(); }), Motor::Erro::SomenteLeitura);
 }
@@ -159,15 +179,19 @@ TEST_F(Registros, ConsultaSalvaNoCatalogoAbrePeloNome) {
     auto local = std::dynamic_pointer_cast<Motor::Local::BancoLocal>(banco_);
     ASSERT_TRUE(local);
     local->CatalogoDoBanco().GravarConsulta(
-        {QStringLiteral("Impares"), QStringLiteral("SELECT CODIGO FROM TABELA_FLUXO WHERE DESCRICAO = 'impar' ORDER BY CODIGO"),
-         {}, 60, true});
+        {QStringLiteral("Impares"),
+         QStringLiteral("SELECT CODIGO FROM TABELA_FLUXO WHERE DESCRICAO = 'impar' ORDER BY CODIGO"),
+         {},
+         60,
+         true});
     local->InvalidarEsquema();
     auto registros = banco_->OpenRecordset(QStringLiteral("impares"), Motor::dbOpenSnapshot);
     EXPECT_EQ(Linhas(*registros), QStringLiteral("1;3;5"));
     EXPECT_EQ(registros->Name(), QStringLiteral("impares"));
     // And as a table of another statement.
     EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM Impares")), QStringLiteral("3"));
-    EXPECT_EQ(NumeroDoErro([&] { banco_->OpenRecordset(QStringLiteral("NAOEXISTE")); }), Motor::Erro::ObjetoNaoEncontrado);
+    EXPECT_EQ(NumeroDoErro([&] { banco_->OpenRecordset(QStringLiteral("NAOEXISTE")); }),
+              Motor::Erro::ObjetoNaoEncontrado);
 }
 
 }  // namespace

@@ -37,24 +37,32 @@ TEST_F(VelmoSql, CriaExecutaEConsulta) {
     ASSERT_EQ(Rodar({QStringLiteral("create"), Arquivo()}).status, 0);
     const Resultado exec = Rodar(
         {QStringLiteral("exec"), Arquivo(),
-         QStringLiteral("CREATE TABLE P (C TEXT(10), D DATETIME, B YESNO, V DOUBLE, M CURRENCY, N LONG, X TEXT(20))"),
+         QStringLiteral(
+             "CREATE TABLE P (C TEXT(10), D DATETIME, B YESNO, V DOUBLE, M CURRENCY, N LONG, X TEXT(20))"),
          QStringLiteral("INSERT INTO P VALUES ('a', #12/25/2020#, True, 0.1, 1.5, 7, 'tab\there')"),
-         QStringLiteral("INSERT INTO P VALUES ('b', #1/2/2021 13:14:15#, False, 1e20, Null, -1, 'l1' & CHR(10) & 'x\\y')"),
+         QStringLiteral("INSERT INTO P VALUES ('b', #1/2/2021 13:14:15#, False, 1e20, Null, -1, 'l1' & "
+                        "CHR(10) & 'x\\y')"),
          QStringLiteral("UPDATE P SET N = N + 1")});
     EXPECT_EQ(exec.status, 0) << exec.erros.toStdString();
     EXPECT_EQ(exec.saida, QStringLiteral("0\n1\n1\n2\n"));
     const Resultado consulta =
-        Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("SELECT C, D, B, V, M, N, X, Null AS Z FROM P ORDER BY C")});
+        Rodar({QStringLiteral("query"), Arquivo(),
+               QStringLiteral("SELECT C, D, B, V, M, N, X, Null AS Z FROM P ORDER BY C")});
     EXPECT_EQ(consulta.status, 0) << consulta.erros.toStdString();
-    EXPECT_EQ(consulta.saida, QStringLiteral("C\tD\tB\tV\tM\tN\tX\tZ\n"
-                                             "a\t2020-12-25\tTrue\t0.1\t1.5\t8\ttab\\there\t\\N\n"
-                                             "b\t2021-01-02 13:14:15\tFalse\t1e+20\t\\N\t0\tl1\\nx\\\\y\t\\N\n"));
+    EXPECT_EQ(consulta.saida,
+              QStringLiteral("C\tD\tB\tV\tM\tN\tX\tZ\n"
+                             "a\t2020-12-25\tTrue\t0.1\t1.5\t8\ttab\\there\t\\N\n"
+                             "b\t2021-01-02 13:14:15\tFalse\t1e+20\t\\N\t0\tl1\\nx\\\\y\t\\N\n"));
 }
 
 TEST_F(VelmoSql, InstrucoesDaEntradaPadrao) {
-    ASSERT_EQ(Rodar({QStringLiteral("create"), Arquivo(), QStringLiteral("--password"), QStringLiteral("x")}).status, 0);
-    const Resultado exec = Rodar({QStringLiteral("exec"), Arquivo(), QStringLiteral("--password"), QStringLiteral("x"), QStringLiteral("-")},
-                                 "CREATE TABLE T (A LONG)\r\n\nINSERT INTO T VALUES (1)\nINSERT INTO T SELECT A + 1 FROM T\n");
+    ASSERT_EQ(Rodar({QStringLiteral("create"), Arquivo(), QStringLiteral("--password"), QStringLiteral("x")})
+                  .status,
+              0);
+    const Resultado exec =
+        Rodar({QStringLiteral("exec"), Arquivo(), QStringLiteral("--password"), QStringLiteral("x"),
+               QStringLiteral("-")},
+              "CREATE TABLE T (A LONG)\r\n\nINSERT INTO T VALUES (1)\nINSERT INTO T SELECT A + 1 FROM T\n");
     EXPECT_EQ(exec.status, 0) << exec.erros.toStdString();
     EXPECT_EQ(exec.saida, QStringLiteral("0\n1\n1\n"));
 }
@@ -62,23 +70,33 @@ TEST_F(VelmoSql, InstrucoesDaEntradaPadrao) {
 TEST_F(VelmoSql, ErrosDoMotorEDeUso) {
     // The configured password protects a database created without --password.
     ASSERT_EQ(Rodar({QStringLiteral("create"), Arquivo()}).status, 0);
-    const Resultado senha = Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password=errada"), QStringLiteral("SELECT 1 AS A")});
+    const Resultado senha = Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password=errada"),
+                                   QStringLiteral("SELECT 1 AS A")});
     EXPECT_EQ(senha.status, 1);
-    EXPECT_TRUE(senha.erros.trimmed().endsWith(QStringLiteral("erro 3031: Senha inválida."))) << senha.erros.toStdString();
+    EXPECT_TRUE(senha.erros.trimmed().endsWith(QStringLiteral("erro 3031: Senha inválida.")))
+        << senha.erros.toStdString();
 
     Rodar({QStringLiteral("exec"), Arquivo(), QStringLiteral("CREATE TABLE T (A LONG)")});
     // Statements before the failing one stay committed and print their counts.
-    const Resultado falha = Rodar({QStringLiteral("exec"), Arquivo(), QStringLiteral("INSERT INTO T VALUES (1)"),
-                                   QStringLiteral("INSERT INTO NADA VALUES (1)"), QStringLiteral("INSERT INTO T VALUES (2)")});
+    const Resultado falha =
+        Rodar({QStringLiteral("exec"), Arquivo(), QStringLiteral("INSERT INTO T VALUES (1)"),
+               QStringLiteral("INSERT INTO NADA VALUES (1)"), QStringLiteral("INSERT INTO T VALUES (2)")});
     EXPECT_EQ(falha.status, 1);
     EXPECT_EQ(falha.saida, QStringLiteral("1\n"));
-    EXPECT_TRUE(falha.erros.trimmed().split(QLatin1Char('\n')).last().startsWith(QStringLiteral("erro 3078: ")));
-    EXPECT_EQ(Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("SELECT COUNT(*) AS N FROM T")}).saida, QStringLiteral("N\n1\n"));
+    EXPECT_TRUE(
+        falha.erros.trimmed().split(QLatin1Char('\n')).last().startsWith(QStringLiteral("erro 3078: ")));
+    EXPECT_EQ(
+        Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("SELECT COUNT(*) AS N FROM T")}).saida,
+        QStringLiteral("N\n1\n"));
 
-    EXPECT_EQ(Rodar({QStringLiteral("query"), pasta_.filePath(QStringLiteral("nada.mdb")), QStringLiteral("SELECT 1 AS A")}).status, 1);
-    for (const QStringList& uso : {QStringList{}, QStringList{QStringLiteral("frobnicate"), Arquivo()},
-                                   QStringList{QStringLiteral("query"), Arquivo()}, QStringList{QStringLiteral("exec")},
-                                   QStringList{QStringLiteral("query"), Arquivo(), QStringLiteral("--senha"), QStringLiteral("x")}})
+    EXPECT_EQ(Rodar({QStringLiteral("query"), pasta_.filePath(QStringLiteral("nada.mdb")),
+                     QStringLiteral("SELECT 1 AS A")})
+                  .status,
+              1);
+    for (const QStringList& uso :
+         {QStringList{}, QStringList{QStringLiteral("frobnicate"), Arquivo()},
+          QStringList{QStringLiteral("query"), Arquivo()}, QStringList{QStringLiteral("exec")},
+          QStringList{QStringLiteral("query"), Arquivo(), QStringLiteral("--senha"), QStringLiteral("x")}})
         EXPECT_EQ(Rodar(uso).status, 2) << uso.join(QLatin1Char(' ')).toStdString();
 }
 

@@ -10,7 +10,8 @@ namespace VelmoSql {
 int ComandoExec(const Argumentos& argumentos) {
     if (argumentos.valores.isEmpty()) throw ErroUso{QStringLiteral("exec precisa de ao menos uma instrução")};
     const bool daEntrada = argumentos.valores.size() == 1 && argumentos.valores.front() == QLatin1String("-");
-    Motor::DatabasePtr banco = Motor::Engine().OpenDatabase(argumentos.arquivo, false, false, argumentos.Conexao());
+    Motor::DatabasePtr banco =
+        Motor::Engine().OpenDatabase(argumentos.arquivo, false, false, argumentos.Conexao());
     auto executar = [&](const QString& sql) {
         banco->Execute(sql, Motor::dbFailOnError);
         EscreverLinha(QString::number(banco->RecordsAffected()));
@@ -18,7 +19,8 @@ int ComandoExec(const Argumentos& argumentos) {
     };
     if (daEntrada) {
         QFile entrada;
-        if (!entrada.open(stdin, QIODevice::ReadOnly)) throw ErroUso{QStringLiteral("não foi possível ler a entrada padrão")};
+        if (!entrada.open(stdin, QIODevice::ReadOnly))
+            throw ErroUso{QStringLiteral("não foi possível ler a entrada padrão")};
         QTextStream leitor(&entrada);
         leitor.setEncoding(QStringConverter::Utf8);
         QString linha;

@@ -23,8 +23,10 @@ int Uso(const QString& problema) {
     if (!problema.isEmpty()) EscreverErro(QStringLiteral("velmo-sql: ") + problema);
     EscreverErro(QStringLiteral("uso:"));
     for (const VelmoSql::Comando& comando : VelmoSql::Comandos())
-        EscreverErro(QStringLiteral("  velmo-sql %1 %2").arg(QLatin1String(comando.nome), QLatin1String(comando.uso)));
-    EscreverErro(QStringLiteral("--password P: a senha do banco (padrão: a senha configurada em converte.ini)"));
+        EscreverErro(
+            QStringLiteral("  velmo-sql %1 %2").arg(QLatin1String(comando.nome), QLatin1String(comando.uso)));
+    EscreverErro(
+        QStringLiteral("--password P: a senha do banco (padrão: a senha configurada em converte.ini)"));
     return VelmoSql::kErroUso;
 }
 

@@ -19,7 +19,9 @@ const QString kPropriedadeSenha = QStringLiteral("senha");
 }  // namespace
 
 BancoLocal::BancoLocal(const Parametros& parametros)
-    : caminho_(parametros.caminho), exclusivo_(parametros.exclusivo), somenteLeitura_(parametros.somenteLeitura) {
+    : caminho_(parametros.caminho),
+      exclusivo_(parametros.exclusivo),
+      somenteLeitura_(parametros.somenteLeitura) {
     const QFileInfo info(caminho_);
     if (parametros.criar) {
         if (info.exists()) Falhar(Erro::BancoJaExiste);
@@ -134,7 +136,8 @@ std::optional<QString> BancoLocal::SqlDaConsulta(const QString& nome) {
 Traducao BancoLocal::TraduzirCacheado(const QString& sql, const OpcoesTraducao& opcoes) {
     ExigirAberto();
     VerificarEsquema();
-    if (auto it = traducoes_.constFind(sql); it != traducoes_.constEnd() && it->falharEmErro == opcoes.falharEmErro)
+    if (auto it = traducoes_.constFind(sql);
+        it != traducoes_.constEnd() && it->falharEmErro == opcoes.falharEmErro)
         return it->traducao;
     Traducao traducao = tradutor_->Traduzir(sql, opcoes);
     if (traducoes_.size() > 500) traducoes_.clear();
@@ -155,8 +158,10 @@ BancoLocal::Rota BancoLocal::RotaDaInstrucao(const QStringList& tabelas) {
                 if (const auto vinculo = catalogo_->Vinculo(tabela)) conexao = vinculo->conexao;
             it = rotasCache_.insert(chave, conexao);
         }
-        if (it->isEmpty()) ++locais;
-        else if (!conexoes.contains(*it, Qt::CaseInsensitive)) conexoes << *it;
+        if (it->isEmpty())
+            ++locais;
+        else if (!conexoes.contains(*it, Qt::CaseInsensitive))
+            conexoes << *it;
     }
     if (conexoes.isEmpty()) return rota;
     if (locais > 0 || conexoes.size() > 1) {
@@ -178,7 +183,8 @@ namespace {
         Falhar(Erro::OperacaoInvalida,
                QStringLiteral("Operação inválida: a instrução mistura tabelas locais e tabelas vinculadas."));
     Falhar(Erro::OperacaoInvalida,
-           QStringLiteral("Operação inválida: as tabelas vinculadas por ODBC não são acessíveis por este motor."));
+           QStringLiteral(
+               "Operação inválida: as tabelas vinculadas por ODBC não são acessíveis por este motor."));
 }
 
 }  // namespace
@@ -221,7 +227,8 @@ void BancoLocal::Execute(const QString& sql, int opcoes) {
             InvalidarEsquema();
             return;
         }
-        default: break;
+        default:
+            break;
     }
     OpcoesTraducao opcoesTraducao;
     opcoesTraducao.falharEmErro = (opcoes & dbFailOnError) != 0;
@@ -245,7 +252,8 @@ void BancoLocal::ExecutarRoteado(const Traducao& traducao) {
 
 RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoes) {
     ExigirAberto();
-    if (tipo != 0 && tipo != dbOpenTable && tipo != dbOpenDynaset && tipo != dbOpenSnapshot) Falhar(Erro::OperacaoInvalida);
+    if (tipo != 0 && tipo != dbOpenTable && tipo != dbOpenDynaset && tipo != dbOpenSnapshot)
+        Falhar(Erro::OperacaoInvalida);
     constexpr int dbReadOnly = 4;
     bool somenteLeitura = somenteLeitura_ || (opcoes & dbReadOnly) != 0;
     const QString texto = fonte.trimmed();
@@ -258,7 +266,8 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
         if (!nomeTabela.isEmpty()) {
             if (tipo == 0 || tipo == dbOpenTable)
                 return RecordsetLocal::Abrir(self, fonte, dbOpenTable, {}, nomeTabela, somenteLeitura);
-            const Traducao traducao = TraduzirCacheado(QStringLiteral("SELECT * FROM [") + nomeTabela + QLatin1Char(']'));
+            const Traducao traducao =
+                TraduzirCacheado(QStringLiteral("SELECT * FROM [") + nomeTabela + QLatin1Char(']'));
             const bool dynaset = tipo == dbOpenDynaset;
             return RecordsetLocal::Abrir(self, fonte, tipo, dynaset ? traducao.sqlComRowid : traducao.sql,
                                          dynaset ? nomeTabela : QString(), somenteLeitura || !dynaset);
@@ -269,16 +278,18 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
         }
         if (const auto consulta = catalogo_->Consulta(nome)) {
             if (tipo == dbOpenTable) Falhar(Erro::OperacaoInvalida);
-            if (!consulta->conexao.trimmed().isEmpty()) return Vinculos::AbrirPassagem(*this, *consulta, fonte);
-            if (auto vinculado = Vinculos::AbrirSeVinculado(*this, fonte, consulta->sql, tipo, opcoes)) return *vinculado;
+            if (!consulta->conexao.trimmed().isEmpty())
+                return Vinculos::AbrirPassagem(*this, *consulta, fonte);
+            if (auto vinculado = Vinculos::AbrirSeVinculado(*this, fonte, consulta->sql, tipo, opcoes))
+                return *vinculado;
             const Traducao traducao = TraduzirCacheado(consulta->sql);
             if (!traducao.retornaRegistros) Falhar(Erro::OperacaoInvalida);
             const Rota rota = RotaDaInstrucao(traducao.tabelas);
             if (rota.tipo != Rota::Tipo::Local) RecusarRota(rota);
             const bool dynaset = tipo != dbOpenSnapshot && !traducao.sqlComRowid.isEmpty();
-            return RecordsetLocal::Abrir(self, fonte, tipo == 0 ? dbOpenDynaset : tipo,
-                                         dynaset ? traducao.sqlComRowid : traducao.sql,
-                                         dynaset ? traducao.tabelaAtualizavel : QString(), somenteLeitura || !dynaset);
+            return RecordsetLocal::Abrir(
+                self, fonte, tipo == 0 ? dbOpenDynaset : tipo, dynaset ? traducao.sqlComRowid : traducao.sql,
+                dynaset ? traducao.tabelaAtualizavel : QString(), somenteLeitura || !dynaset);
         }
         Falhar(Erro::ObjetoNaoEncontrado);
     }
@@ -291,7 +302,8 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
     const int tipoFinal = tipo == 0 ? dbOpenDynaset : tipo;
     const bool atualizavel = tipoFinal == dbOpenDynaset && !traducao.sqlComRowid.isEmpty();
     return RecordsetLocal::Abrir(self, fonte, tipoFinal, atualizavel ? traducao.sqlComRowid : traducao.sql,
-                                 atualizavel ? traducao.tabelaAtualizavel : QString(), somenteLeitura || !atualizavel);
+                                 atualizavel ? traducao.tabelaAtualizavel : QString(),
+                                 somenteLeitura || !atualizavel);
 }
 
 void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {
@@ -302,7 +314,8 @@ void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {
     const bool confere = verificador.isEmpty() ? antiga.isEmpty() : ConferirSenha(verificador, antiga);
     if (!confere) Falhar(Erro::SenhaInvalida);
     ConexaoSqlite::Transacao transacao(*conexao_, Situacao::Bloqueio);
-    catalogo_->DefinirPropriedade(kPropriedadeSenha, nova.isEmpty() ? QVariant() : QVariant(CriarVerificador(nova)));
+    catalogo_->DefinirPropriedade(kPropriedadeSenha,
+                                  nova.isEmpty() ? QVariant() : QVariant(CriarVerificador(nova)));
     // Sealed connect strings follow the password, or no later open could use them.
     Vinculos::Resselar(*this, servidorOdbc_->SenhaBanco(), nova);
     transacao.Confirmar();
@@ -310,9 +323,17 @@ void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {
 
 // The schema object model (table and query definitions) is built on this class by the schema
 // part of the engine; until then these raise "invalid operation".
-Colecao<TableDef>& BancoLocal::TableDefs() { Falhar(Erro::OperacaoInvalida); }
-Colecao<QueryDef>& BancoLocal::QueryDefs() { Falhar(Erro::OperacaoInvalida); }
-TableDefPtr BancoLocal::CreateTableDef(const QString&) { Falhar(Erro::OperacaoInvalida); }
-QueryDefPtr BancoLocal::CreateQueryDef(const QString&, const QString&) { Falhar(Erro::OperacaoInvalida); }
+Colecao<TableDef>& BancoLocal::TableDefs() {
+    Falhar(Erro::OperacaoInvalida);
+}
+Colecao<QueryDef>& BancoLocal::QueryDefs() {
+    Falhar(Erro::OperacaoInvalida);
+}
+TableDefPtr BancoLocal::CreateTableDef(const QString&) {
+    Falhar(Erro::OperacaoInvalida);
+}
+QueryDefPtr BancoLocal::CreateQueryDef(const QString&, const QString&) {
+    Falhar(Erro::OperacaoInvalida);
+}
 
 }  // namespace Motor::Local

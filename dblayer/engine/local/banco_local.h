@@ -17,15 +17,17 @@ class ServidorDoBanco;
 
 namespace Motor::Local {
 
-class BancoLocal : public Database, public InformacaoEsquema, public std::enable_shared_from_this<BancoLocal> {
+class BancoLocal : public Database,
+                   public InformacaoEsquema,
+                   public std::enable_shared_from_this<BancoLocal> {
 public:
     struct Parametros {
         QString caminho;
         bool exclusivo = false;
         bool somenteLeitura = false;
-        QString conexao;        // ";pwd=..." (OpenDatabase)
-        bool criar = false;     // CreateDatabase
-        QString senhaNova;      // bare password of a new database
+        QString conexao;     // ";pwd=..." (OpenDatabase)
+        bool criar = false;  // CreateDatabase
+        QString senhaNova;   // bare password of a new database
         int esperaMaximaMs = 2000;
     };
     // Opens (or creates) the file; raises the opening errors.

@@ -12,9 +12,15 @@ RecordsetLocal& CampoRecordset::Recordset() const {
     return *recordset;
 }
 
-QString CampoRecordset::Name() const { return Recordset().Colunas().at(coluna_).nome; }
-int CampoRecordset::Type() const { return Recordset().Colunas().at(coluna_).tipo; }
-long CampoRecordset::Size() const { return Recordset().Colunas().at(coluna_).tamanho; }
+QString CampoRecordset::Name() const {
+    return Recordset().Colunas().at(coluna_).nome;
+}
+int CampoRecordset::Type() const {
+    return Recordset().Colunas().at(coluna_).tipo;
+}
+long CampoRecordset::Size() const {
+    return Recordset().Colunas().at(coluna_).tamanho;
+}
 
 long CampoRecordset::Attributes() const {
     const ColunaRecordset& coluna = Recordset().Colunas().at(coluna_);
@@ -38,23 +44,43 @@ bool CampoRecordset::Required() const {
 }
 
 // The schema properties of a recordset's field cannot change.
-void CampoRecordset::setName(const QString&) { Falhar(Erro::OperacaoInvalida); }
-void CampoRecordset::setType(int) { Falhar(Erro::OperacaoInvalida); }
-void CampoRecordset::setSize(long) { Falhar(Erro::OperacaoInvalida); }
-void CampoRecordset::setAttributes(long) { Falhar(Erro::OperacaoInvalida); }
-void CampoRecordset::setDefaultValue(const QString&) { Falhar(Erro::OperacaoInvalida); }
-void CampoRecordset::setAllowZeroLength(bool) { Falhar(Erro::OperacaoInvalida); }
-void CampoRecordset::setRequired(bool) { Falhar(Erro::OperacaoInvalida); }
+void CampoRecordset::setName(const QString&) {
+    Falhar(Erro::OperacaoInvalida);
+}
+void CampoRecordset::setType(int) {
+    Falhar(Erro::OperacaoInvalida);
+}
+void CampoRecordset::setSize(long) {
+    Falhar(Erro::OperacaoInvalida);
+}
+void CampoRecordset::setAttributes(long) {
+    Falhar(Erro::OperacaoInvalida);
+}
+void CampoRecordset::setDefaultValue(const QString&) {
+    Falhar(Erro::OperacaoInvalida);
+}
+void CampoRecordset::setAllowZeroLength(bool) {
+    Falhar(Erro::OperacaoInvalida);
+}
+void CampoRecordset::setRequired(bool) {
+    Falhar(Erro::OperacaoInvalida);
+}
 
-QVariant CampoRecordset::Value() const { return Recordset().ValorDaColuna(coluna_); }
-void CampoRecordset::setValue(const QVariant& valor) { Recordset().DefinirValorDaColuna(coluna_, valor); }
+QVariant CampoRecordset::Value() const {
+    return Recordset().ValorDaColuna(coluna_);
+}
+void CampoRecordset::setValue(const QVariant& valor) {
+    Recordset().DefinirValorDaColuna(coluna_, valor);
+}
 
 CamposRecordset::CamposRecordset(const std::shared_ptr<RecordsetLocal>& recordset) {
     const int total = static_cast<int>(recordset->Colunas().size());
     for (int i = 0; i < total; ++i) campos_.push_back(std::make_shared<CampoRecordset>(recordset, i));
 }
 
-int CamposRecordset::Count() const { return static_cast<int>(campos_.size()); }
+int CamposRecordset::Count() const {
+    return static_cast<int>(campos_.size());
+}
 
 FieldPtr CamposRecordset::Item(int posicao) const {
     if (posicao < 0 || posicao >= Count()) Falhar(Erro::ItemNaoEncontrado);
@@ -67,7 +93,11 @@ FieldPtr CamposRecordset::Item(const QString& nome) const {
     Falhar(Erro::ItemNaoEncontrado);
 }
 
-void CamposRecordset::Append(FieldPtr) { Falhar(Erro::OperacaoInvalida); }
-void CamposRecordset::Delete(const QString&) { Falhar(Erro::OperacaoInvalida); }
+void CamposRecordset::Append(FieldPtr) {
+    Falhar(Erro::OperacaoInvalida);
+}
+void CamposRecordset::Delete(const QString&) {
+    Falhar(Erro::OperacaoInvalida);
+}
 
 }  // namespace Motor::Local

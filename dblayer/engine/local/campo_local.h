@@ -12,7 +12,8 @@ class RecordsetLocal;
 
 class CampoRecordset : public Field {
 public:
-    CampoRecordset(std::weak_ptr<RecordsetLocal> recordset, int coluna) : recordset_(std::move(recordset)), coluna_(coluna) {}
+    CampoRecordset(std::weak_ptr<RecordsetLocal> recordset, int coluna)
+        : recordset_(std::move(recordset)), coluna_(coluna) {}
 
     QString Name() const override;
     void setName(const QString&) override;

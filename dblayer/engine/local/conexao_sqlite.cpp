@@ -17,18 +17,28 @@ void FecharConexao::operator()(sqlite3* conexao) const noexcept {
     if (resultado != SQLITE_OK) qWarning("velmo: sqlite3_close_v2 falhou: %s", sqlite3_errstr(resultado));
 }
 
-void FinalizarInstrucao::operator()(sqlite3_stmt* instrucao) const noexcept { sqlite3_finalize(instrucao); }
+void FinalizarInstrucao::operator()(sqlite3_stmt* instrucao) const noexcept {
+    sqlite3_finalize(instrucao);
+}
 
 // ---------------------------------------------------------------------------------------------
 
 Instrucao::Instrucao(ConexaoSqlite& conexao, sqlite3_stmt* instrucao, Situacao situacao, TipoInstrucao tipo,
                      PonteiroInstrucao propria, bool* emUso)
-    : conexao_(&conexao), instrucao_(instrucao), situacao_(situacao), tipo_(tipo), propria_(std::move(propria)),
+    : conexao_(&conexao),
+      instrucao_(instrucao),
+      situacao_(situacao),
+      tipo_(tipo),
+      propria_(std::move(propria)),
       emUso_(emUso) {}
 
 Instrucao::Instrucao(Instrucao&& outra) noexcept
-    : conexao_(outra.conexao_), instrucao_(outra.instrucao_), situacao_(outra.situacao_), tipo_(outra.tipo_),
-      propria_(std::move(outra.propria_)), emUso_(outra.emUso_) {
+    : conexao_(outra.conexao_),
+      instrucao_(outra.instrucao_),
+      situacao_(outra.situacao_),
+      tipo_(outra.tipo_),
+      propria_(std::move(outra.propria_)),
+      emUso_(outra.emUso_) {
     outra.instrucao_ = nullptr;
     outra.emUso_ = nullptr;
 }
@@ -46,7 +56,9 @@ void Instrucao::Vincular(int posicao, const QVariant& valor) {
         resultado = sqlite3_bind_null(instrucao_, posicao);
     } else {
         switch (valor.typeId()) {
-            case QMetaType::Bool: resultado = sqlite3_bind_int(instrucao_, posicao, valor.toBool() ? -1 : 0); break;
+            case QMetaType::Bool:
+                resultado = sqlite3_bind_int(instrucao_, posicao, valor.toBool() ? -1 : 0);
+                break;
             case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::Long:
@@ -59,10 +71,13 @@ void Instrucao::Vincular(int posicao, const QVariant& valor) {
                 resultado = sqlite3_bind_int64(instrucao_, posicao, valor.toLongLong());
                 break;
             case QMetaType::Double:
-            case QMetaType::Float: resultado = sqlite3_bind_double(instrucao_, posicao, valor.toDouble()); break;
+            case QMetaType::Float:
+                resultado = sqlite3_bind_double(instrucao_, posicao, valor.toDouble());
+                break;
             case QMetaType::QByteArray: {
                 const QByteArray bytes = valor.toByteArray();
-                resultado = sqlite3_bind_blob64(instrucao_, posicao, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+                resultado = sqlite3_bind_blob64(instrucao_, posicao, bytes.constData(), bytes.size(),
+                                                SQLITE_TRANSIENT);
                 break;
             }
             case QMetaType::QDateTime:
@@ -73,8 +88,8 @@ void Instrucao::Vincular(int posicao, const QVariant& valor) {
                 break;
             default: {
                 const QByteArray texto = valor.toString().toUtf8();
-                resultado = sqlite3_bind_text64(instrucao_, posicao, texto.constData(), texto.size(), SQLITE_TRANSIENT,
-                                                SQLITE_UTF8);
+                resultado = sqlite3_bind_text64(instrucao_, posicao, texto.constData(), texto.size(),
+                                                SQLITE_TRANSIENT, SQLITE_UTF8);
             }
         }
     }
@@ -101,12 +116,16 @@ long Instrucao::ExecutarAteFim() {
     return static_cast<long>(sqlite3_changes64(conexao_->Bruta()));
 }
 
-int Instrucao::Colunas() const { return sqlite3_column_count(instrucao_); }
+int Instrucao::Colunas() const {
+    return sqlite3_column_count(instrucao_);
+}
 
 QVariant Instrucao::Valor(int coluna) const {
     switch (sqlite3_column_type(instrucao_, coluna)) {
-        case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_column_int64(instrucao_, coluna)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(instrucao_, coluna));
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(instrucao_, coluna)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(instrucao_, coluna));
         case SQLITE_TEXT: {
             const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(instrucao_, coluna));
             return QVariant(QString::fromUtf8(texto, sqlite3_column_bytes(instrucao_, coluna)));
@@ -115,11 +134,14 @@ QVariant Instrucao::Valor(int coluna) const {
             const auto* dados = static_cast<const char*>(sqlite3_column_blob(instrucao_, coluna));
             return QVariant(QByteArray(dados, sqlite3_column_bytes(instrucao_, coluna)));
         }
-        default: return QVariant();
+        default:
+            return QVariant();
     }
 }
 
-void Instrucao::Reiniciar() { sqlite3_reset(instrucao_); }
+void Instrucao::Reiniciar() {
+    sqlite3_reset(instrucao_);
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -139,7 +161,8 @@ void VerificarArquivo(const QString& caminho) {
 
 }  // namespace
 
-ConexaoSqlite::ConexaoSqlite(const QString& caminho, const Opcoes& opcoes) : caminho_(caminho), opcoes_(opcoes) {
+ConexaoSqlite::ConexaoSqlite(const QString& caminho, const Opcoes& opcoes)
+    : caminho_(caminho), opcoes_(opcoes) {
     if (!opcoes.criar) VerificarArquivo(caminho);
     const QFileInfo info(caminho);
     const bool gravavel = opcoes.criar || info.isWritable();
@@ -256,9 +279,13 @@ QVariant ConexaoSqlite::ValorUnico(const QString& sql, const std::vector<QVarian
     return instrucao.Valor(0);
 }
 
-long long ConexaoSqlite::UltimoRowid() const { return sqlite3_last_insert_rowid(conexao_.get()); }
+long long ConexaoSqlite::UltimoRowid() const {
+    return sqlite3_last_insert_rowid(conexao_.get());
+}
 
-int ConexaoSqlite::VersaoEsquema() { return ValorUnico(QStringLiteral("PRAGMA schema_version")).toInt(); }
+int ConexaoSqlite::VersaoEsquema() {
+    return ValorUnico(QStringLiteral("PRAGMA schema_version")).toInt();
+}
 
 void ConexaoSqlite::DefinirEsperaMaxima(int milissegundos) {
     opcoes_.esperaMaximaMs = milissegundos;

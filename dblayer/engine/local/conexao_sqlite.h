@@ -108,7 +108,6 @@ public:
     };
 
 private:
-
     QString caminho_;
     Opcoes opcoes_;
     PonteiroConexao conexao_;

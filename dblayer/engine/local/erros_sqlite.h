@@ -15,17 +15,27 @@ namespace Motor::Local {
 // What the failing call was doing: the same SQLite code means different engine numbers in
 // different situations (a busy database is 3218 for an UPDATE, 3211 for DDL, ...).
 enum class Situacao {
-    Abertura,       // opening the file, reading the catalog
-    Leitura,        // SELECT, opening a recordset
-    Gravacao,       // INSERT, UPDATE, DELETE statements
-    EdicaoRegistro, // Update/Delete of a recordset record
-    Ddl,            // CREATE / DROP / ALTER
-    Bloqueio,       // taking the whole database (password change, exclusive work)
+    Abertura,        // opening the file, reading the catalog
+    Leitura,         // SELECT, opening a recordset
+    Gravacao,        // INSERT, UPDATE, DELETE statements
+    EdicaoRegistro,  // Update/Delete of a recordset record
+    Ddl,             // CREATE / DROP / ALTER
+    Bloqueio,        // taking the whole database (password change, exclusive work)
 };
 
 // Statement kind, for the syntax-error number of a failing statement.
-enum class TipoInstrucao { Select, Insert, Update, Delete, CreateTable, CreateIndex, DropTable, DropIndex,
-                           AlterTable, Outra };
+enum class TipoInstrucao {
+    Select,
+    Insert,
+    Update,
+    Delete,
+    CreateTable,
+    CreateIndex,
+    DropTable,
+    DropIndex,
+    AlterTable,
+    Outra
+};
 
 // Raises Motor::ErroEngine with the number and its Portuguese description (DescricaoErro), after
 // recording it as the engine's error list. A non-empty detalhe replaces the standard description.

@@ -11,7 +11,9 @@ namespace Motor::Local {
 
 namespace {
 
-void FecharAoSair() { EngineLocal().FecharTodos(); }
+void FecharAoSair() {
+    EngineLocal().FecharTodos();
+}
 
 }  // namespace
 
@@ -43,7 +45,8 @@ long MotorLocal::Option(int opcao) const {
 
 int MotorLocal::EsperaMaximaMs() const {
     std::lock_guard trava(mutex_);
-    const long espera = opcoes_.value(kOpcaoTentativasBloqueio, 20) * opcoes_.value(kOpcaoEsperaBloqueio, 100);
+    const long espera =
+        opcoes_.value(kOpcaoTentativasBloqueio, 20) * opcoes_.value(kOpcaoEsperaBloqueio, 100);
     return static_cast<int>(std::clamp(espera, 0L, 600000L));
 }
 
@@ -54,7 +57,8 @@ DatabasePtr MotorLocal::Registrar(std::shared_ptr<BancoLocal> banco) {
     return banco;
 }
 
-DatabasePtr MotorLocal::OpenDatabase(const QString& caminho, bool exclusivo, bool somenteLeitura, const QString& conexao) {
+DatabasePtr MotorLocal::OpenDatabase(const QString& caminho, bool exclusivo, bool somenteLeitura,
+                                     const QString& conexao) {
     BancoLocal::Parametros parametros;
     parametros.caminho = caminho;
     parametros.exclusivo = exclusivo;
@@ -73,7 +77,9 @@ DatabasePtr MotorLocal::CreateDatabase(const QString& caminho, const QString& se
     return Registrar(std::make_shared<BancoLocal>(parametros));
 }
 
-std::vector<RegistroErro> MotorLocal::Errors() const { return UltimaFalha(); }
+std::vector<RegistroErro> MotorLocal::Errors() const {
+    return UltimaFalha();
+}
 
 bool MotorLocal::ArquivoBloqueioEmUso(const QString& caminhoArquivoBloqueio) const {
     return ArquivoBloqueio::EmUso(caminhoArquivoBloqueio);
@@ -100,6 +106,8 @@ void MotorLocal::FecharTodos() noexcept {
 
 namespace Motor {
 
-DBEngine& Engine() { return Local::EngineLocal(); }
+DBEngine& Engine() {
+    return Local::EngineLocal();
+}
 
 }  // namespace Motor

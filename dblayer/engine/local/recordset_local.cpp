@@ -11,21 +11,28 @@ namespace Motor::Local {
 namespace {
 
 QString Aspas(const QString& nome) {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 }  // namespace
 
-std::shared_ptr<RecordsetLocal> RecordsetLocal::Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome, int tipo,
-                                                      const QString& sql, const QString& tabela, bool somenteLeitura) {
-    auto recordset = std::make_shared<RecordsetLocal>(std::move(banco), nome, tipo, sql, tabela, somenteLeitura);
+std::shared_ptr<RecordsetLocal> RecordsetLocal::Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome,
+                                                      int tipo, const QString& sql, const QString& tabela,
+                                                      bool somenteLeitura) {
+    auto recordset =
+        std::make_shared<RecordsetLocal>(std::move(banco), nome, tipo, sql, tabela, somenteLeitura);
     recordset->Carregar();
     return recordset;
 }
 
-RecordsetLocal::RecordsetLocal(std::shared_ptr<BancoLocal> banco, QString nome, int tipo, QString sql, QString tabela,
-                               bool somenteLeitura)
-    : banco_(banco), nome_(std::move(nome)), tipo_(tipo), sql_(std::move(sql)), tabela_(std::move(tabela)),
+RecordsetLocal::RecordsetLocal(std::shared_ptr<BancoLocal> banco, QString nome, int tipo, QString sql,
+                               QString tabela, bool somenteLeitura)
+    : banco_(banco),
+      nome_(std::move(nome)),
+      tipo_(tipo),
+      sql_(std::move(sql)),
+      tabela_(std::move(tabela)),
       somenteLeitura_(somenteLeitura) {}
 
 RecordsetLocal::~RecordsetLocal() = default;
@@ -41,7 +48,9 @@ void RecordsetLocal::ExigirAberto() const {
     Banco();
 }
 
-bool RecordsetLocal::Updatable() const { return !somenteLeitura_ && !tabela_.isEmpty(); }
+bool RecordsetLocal::Updatable() const {
+    return !somenteLeitura_ && !tabela_.isEmpty();
+}
 
 void RecordsetLocal::ExigirAtualizavel() const {
     ExigirAberto();
@@ -73,7 +82,8 @@ void RecordsetLocal::Carregar() {
                     const QString nomeTabela = QString::fromUtf8(tabelaOrigem);
                     if (const auto campos = banco.CamposDaTabela(nomeTabela)) {
                         for (const DefinicaoCampo& campo : *campos) {
-                            if (campo.nome.compare(QString::fromUtf8(campoOrigem), Qt::CaseInsensitive) != 0) continue;
+                            if (campo.nome.compare(QString::fromUtf8(campoOrigem), Qt::CaseInsensitive) != 0)
+                                continue;
                             coluna.tipo = campo.tipo;
                             coluna.tamanho = campo.tamanho;
                             if (!tabela_.isEmpty() && nomeTabela.compare(tabela_, Qt::CaseInsensitive) == 0)
@@ -114,11 +124,12 @@ void RecordsetLocal::CarregarTabela() {
     if (colunas_.empty()) {
         const auto campos = banco.CamposDaTabela(tabela_);
         if (!campos) Falhar(Erro::ObjetoNaoEncontrado);
-        for (const DefinicaoCampo& campo : *campos) colunas_.push_back({campo.nome, campo.tipo, campo.tamanho, campo});
+        for (const DefinicaoCampo& campo : *campos)
+            colunas_.push_back({campo.nome, campo.tipo, campo.tamanho, campo});
     }
-    Instrucao instrucao = banco.Conexao().Preparar(QStringLiteral("SELECT _rowid_ FROM ") + Aspas(tabela_) +
-                                                       SqlDaOrdemDoIndice(),
-                                                   Situacao::Leitura, TipoInstrucao::Select);
+    Instrucao instrucao = banco.Conexao().Preparar(
+        QStringLiteral("SELECT _rowid_ FROM ") + Aspas(tabela_) + SqlDaOrdemDoIndice(), Situacao::Leitura,
+        TipoInstrucao::Select);
     while (instrucao.Passo()) {
         Linha linha;
         linha.rowid = instrucao.Valor(0).toLongLong();
@@ -130,8 +141,10 @@ QString RecordsetLocal::SqlDaOrdemDoIndice() const {
     QString ordem;
     for (const QString& campo : camposIndice_) {
         if (!ordem.isEmpty()) ordem += QStringLiteral(", ");
-        if (campo.startsWith(QLatin1Char('-'))) ordem += Aspas(campo.mid(1)) + QStringLiteral(" DESC");
-        else ordem += Aspas(campo.startsWith(QLatin1Char('+')) ? campo.mid(1) : campo);
+        if (campo.startsWith(QLatin1Char('-')))
+            ordem += Aspas(campo.mid(1)) + QStringLiteral(" DESC");
+        else
+            ordem += Aspas(campo.startsWith(QLatin1Char('+')) ? campo.mid(1) : campo);
     }
     if (!ordem.isEmpty()) ordem += QStringLiteral(", ");
     return QStringLiteral(" ORDER BY ") + ordem + QStringLiteral("_rowid_");
@@ -144,9 +157,10 @@ void RecordsetLocal::CarregarLinha(Linha& linha) {
         if (!lista.isEmpty()) lista += QStringLiteral(", ");
         lista += Aspas(coluna.nome);
     }
-    Instrucao instrucao = Banco().Conexao().Preparar(
-        QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
-        Situacao::Leitura, TipoInstrucao::Select);
+    Instrucao instrucao =
+        Banco().Conexao().Preparar(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") +
+                                       Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+                                   Situacao::Leitura, TipoInstrucao::Select);
     instrucao.Vincular(1, linha.rowid);
     linha.carregada = true;
     if (!instrucao.Passo()) {
@@ -244,19 +258,23 @@ Colecao<Field>& RecordsetLocal::Fields() {
 }
 
 RecordsetLocal::Linha& RecordsetLocal::LinhaAtual() {
-    if (linhas_.empty() || posicao_ < 0 || posicao_ >= static_cast<long>(linhas_.size())) Falhar(Erro::SemRegistroAtual);
+    if (linhas_.empty() || posicao_ < 0 || posicao_ >= static_cast<long>(linhas_.size()))
+        Falhar(Erro::SemRegistroAtual);
     Linha& linha = linhas_[posicao_];
     if (!linha.carregada) CarregarLinha(linha);
     if (linha.excluida) Falhar(Erro::RegistroExcluido);
     return linha;
 }
 
-void RecordsetLocal::ExigirRegistroAtual() { LinhaAtual(); }
+void RecordsetLocal::ExigirRegistroAtual() {
+    LinhaAtual();
+}
 
 QVariant RecordsetLocal::ValorDaColuna(int coluna) {
     ExigirAberto();
     const ColunaRecordset& definicao = colunas_.at(coluna);
-    if (edicao_ != Edicao::Nenhuma && alterados_.at(coluna)) return ValorLido(definicao.tipo, valoresEdicao_[coluna]);
+    if (edicao_ != Edicao::Nenhuma && alterados_.at(coluna))
+        return ValorLido(definicao.tipo, valoresEdicao_[coluna]);
     if (edicao_ == Edicao::Adicionando) return {};
     return ValorLido(definicao.tipo, LinhaAtual().valores.at(coluna));
 }
@@ -287,13 +305,16 @@ void RecordsetLocal::Edit() {
             colunas.push_back(static_cast<int>(c));
         }
         if (!colunas.empty()) {
-            Instrucao instrucao = Banco().Conexao().Preparar(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") +
-                                                                 Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
-                                                             Situacao::Leitura, TipoInstrucao::Select);
+            Instrucao instrucao =
+                Banco().Conexao().Preparar(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") +
+                                               Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+                                           Situacao::Leitura, TipoInstrucao::Select);
             instrucao.Vincular(1, linha.rowid);
-            if (!instrucao.Passo()) linha.excluida = true;
+            if (!instrucao.Passo())
+                linha.excluida = true;
             else
-                for (size_t i = 0; i < colunas.size(); ++i) linha.valores[colunas[i]] = instrucao.Valor(static_cast<int>(i));
+                for (size_t i = 0; i < colunas.size(); ++i)
+                    linha.valores[colunas[i]] = instrucao.Valor(static_cast<int>(i));
         }
     }
     if (linha.excluida) Falhar(Erro::RegistroExcluido);
@@ -326,9 +347,10 @@ void RecordsetLocal::Update() {
         Linha& linha = LinhaAtual();
         if (!valores.empty()) {
             valores.push_back(linha.rowid);
-            const long alteradas = conexao.Executar(QStringLiteral("UPDATE ") + Aspas(tabela_) + QStringLiteral(" SET ") +
-                                                        lista + QStringLiteral(" WHERE _rowid_ = ?%1").arg(valores.size()),
-                                                    valores, Situacao::EdicaoRegistro, TipoInstrucao::Update);
+            const long alteradas =
+                conexao.Executar(QStringLiteral("UPDATE ") + Aspas(tabela_) + QStringLiteral(" SET ") +
+                                     lista + QStringLiteral(" WHERE _rowid_ = ?%1").arg(valores.size()),
+                                 valores, Situacao::EdicaoRegistro, TipoInstrucao::Update);
             if (alteradas == 0) {
                 linha.excluida = true;
                 edicao_ = Edicao::Nenhuma;
@@ -339,10 +361,13 @@ void RecordsetLocal::Update() {
         }
     } else {
         QString marcadores;
-        for (size_t i = 1; i <= valores.size(); ++i) marcadores += (i > 1 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i);
-        const QString sql = valores.empty() ? QStringLiteral("INSERT INTO ") + Aspas(tabela_) + QStringLiteral(" DEFAULT VALUES")
-                                            : QStringLiteral("INSERT INTO ") + Aspas(tabela_) + QStringLiteral(" (") + lista +
-                                                  QStringLiteral(") VALUES (") + marcadores + QLatin1Char(')');
+        for (size_t i = 1; i <= valores.size(); ++i)
+            marcadores += (i > 1 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i);
+        const QString sql =
+            valores.empty()
+                ? QStringLiteral("INSERT INTO ") + Aspas(tabela_) + QStringLiteral(" DEFAULT VALUES")
+                : QStringLiteral("INSERT INTO ") + Aspas(tabela_) + QStringLiteral(" (") + lista +
+                      QStringLiteral(") VALUES (") + marcadores + QLatin1Char(')');
         conexao.Executar(sql, valores, Situacao::EdicaoRegistro, TipoInstrucao::Insert);
         Linha linha;
         linha.rowid = conexao.UltimoRowid();
@@ -361,17 +386,20 @@ void RecordsetLocal::Update() {
                 indices.push_back(static_cast<int>(c));
             }
             if (!indices.empty()) {
-                Instrucao instrucao = conexao.Preparar(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") +
-                                                           Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
-                                                       Situacao::Leitura, TipoInstrucao::Select);
+                Instrucao instrucao =
+                    conexao.Preparar(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") +
+                                         Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+                                     Situacao::Leitura, TipoInstrucao::Select);
                 instrucao.Vincular(1, linha.rowid);
                 if (instrucao.Passo())
-                    for (size_t i = 0; i < indices.size(); ++i) linha.valores[indices[i]] = instrucao.Valor(static_cast<int>(i));
+                    for (size_t i = 0; i < indices.size(); ++i)
+                        linha.valores[indices[i]] = instrucao.Valor(static_cast<int>(i));
             }
         }
         const bool estavaNoFim = posicao_ >= static_cast<long>(linhas_.size());
         linhas_.push_back(std::move(linha));
-        if (!posicoes_.isEmpty()) posicoes_.insert(linhas_.back().rowid, static_cast<long>(linhas_.size()) - 1);
+        if (!posicoes_.isEmpty())
+            posicoes_.insert(linhas_.back().rowid, static_cast<long>(linhas_.size()) - 1);
         if (estavaNoFim) posicao_ = static_cast<long>(linhas_.size());
     }
     edicao_ = Edicao::Nenhuma;
@@ -386,8 +414,9 @@ void RecordsetLocal::CancelUpdate() {
 void RecordsetLocal::Delete() {
     ExigirAtualizavel();
     Linha& linha = LinhaAtual();
-    Banco().Conexao().Executar(QStringLiteral("DELETE FROM ") + Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
-                               {linha.rowid}, Situacao::EdicaoRegistro, TipoInstrucao::Delete);
+    Banco().Conexao().Executar(
+        QStringLiteral("DELETE FROM ") + Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+        {linha.rowid}, Situacao::EdicaoRegistro, TipoInstrucao::Delete);
     linha.excluida = true;
     edicao_ = Edicao::Nenhuma;
 }
@@ -428,8 +457,8 @@ void RecordsetLocal::Seek(const QString& comparacao, const std::vector<QVariant>
     if (tipo_ != dbOpenTable) Falhar(Erro::OperacaoInvalida);
     if (indice_.isEmpty()) Falhar(Erro::SemIndiceAtual);
     const QString op = comparacao.trimmed();
-    if (op != QLatin1String("=") && op != QLatin1String("<") && op != QLatin1String("<=") && op != QLatin1String(">") &&
-        op != QLatin1String(">="))
+    if (op != QLatin1String("=") && op != QLatin1String("<") && op != QLatin1String("<=") &&
+        op != QLatin1String(">") && op != QLatin1String(">="))
         Falhar(Erro::OperacaoInvalida);
     if (chaves.empty() || chaves.size() > static_cast<size_t>(camposIndice_.size()) || chaves.size() > 13)
         Falhar(Erro::OperacaoInvalida);
@@ -457,9 +486,10 @@ void RecordsetLocal::Seek(const QString& comparacao, const std::vector<QVariant>
         }
     } else {
         QString marcadores;
-        for (int i = 0; i < colunas.size(); ++i) marcadores += (i > 0 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i + 1);
-        condicao = QLatin1Char('(') + colunas.join(QStringLiteral(", ")) + QStringLiteral(") ") + op + QStringLiteral(" (") +
-                   marcadores + QLatin1Char(')');
+        for (int i = 0; i < colunas.size(); ++i)
+            marcadores += (i > 0 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i + 1);
+        condicao = QLatin1Char('(') + colunas.join(QStringLiteral(", ")) + QStringLiteral(") ") + op +
+                   QStringLiteral(" (") + marcadores + QLatin1Char(')');
         if (op.startsWith(QLatin1Char('<'))) {
             // The last key at or below: walk the index backwards.
             ordem.replace(QStringLiteral(" DESC"), QStringLiteral(" \x01"));
@@ -468,13 +498,15 @@ void RecordsetLocal::Seek(const QString& comparacao, const std::vector<QVariant>
             for (int i = 0; i < partes.size(); ++i) {
                 if (i > 0) invertida += QStringLiteral(", ");
                 QString parte = partes[i];
-                invertida += parte.endsWith(QStringLiteral(" \x01")) ? parte.left(parte.size() - 2) : parte + QStringLiteral(" DESC");
+                invertida += parte.endsWith(QStringLiteral(" \x01")) ? parte.left(parte.size() - 2)
+                                                                     : parte + QStringLiteral(" DESC");
             }
             ordem = invertida;
         }
     }
     Instrucao instrucao = Banco().Conexao().Preparar(QStringLiteral("SELECT _rowid_ FROM ") + Aspas(tabela_) +
-                                                         QStringLiteral(" WHERE ") + condicao + ordem + QStringLiteral(" LIMIT 1"),
+                                                         QStringLiteral(" WHERE ") + condicao + ordem +
+                                                         QStringLiteral(" LIMIT 1"),
                                                      Situacao::Leitura, TipoInstrucao::Select);
     for (size_t i = 0; i < valores.size(); ++i) instrucao.Vincular(static_cast<int>(i) + 1, valores[i]);
     if (!instrucao.Passo()) {

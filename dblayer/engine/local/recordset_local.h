@@ -105,8 +105,8 @@ private:
 
     std::vector<ColunaRecordset> colunas_;
     std::vector<Linha> linhas_;
-    long posicao_ = 0;        // -1 BOF, linhas_.size() EOF
-    long maiorVisitada_ = -1; // for RecordCount
+    long posicao_ = 0;         // -1 BOF, linhas_.size() EOF
+    long maiorVisitada_ = -1;  // for RecordCount
     bool chegouAoFim_ = false;
     bool semCorrespondencia_ = false;
 

@@ -5,16 +5,23 @@
 
 namespace Motor::Local {
 
-bool Token::EhSimbolo(const char* s) const { return tipo == Tipo::Simbolo && texto == QLatin1String(s); }
+bool Token::EhSimbolo(const char* s) const {
+    return tipo == Tipo::Simbolo && texto == QLatin1String(s);
+}
 
 bool Token::EhPalavra(const char* palavra) const {
-    return tipo == Tipo::Nome && !entreColchetes && texto.compare(QLatin1String(palavra), Qt::CaseInsensitive) == 0;
+    return tipo == Tipo::Nome && !entreColchetes &&
+           texto.compare(QLatin1String(palavra), Qt::CaseInsensitive) == 0;
 }
 
 namespace {
 
-bool InicioDeNome(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c.unicode() > 127; }
-bool ParteDeNome(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 127; }
+bool InicioDeNome(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_') || c.unicode() > 127;
+}
+bool ParteDeNome(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 127;
+}
 
 }  // namespace
 

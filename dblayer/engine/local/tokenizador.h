@@ -11,11 +11,11 @@ namespace Motor::Local {
 
 struct Token {
     enum class Tipo {
-        Nome,      // identifier or keyword (texto as written; [x] gives x with entreColchetes)
-        Numero,    // 12, 1.5, 1E3
-        Texto,     // string literal; texto holds the value without quotes
-        Data,      // #...#; texto holds the contents
-        Simbolo,   // ( ) , . ; * + - / \ & = <> < > <= >= ^ ! ?
+        Nome,     // identifier or keyword (texto as written; [x] gives x with entreColchetes)
+        Numero,   // 12, 1.5, 1E3
+        Texto,    // string literal; texto holds the value without quotes
+        Data,     // #...#; texto holds the contents
+        Simbolo,  // ( ) , . ; * + - / \ & = <> < > <= >= ^ ! ?
         Fim,
     };
     Tipo tipo = Tipo::Fim;

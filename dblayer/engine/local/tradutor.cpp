@@ -12,17 +12,21 @@ namespace {
 // Words that end an expression or a clause; never read as a column name unless in brackets.
 const QSet<QString>& Reservadas() {
     static const QSet<QString> palavras = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"),   QStringLiteral("WHERE"),    QStringLiteral("GROUP"),
-        QStringLiteral("BY"),     QStringLiteral("HAVING"), QStringLiteral("ORDER"),    QStringLiteral("AND"),
-        QStringLiteral("OR"),     QStringLiteral("NOT"),    QStringLiteral("XOR"),      QStringLiteral("LIKE"),
-        QStringLiteral("IS"),     QStringLiteral("IN"),     QStringLiteral("BETWEEN"),  QStringLiteral("AS"),
-        QStringLiteral("ON"),     QStringLiteral("INNER"),  QStringLiteral("LEFT"),     QStringLiteral("RIGHT"),
-        QStringLiteral("OUTER"),  QStringLiteral("JOIN"),   QStringLiteral("UNION"),    QStringLiteral("INTO"),
-        QStringLiteral("VALUES"), QStringLiteral("SET"),    QStringLiteral("MOD"),      QStringLiteral("DISTINCT"),
-        QStringLiteral("DISTINCTROW"), QStringLiteral("TOP"), QStringLiteral("ASC"),    QStringLiteral("DESC"),
-        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),   QStringLiteral("EXISTS"),
-        QStringLiteral("ALL"),    QStringLiteral("CREATE"), QStringLiteral("DROP"),     QStringLiteral("ALTER"),
-        QStringLiteral("TABLE"),  QStringLiteral("INDEX"),  QStringLiteral("FULL"),     QStringLiteral("CROSS"),
+        QStringLiteral("SELECT"),   QStringLiteral("FROM"),        QStringLiteral("WHERE"),
+        QStringLiteral("GROUP"),    QStringLiteral("BY"),          QStringLiteral("HAVING"),
+        QStringLiteral("ORDER"),    QStringLiteral("AND"),         QStringLiteral("OR"),
+        QStringLiteral("NOT"),      QStringLiteral("XOR"),         QStringLiteral("LIKE"),
+        QStringLiteral("IS"),       QStringLiteral("IN"),          QStringLiteral("BETWEEN"),
+        QStringLiteral("AS"),       QStringLiteral("ON"),          QStringLiteral("INNER"),
+        QStringLiteral("LEFT"),     QStringLiteral("RIGHT"),       QStringLiteral("OUTER"),
+        QStringLiteral("JOIN"),     QStringLiteral("UNION"),       QStringLiteral("INTO"),
+        QStringLiteral("VALUES"),   QStringLiteral("SET"),         QStringLiteral("MOD"),
+        QStringLiteral("DISTINCT"), QStringLiteral("DISTINCTROW"), QStringLiteral("TOP"),
+        QStringLiteral("ASC"),      QStringLiteral("DESC"),        QStringLiteral("INSERT"),
+        QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),      QStringLiteral("EXISTS"),
+        QStringLiteral("ALL"),      QStringLiteral("CREATE"),      QStringLiteral("DROP"),
+        QStringLiteral("ALTER"),    QStringLiteral("TABLE"),       QStringLiteral("INDEX"),
+        QStringLiteral("FULL"),     QStringLiteral("CROSS"),
     };
     return palavras;
 }
@@ -34,29 +38,36 @@ const QSet<QString>& Agregadas() {
 }
 
 QString Identificador(const QString& nome) {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 QString LiteralTexto(const QString& valor) {
-    return QLatin1Char('\'') + QString(valor).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(valor).replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
 }
 
 struct Expressao {
     QString sql;
-    bool coluna = false;     // a plain column reference (keeps its own collation and index use)
-    bool agregada = false;   // contains an aggregate call
-    QString nomeColuna;      // for a column reference: the column's name
+    bool coluna = false;    // a plain column reference (keeps its own collation and index use)
+    bool agregada = false;  // contains an aggregate call
+    QString nomeColuna;     // for a column reference: the column's name
 };
 
 // A parse of one statement. Emits SQLite SQL while it reads.
 class Analisador {
 public:
-    Analisador(const std::vector<Token>& tokens, InformacaoEsquema& esquema, Traducao& saida, long erroSintaxe,
-               int profundidade)
-        : t_(tokens), esquema_(esquema), saida_(saida), erroSintaxe_(erroSintaxe), profundidade_(profundidade) {}
+    Analisador(const std::vector<Token>& tokens, InformacaoEsquema& esquema, Traducao& saida,
+               long erroSintaxe, int profundidade)
+        : t_(tokens),
+          esquema_(esquema),
+          saida_(saida),
+          erroSintaxe_(erroSintaxe),
+          profundidade_(profundidade) {}
 
     QString Instrucao(const OpcoesTraducao& opcoes);
-    QString Select(bool* atualizavel, QString* comRowid, const std::vector<std::optional<DefinicaoCampo>>* alvos);
+    QString Select(bool* atualizavel, QString* comRowid,
+                   const std::vector<std::optional<DefinicaoCampo>>* alvos);
 
 private:
     const Token& Atual() const { return t_[p_]; }
@@ -82,7 +93,8 @@ private:
     }
     [[noreturn]] void Sintaxe() const { Falhar(erroSintaxe_); }
     bool Reservada(const Token& token) const {
-        return token.tipo == Token::Tipo::Nome && !token.entreColchetes && Reservadas().contains(token.texto.toUpper());
+        return token.tipo == Token::Tipo::Nome && !token.entreColchetes &&
+               Reservadas().contains(token.texto.toUpper());
     }
     QString NomeObjeto();  // a name, bracketed or not, never a reserved word
     void AnotarTabela(const QString& nome);
@@ -122,9 +134,9 @@ private:
 };
 
 QString Gravar(const QString& valor, const DefinicaoCampo& campo) {
-    return QStringLiteral("velmo_gravar(") + valor + QLatin1Char(',') + QString::number(campo.tipo) + QLatin1Char(',') +
-           QString::number(campo.tamanho) + QLatin1Char(',') + (campo.permiteVazio ? QLatin1Char('1') : QLatin1Char('0')) +
-           QLatin1Char(')');
+    return QStringLiteral("velmo_gravar(") + valor + QLatin1Char(',') + QString::number(campo.tipo) +
+           QLatin1Char(',') + QString::number(campo.tamanho) + QLatin1Char(',') +
+           (campo.permiteVazio ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char(')');
 }
 
 std::optional<DefinicaoCampo> CampoPorNome(const std::vector<DefinicaoCampo>& campos, const QString& nome) {
@@ -152,8 +164,10 @@ QString Analisador::Instrucao(const OpcoesTraducao& opcoes) {
         bool atualizavel = false;
         QString comRowid;
         sql = Select(&atualizavel, &comRowid, nullptr);
-        if (atualizavel && !comRowid.isEmpty()) saida_.sqlComRowid = comRowid;
-        else saida_.tabelaAtualizavel.clear();
+        if (atualizavel && !comRowid.isEmpty())
+            saida_.sqlComRowid = comRowid;
+        else
+            saida_.tabelaAtualizavel.clear();
         saida_.retornaRegistros = true;
         saida_.tipo = TipoInstrucao::Select;
     } else if (Aceitar("INSERT")) {
@@ -174,7 +188,8 @@ QString Analisador::Instrucao(const OpcoesTraducao& opcoes) {
 }
 
 // SELECT ... [UNION [ALL] SELECT ...] [ORDER BY ...], with TOP as LIMIT.
-QString Analisador::Select(bool* atualizavel, QString* comRowid, const std::vector<std::optional<DefinicaoCampo>>* alvos) {
+QString Analisador::Select(bool* atualizavel, QString* comRowid,
+                           const std::vector<std::optional<DefinicaoCampo>>* alvos) {
     if (++profundidade_ > 32) Sintaxe();
     bool parenteses = false;
     if (Atual().EhSimbolo("(") && Proximo().EhPalavra("SELECT")) {
@@ -220,9 +235,10 @@ QString Analisador::Select(bool* atualizavel, QString* comRowid, const std::vect
     }
     if (atualizavel) *atualizavel = simples && !uniao && !tabelaUnica.isEmpty();
     if (comRowid && simples && !uniao && !tabelaUnica.isEmpty()) {
-        *comRowid = sqlComRowid + ordem + (limite.isEmpty() || limite.startsWith(QLatin1Char('%'))
-                                               ? QString()
-                                               : QStringLiteral(" LIMIT ") + limite);
+        *comRowid =
+            sqlComRowid + ordem +
+            (limite.isEmpty() || limite.startsWith(QLatin1Char('%')) ? QString()
+                                                                     : QStringLiteral(" LIMIT ") + limite);
         saida_.tabelaAtualizavel = tabelaUnica;
     }
     --profundidade_;
@@ -243,8 +259,10 @@ QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* l
         if (Atual().tipo != Token::Tipo::Numero) Sintaxe();
         *limite = Atual().texto;
         Avancar();
-        if (Aceitar("PERCENT")) limite->prepend(QLatin1Char('%'));
-        else if (limite->contains(QLatin1Char('.')) || limite->contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        if (Aceitar("PERCENT"))
+            limite->prepend(QLatin1Char('%'));
+        else if (limite->contains(QLatin1Char('.')) ||
+                 limite->contains(QLatin1Char('e'), Qt::CaseInsensitive))
             Sintaxe();
     }
     QString lista;
@@ -270,12 +288,14 @@ QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* l
         Expressao e = Expr();
         agregada = agregada || e.agregada;
         QString item = e.sql;
-        if (alvos && posicao < static_cast<int>(alvos->size()) && (*alvos)[posicao]) item = Gravar(item, *(*alvos)[posicao]);
+        if (alvos && posicao < static_cast<int>(alvos->size()) && (*alvos)[posicao])
+            item = Gravar(item, *(*alvos)[posicao]);
         if (Aceitar("AS")) {
             item += QStringLiteral(" AS ") + Identificador(NomeObjeto());
         } else if (!e.coluna || item != e.sql) {
             // The dialect names an unnamed expression Expr1000, Expr1001, ...
-            item += QStringLiteral(" AS ") + Identificador(QStringLiteral("Expr%1").arg(1000 + expressoesSemNome++));
+            item += QStringLiteral(" AS ") +
+                    Identificador(QStringLiteral("Expr%1").arg(1000 + expressoesSemNome++));
         }
         lista += item;
         ++posicao;
@@ -302,7 +322,8 @@ QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* l
     if (agregada) *simples = false;
     if (*simples && !tabelaUnica->isEmpty()) {
         const QString referencia = Identificador(apelidoUnico.isEmpty() ? *tabelaUnica : apelidoUnico);
-        *listaComRowid = inicio + referencia + QStringLiteral("._rowid_ AS \"velmo_rowid\", ") + lista + resto;
+        *listaComRowid =
+            inicio + referencia + QStringLiteral("._rowid_ AS \"velmo_rowid\", ") + lista + resto;
     }
     return inicio + lista + resto;
 }
@@ -374,7 +395,8 @@ QString Analisador::FonteSimples(bool* simples, QString* tabelaUnica, QString* a
             if (!tokens.front().EhPalavra("SELECT")) Falhar(Erro::OperacaoInvalida);
             const QString sub = outro.Select(nullptr, nullptr, nullptr);
             for (const QString& tabela : interna.tabelas) AnotarTabela(tabela);
-            return QLatin1Char('(') + sub + QStringLiteral(") AS ") + Identificador(apelido.isEmpty() ? nome : apelido);
+            return QLatin1Char('(') + sub + QStringLiteral(") AS ") +
+                   Identificador(apelido.isEmpty() ? nome : apelido);
         }
     }
     AnotarTabela(nome);
@@ -395,8 +417,10 @@ QString Analisador::ListaOrdem(bool ordem) {
         // Text ignores case: columns carry NOCASE; an expression gets it here.
         if (!e.coluna && !posicional) sql += QStringLiteral(" COLLATE NOCASE");
         if (ordem) {
-            if (Aceitar("DESC")) sql += QStringLiteral(" DESC");
-            else Aceitar("ASC");
+            if (Aceitar("DESC"))
+                sql += QStringLiteral(" DESC");
+            else
+                Aceitar("ASC");
         }
     } while (AceitarSimbolo(","));
     return sql;
@@ -429,7 +453,8 @@ QString Analisador::Insert(const OpcoesTraducao& opcoes) {
     } else {
         for (const DefinicaoCampo& campo : *campos) alvos.push_back(campo);
     }
-    QString sql = opcoes.falharEmErro ? QStringLiteral("INSERT INTO ") : QStringLiteral("INSERT OR IGNORE INTO ");
+    QString sql =
+        opcoes.falharEmErro ? QStringLiteral("INSERT INTO ") : QStringLiteral("INSERT OR IGNORE INTO ");
     sql += Identificador(tabela);
     if (!colunas.isEmpty()) sql += QStringLiteral(" (") + colunas + QLatin1Char(')');
     if (Aceitar("VALUES")) {
@@ -502,18 +527,26 @@ QString Analisador::Delete(const OpcoesTraducao&) {
 // ---------------------------------------------------------------------------------------------
 // Expressions, from the loosest operator to the tightest.
 
-Expressao Analisador::Expr() { return Ou(); }
+Expressao Analisador::Expr() {
+    return Ou();
+}
 
 Expressao Analisador::Ou() {
     Expressao a = E();
     for (;;) {
         if (Aceitar("OR")) {
             Expressao b = E();
-            a = {QLatin1Char('(') + a.sql + QStringLiteral(" OR ") + b.sql + QLatin1Char(')'), false, a.agregada || b.agregada, {}};
+            a = {QLatin1Char('(') + a.sql + QStringLiteral(" OR ") + b.sql + QLatin1Char(')'),
+                 false,
+                 a.agregada || b.agregada,
+                 {}};
         } else if (Aceitar("XOR")) {
             Expressao b = E();
-            a = {QStringLiteral("((") + a.sql + QStringLiteral(") <> 0) <> ((") + b.sql + QStringLiteral(") <> 0)"), false,
-                 a.agregada || b.agregada, {}};
+            a = {QStringLiteral("((") + a.sql + QStringLiteral(") <> 0) <> ((") + b.sql +
+                     QStringLiteral(") <> 0)"),
+                 false,
+                 a.agregada || b.agregada,
+                 {}};
         } else {
             return a;
         }
@@ -524,7 +557,10 @@ Expressao Analisador::E() {
     Expressao a = Nao();
     while (Aceitar("AND")) {
         Expressao b = Nao();
-        a = {QLatin1Char('(') + a.sql + QStringLiteral(" AND ") + b.sql + QLatin1Char(')'), false, a.agregada || b.agregada, {}};
+        a = {QLatin1Char('(') + a.sql + QStringLiteral(" AND ") + b.sql + QLatin1Char(')'),
+             false,
+             a.agregada || b.agregada,
+             {}};
     }
     return a;
 }
@@ -546,9 +582,14 @@ Expressao Analisador::Comparacao() {
         if (Atual().EhSimbolo(op)) {
             Avancar();
             Expressao b = Concatenacao();
-            const QString direita = (a.coluna || b.coluna) ? b.sql : QLatin1Char('(') + b.sql + QStringLiteral(") COLLATE NOCASE");
-            return {QLatin1Char('(') + a.sql + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') + direita + QLatin1Char(')'),
-                    false, a.agregada || b.agregada, {}};
+            const QString direita = (a.coluna || b.coluna)
+                                        ? b.sql
+                                        : QLatin1Char('(') + b.sql + QStringLiteral(") COLLATE NOCASE");
+            return {QLatin1Char('(') + a.sql + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') +
+                        direita + QLatin1Char(')'),
+                    false,
+                    a.agregada || b.agregada,
+                    {}};
         }
     }
     bool negar = false;
@@ -560,16 +601,21 @@ Expressao Analisador::Comparacao() {
     const QString nao = negar ? QStringLiteral("NOT ") : QString();
     if (Aceitar("LIKE")) {
         Expressao b = Concatenacao();
-        return {QLatin1Char('(') + nao + QStringLiteral("velmo_like(") + a.sql + QStringLiteral(", ") + b.sql + QStringLiteral("))"),
-                false, a.agregada || b.agregada, {}};
+        return {QLatin1Char('(') + nao + QStringLiteral("velmo_like(") + a.sql + QStringLiteral(", ") +
+                    b.sql + QStringLiteral("))"),
+                false,
+                a.agregada || b.agregada,
+                {}};
     }
     if (Aceitar("BETWEEN")) {
         Expressao b = Concatenacao();
         Exigir("AND");
         Expressao c = Concatenacao();
-        return {QLatin1Char('(') + esquerda + QLatin1Char(' ') + nao + QStringLiteral("BETWEEN ") + b.sql + QStringLiteral(" AND ") +
-                    c.sql + QLatin1Char(')'),
-                false, a.agregada || b.agregada || c.agregada, {}};
+        return {QLatin1Char('(') + esquerda + QLatin1Char(' ') + nao + QStringLiteral("BETWEEN ") + b.sql +
+                    QStringLiteral(" AND ") + c.sql + QLatin1Char(')'),
+                false,
+                a.agregada || b.agregada || c.agregada,
+                {}};
     }
     if (Aceitar("IN")) {
         ExigirSimbolo("(");
@@ -586,15 +632,21 @@ Expressao Analisador::Comparacao() {
             } while (AceitarSimbolo(","));
         }
         ExigirSimbolo(")");
-        return {QLatin1Char('(') + esquerda + QLatin1Char(' ') + nao + QStringLiteral("IN (") + lista + QStringLiteral("))"), false,
-                agregada, {}};
+        return {QLatin1Char('(') + esquerda + QLatin1Char(' ') + nao + QStringLiteral("IN (") + lista +
+                    QStringLiteral("))"),
+                false,
+                agregada,
+                {}};
     }
     if (negar) Sintaxe();
     if (Aceitar("IS")) {
         const bool naoNulo = Aceitar("NOT");
         Exigir("NULL");
-        return {QLatin1Char('(') + a.sql + (naoNulo ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")), false,
-                a.agregada, {}};
+        return {QLatin1Char('(') + a.sql +
+                    (naoNulo ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")),
+                false,
+                a.agregada,
+                {}};
     }
     return a;
 }
@@ -603,8 +655,10 @@ Expressao Analisador::Concatenacao() {
     Expressao a = Soma();
     while (AceitarSimbolo("&")) {
         Expressao b = Soma();
-        a = {QStringLiteral("velmo_concat(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'), false,
-             a.agregada || b.agregada, {}};
+        a = {QStringLiteral("velmo_concat(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
+             false,
+             a.agregada || b.agregada,
+             {}};
     }
     return a;
 }
@@ -614,11 +668,16 @@ Expressao Analisador::Soma() {
     for (;;) {
         if (AceitarSimbolo("+")) {
             Expressao b = Modulo();
-            a = {QStringLiteral("velmo_soma(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'), false,
-                 a.agregada || b.agregada, {}};
+            a = {QStringLiteral("velmo_soma(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
+                 false,
+                 a.agregada || b.agregada,
+                 {}};
         } else if (AceitarSimbolo("-")) {
             Expressao b = Modulo();
-            a = {QLatin1Char('(') + a.sql + QStringLiteral(" - ") + b.sql + QLatin1Char(')'), false, a.agregada || b.agregada, {}};
+            a = {QLatin1Char('(') + a.sql + QStringLiteral(" - ") + b.sql + QLatin1Char(')'),
+                 false,
+                 a.agregada || b.agregada,
+                 {}};
         } else {
             return a;
         }
@@ -629,8 +688,10 @@ Expressao Analisador::Modulo() {
     Expressao a = DivisaoInteira();
     while (Aceitar("MOD")) {
         Expressao b = DivisaoInteira();
-        a = {QStringLiteral("velmo_mod(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'), false,
-             a.agregada || b.agregada, {}};
+        a = {QStringLiteral("velmo_mod(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
+             false,
+             a.agregada || b.agregada,
+             {}};
     }
     return a;
 }
@@ -639,8 +700,10 @@ Expressao Analisador::DivisaoInteira() {
     Expressao a = Produto();
     while (AceitarSimbolo("\\")) {
         Expressao b = Produto();
-        a = {QStringLiteral("velmo_divint(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'), false,
-             a.agregada || b.agregada, {}};
+        a = {QStringLiteral("velmo_divint(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
+             false,
+             a.agregada || b.agregada,
+             {}};
     }
     return a;
 }
@@ -650,12 +713,17 @@ Expressao Analisador::Produto() {
     for (;;) {
         if (AceitarSimbolo("*")) {
             Expressao b = Unario();
-            a = {QLatin1Char('(') + a.sql + QStringLiteral(" * ") + b.sql + QLatin1Char(')'), false, a.agregada || b.agregada, {}};
+            a = {QLatin1Char('(') + a.sql + QStringLiteral(" * ") + b.sql + QLatin1Char(')'),
+                 false,
+                 a.agregada || b.agregada,
+                 {}};
         } else if (AceitarSimbolo("/")) {
             // The dialect's / always divides as floating point.
             Expressao b = Unario();
-            a = {QStringLiteral("(CAST(") + a.sql + QStringLiteral(" AS REAL) / ") + b.sql + QLatin1Char(')'), false,
-                 a.agregada || b.agregada, {}};
+            a = {QStringLiteral("(CAST(") + a.sql + QStringLiteral(" AS REAL) / ") + b.sql + QLatin1Char(')'),
+                 false,
+                 a.agregada || b.agregada,
+                 {}};
         } else {
             return a;
         }
@@ -675,8 +743,10 @@ Expressao Analisador::Potencia() {
     Expressao a = Primario();
     while (AceitarSimbolo("^")) {
         Expressao b = Atual().EhSimbolo("-") ? Unario() : Primario();
-        a = {QStringLiteral("velmo_potencia(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'), false,
-             a.agregada || b.agregada, {}};
+        a = {QStringLiteral("velmo_potencia(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
+             false,
+             a.agregada || b.agregada,
+             {}};
     }
     return a;
 }
@@ -684,8 +754,12 @@ Expressao Analisador::Potencia() {
 Expressao Analisador::Primario() {
     const Token token = Atual();
     switch (token.tipo) {
-        case Token::Tipo::Numero: Avancar(); return {token.texto, false, false, {}};
-        case Token::Tipo::Texto: Avancar(); return {LiteralTexto(token.texto), false, false, {}};
+        case Token::Tipo::Numero:
+            Avancar();
+            return {token.texto, false, false, {}};
+        case Token::Tipo::Texto:
+            Avancar();
+            return {LiteralTexto(token.texto), false, false, {}};
         case Token::Tipo::Data: {
             Avancar();
             const auto data = LiteralData(token.texto.trimmed());
@@ -705,8 +779,10 @@ Expressao Analisador::Primario() {
             dentro.sql = QLatin1Char('(') + dentro.sql + QLatin1Char(')');
             return dentro;
         }
-        case Token::Tipo::Fim: Sintaxe();
-        case Token::Tipo::Nome: break;
+        case Token::Tipo::Fim:
+            Sintaxe();
+        case Token::Tipo::Nome:
+            break;
     }
     if (!token.entreColchetes) {
         if (token.EhPalavra("TRUE")) {
@@ -749,8 +825,12 @@ Expressao Analisador::Primario() {
             } while (AceitarSimbolo(","));
         }
         ExigirSimbolo(")");
-        if (agregada) return {nome.toLower() + QLatin1Char('(') + argumentos + QLatin1Char(')'), false, true, {}};
-        return {Identificador(token.texto.toLower()) + QLatin1Char('(') + argumentos + QLatin1Char(')'), false, false, {}};
+        if (agregada)
+            return {nome.toLower() + QLatin1Char('(') + argumentos + QLatin1Char(')'), false, true, {}};
+        return {Identificador(token.texto.toLower()) + QLatin1Char('(') + argumentos + QLatin1Char(')'),
+                false,
+                false,
+                {}};
     }
     if (Reservada(token)) Sintaxe();
     Avancar();
@@ -771,7 +851,8 @@ TipoInstrucao Tradutor::TipoDe(const std::vector<Token>& tokens) {
     const Token& primeiro = tokens.front();
     const Token& segundo = tokens.size() > 1 ? tokens[1] : primeiro;
     const Token& terceiro = tokens.size() > 2 ? tokens[2] : primeiro;
-    if (primeiro.EhPalavra("SELECT") || (primeiro.EhSimbolo("(") && segundo.EhPalavra("SELECT"))) return TipoInstrucao::Select;
+    if (primeiro.EhPalavra("SELECT") || (primeiro.EhSimbolo("(") && segundo.EhPalavra("SELECT")))
+        return TipoInstrucao::Select;
     if (primeiro.EhPalavra("INSERT")) return TipoInstrucao::Insert;
     if (primeiro.EhPalavra("UPDATE")) return TipoInstrucao::Update;
     if (primeiro.EhPalavra("DELETE")) return TipoInstrucao::Delete;
@@ -781,7 +862,8 @@ TipoInstrucao Tradutor::TipoDe(const std::vector<Token>& tokens) {
             return TipoInstrucao::CreateIndex;
         return TipoInstrucao::CreateTable;
     }
-    if (primeiro.EhPalavra("DROP")) return segundo.EhPalavra("INDEX") ? TipoInstrucao::DropIndex : TipoInstrucao::DropTable;
+    if (primeiro.EhPalavra("DROP"))
+        return segundo.EhPalavra("INDEX") ? TipoInstrucao::DropIndex : TipoInstrucao::DropTable;
     if (primeiro.EhPalavra("ALTER")) return TipoInstrucao::AlterTable;
     return TipoInstrucao::Outra;
 }
@@ -792,12 +874,19 @@ Traducao Tradutor::Traduzir(const QString& sql, const OpcoesTraducao& opcoes) {
     traducao.tipo = TipoDe(tokens);
     long erroSintaxe = Erro::SintaxeExpressao;
     switch (traducao.tipo) {
-        case TipoInstrucao::Insert: erroSintaxe = Erro::SintaxeInsert; break;
-        case TipoInstrucao::Update: erroSintaxe = Erro::SintaxeUpdate; break;
+        case TipoInstrucao::Insert:
+            erroSintaxe = Erro::SintaxeInsert;
+            break;
+        case TipoInstrucao::Update:
+            erroSintaxe = Erro::SintaxeUpdate;
+            break;
         case TipoInstrucao::Select:
-        case TipoInstrucao::Delete: break;
-        case TipoInstrucao::Outra: Falhar(Erro::InstrucaoInvalida);
-        default: return traducao;  // DDL: run by Ddl
+        case TipoInstrucao::Delete:
+            break;
+        case TipoInstrucao::Outra:
+            Falhar(Erro::InstrucaoInvalida);
+        default:
+            return traducao;  // DDL: run by Ddl
     }
     Analisador analisador(tokens, esquema_, traducao, erroSintaxe, 0);
     traducao.sql = analisador.Instrucao(opcoes);

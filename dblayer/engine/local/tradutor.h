@@ -29,7 +29,7 @@ public:
 };
 
 struct Traducao {
-    QString sql;                  // SQLite SQL (DML and SELECT); empty for DDL
+    QString sql;  // SQLite SQL (DML and SELECT); empty for DDL
     TipoInstrucao tipo = TipoInstrucao::Outra;
     bool retornaRegistros = false;
     // Tables named by the statement (FROM, JOIN, INSERT INTO, UPDATE, DELETE FROM, subqueries),

@@ -16,7 +16,9 @@ namespace Motor::Local {
 
 namespace {
 
-double ArredondarMoeda(double valor) { return std::round(valor * 10000.0) / 10000.0; }
+double ArredondarMoeda(double valor) {
+    return std::round(valor * 10000.0) / 10000.0;
+}
 
 bool EhNumerico(const QVariant& valor) {
     switch (valor.typeId()) {
@@ -31,8 +33,10 @@ bool EhNumerico(const QVariant& valor) {
         case QMetaType::Float:
         case QMetaType::Char:
         case QMetaType::SChar:
-        case QMetaType::UChar: return true;
-        default: return false;
+        case QMetaType::UChar:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -83,14 +87,20 @@ QVariant ValorParaGravar(const DefinicaoCampo& campo, const QVariant& valor, boo
         case dbText:
         case dbMemo: {
             QString texto;
-            if (valor.typeId() == QMetaType::Bool) texto = valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+            if (valor.typeId() == QMetaType::Bool)
+                texto = valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
             else if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float)
                 texto = NumeroComoTexto(valor.toDouble());
-            else if (valor.typeId() == QMetaType::QDateTime) texto = QLocale().toString(valor.toDateTime(), QLocale::ShortFormat);
-            else if (valor.typeId() == QMetaType::QDate) texto = QLocale().toString(valor.toDate(), QLocale::ShortFormat);
-            else if (valor.typeId() == QMetaType::QByteArray) texto = QString::fromUtf8(valor.toByteArray());
-            else texto = valor.toString();
-            if (campo.tipo == dbText && campo.tamanho > 0 && texto.size() > campo.tamanho) Falhar(Erro::TextoLongoDemais);
+            else if (valor.typeId() == QMetaType::QDateTime)
+                texto = QLocale().toString(valor.toDateTime(), QLocale::ShortFormat);
+            else if (valor.typeId() == QMetaType::QDate)
+                texto = QLocale().toString(valor.toDate(), QLocale::ShortFormat);
+            else if (valor.typeId() == QMetaType::QByteArray)
+                texto = QString::fromUtf8(valor.toByteArray());
+            else
+                texto = valor.toString();
+            if (campo.tipo == dbText && campo.tamanho > 0 && texto.size() > campo.tamanho)
+                Falhar(Erro::TextoLongoDemais);
             if (texto.isEmpty() && !campo.permiteVazio) Falhar(Erro::ComprimentoZero);
             return texto;
         }
@@ -142,7 +152,8 @@ QVariant ValorParaGravar(const DefinicaoCampo& campo, const QVariant& valor, boo
         case dbLongBinary:
             if (valor.typeId() == QMetaType::QByteArray) return valor;
             return QVariant(valor.toString().toUtf8());
-        default: return valor;
+        default:
+            return valor;
     }
 }
 
@@ -158,10 +169,12 @@ QVariant ValorLido(int tipo, const QVariant& bruto) {
         case dbLong: {
             const qlonglong valor =
                 bruto.typeId() == QMetaType::Double ? qRound64(bruto.toDouble()) : bruto.toLongLong();
-            if (valor < std::numeric_limits<int>::min() || valor > std::numeric_limits<int>::max()) return QVariant(valor);
+            if (valor < std::numeric_limits<int>::min() || valor > std::numeric_limits<int>::max())
+                return QVariant(valor);
             return QVariant(static_cast<int>(valor));
         }
-        case dbCurrency: return QVariant(ArredondarMoeda(ComoNumero(bruto).value_or(0.0)));
+        case dbCurrency:
+            return QVariant(ArredondarMoeda(ComoNumero(bruto).value_or(0.0)));
         case dbSingle:
         case dbDouble: {
             if (const auto numero = ComoNumero(bruto)) return QVariant(*numero);
@@ -175,18 +188,25 @@ QVariant ValorLido(int tipo, const QVariant& bruto) {
             return QVariant(DataDeDias(bruto.toDouble()));
         }
         case dbText:
-        case dbMemo: return QVariant(bruto.toString());
-        case dbLongBinary: return QVariant(bruto.toByteArray());
-        default: return bruto;
+        case dbMemo:
+            return QVariant(bruto.toString());
+        case dbLongBinary:
+            return QVariant(bruto.toByteArray());
+        default:
+            return bruto;
     }
 }
 
 int TipoDoValorBruto(const QVariant& bruto) {
     switch (bruto.typeId()) {
-        case QMetaType::LongLong: return dbLong;
-        case QMetaType::Double: return dbDouble;
-        case QMetaType::QByteArray: return dbLongBinary;
-        default: return dbText;
+        case QMetaType::LongLong:
+            return dbLong;
+        case QMetaType::Double:
+            return dbDouble;
+        case QMetaType::QByteArray:
+            return dbLongBinary;
+        default:
+            return dbText;
     }
 }
 
@@ -194,14 +214,18 @@ namespace {
 
 QVariant ValorDoArgumento(sqlite3_value* valor) {
     switch (sqlite3_value_type(valor)) {
-        case SQLITE_INTEGER: return QVariant(static_cast<qlonglong>(sqlite3_value_int64(valor)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_value_double(valor));
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_value_int64(valor)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_value_double(valor));
         case SQLITE_TEXT:
             return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(valor)),
                                               sqlite3_value_bytes(valor)));
         case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(valor)), sqlite3_value_bytes(valor)));
-        default: return {};
+            return QVariant(
+                QByteArray(static_cast<const char*>(sqlite3_value_blob(valor)), sqlite3_value_bytes(valor)));
+        default:
+            return {};
     }
 }
 
@@ -212,8 +236,12 @@ void DefinirResultado(sqlite3_context* contexto, const QVariant& valor) {
     }
     switch (valor.typeId()) {
         case QMetaType::LongLong:
-        case QMetaType::Int: sqlite3_result_int64(contexto, valor.toLongLong()); break;
-        case QMetaType::Double: sqlite3_result_double(contexto, valor.toDouble()); break;
+        case QMetaType::Int:
+            sqlite3_result_int64(contexto, valor.toLongLong());
+            break;
+        case QMetaType::Double:
+            sqlite3_result_double(contexto, valor.toDouble());
+            break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = valor.toByteArray();
             sqlite3_result_blob64(contexto, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
@@ -242,11 +270,13 @@ void FuncaoGravar(sqlite3_context* contexto, int, sqlite3_value** argumentos) {
 }
 
 void FuncaoPotencia(sqlite3_context* contexto, int, sqlite3_value** argumentos) {
-    if (sqlite3_value_type(argumentos[0]) == SQLITE_NULL || sqlite3_value_type(argumentos[1]) == SQLITE_NULL) {
+    if (sqlite3_value_type(argumentos[0]) == SQLITE_NULL ||
+        sqlite3_value_type(argumentos[1]) == SQLITE_NULL) {
         sqlite3_result_null(contexto);
         return;
     }
-    sqlite3_result_double(contexto, std::pow(sqlite3_value_double(argumentos[0]), sqlite3_value_double(argumentos[1])));
+    sqlite3_result_double(contexto,
+                          std::pow(sqlite3_value_double(argumentos[0]), sqlite3_value_double(argumentos[1])));
 }
 
 }  // namespace
@@ -263,10 +293,12 @@ void RegistrarFuncoesMotor(sqlite3* conexao) {
     };
     for (const Definicao& definicao : funcoes) {
         const int resultado = sqlite3_create_function_v2(conexao, definicao.nome, definicao.argumentos,
-                                                         SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, definicao.funcao,
-                                                         nullptr, nullptr, nullptr);
+                                                         SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                                         definicao.funcao, nullptr, nullptr, nullptr);
         if (resultado != SQLITE_OK)
-            Falhar(Erro::OperacaoInvalida, QStringLiteral("Não foi possível registrar a função %1.").arg(QLatin1String(definicao.nome)));
+            Falhar(
+                Erro::OperacaoInvalida,
+                QStringLiteral("Não foi possível registrar a função %1.").arg(QLatin1String(definicao.nome)));
     }
 }
 

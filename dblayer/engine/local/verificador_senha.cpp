@@ -16,7 +16,8 @@ namespace {
 
 void IniciarSodium() {
     static const int resultado = sodium_init();
-    if (resultado < 0) Falhar(Erro::OperacaoInvalida, QStringLiteral("Não foi possível iniciar a biblioteca libsodium."));
+    if (resultado < 0)
+        Falhar(Erro::OperacaoInvalida, QStringLiteral("Não foi possível iniciar a biblioteca libsodium."));
 }
 
 // Checks that passed, as keyed hashes of (verifier, password) under a key drawn at start-up, so
@@ -31,7 +32,8 @@ QByteArray ChaveConferencia(const QString& verificador, const QString& senha) {
     const QByteArray dados = verificador.toUtf8() + '\0' + senha.toUtf8();
     QByteArray resultado(crypto_generichash_BYTES, '\0');
     crypto_generichash(reinterpret_cast<unsigned char*>(resultado.data()), resultado.size(),
-                       reinterpret_cast<const unsigned char*>(dados.constData()), dados.size(), chave, sizeof chave);
+                       reinterpret_cast<const unsigned char*>(dados.constData()), dados.size(), chave,
+                       sizeof chave);
     return resultado;
 }
 
