@@ -1,5 +1,8 @@
 #include "engine_odbc/servidores.h"
 
+#include "dblayer/engine/odbc/cadeia_conexao.h"
+#include "dblayer/engine/odbc/conexao.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,6 +30,64 @@ QString Servidor::CriarTabela(const QString& nome, const QString& colunas) const
     return Apagar(nome) + QStringLiteral(";\r\nCREATE TABLE %1 (%2)").arg(nome, colunas);
 }
 QString Servidor::Apagar(const QString& nome) const { return QStringLiteral("DROP TABLE IF EXISTS %1").arg(nome); }
+
+namespace {
+
+// A database of its own for this process on the server of the connect string, made on first use
+// and dropped when the process ends. When the login may not create databases, the given one is used.
+class BancoDoProcesso {
+public:
+    explicit BancoDoProcesso(const QString& base) : base_(base) {
+        if (base.isEmpty()) return;
+        nome_ = QStringLiteral("velmo_t%1_%2").arg(::getpid()).arg(QRandomGenerator::global()->bounded(100000));
+        try {
+            Motor::Odbc::Conexao c(base);
+            c.Executar(QStringLiteral("CREATE DATABASE %1").arg(nome_));
+        } catch (const Motor::ErroEngine&) {
+            nome_.clear();
+            return;
+        }
+        auto itens = Motor::Odbc::SepararConexao(Motor::Odbc::TextoOdbcDaConexao(base));
+        bool trocado = false;
+        for (auto& item : itens) {
+            if (item.chave.compare(QLatin1String("DATABASE"), Qt::CaseInsensitive) == 0) {
+                item.valor = nome_;
+                trocado = true;
+            }
+        }
+        if (!trocado) itens.push_back({QStringLiteral("DATABASE"), nome_});
+        conexao_ = Motor::Odbc::JuntarConexao(itens);
+    }
+    ~BancoDoProcesso() {
+        if (nome_.isEmpty()) return;
+        try {
+            Motor::Odbc::Conexao c(base_);
+            const bool postgres = c.NomeServidor().contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive);
+            c.Executar(QStringLiteral("DROP DATABASE IF EXISTS %1%2").arg(nome_, postgres ? QStringLiteral(" WITH (FORCE)") : QString()));
+        } catch (const Motor::ErroEngine&) {
+            // Left behind on a server that goes away with the test run anyway.
+        }
+    }
+    QString Conexao() const { return nome_.isEmpty() ? base_ : conexao_; }
+
+private:
+    QString base_;
+    QString nome_;
+    QString conexao_;
+};
+
+}  // namespace
+
+QString Servidor::Conexao() const {
+    const QString base = qEnvironmentVariable(variavel);
+    if (base.isEmpty()) return {};
+    if (postgres) {
+        static const BancoDoProcesso banco(base);
+        return banco.Conexao();
+    }
+    static const BancoDoProcesso banco(base);
+    return banco.Conexao();
+}
 
 const Servidor& Postgres() {
     static const Servidor s{"PostgreSQL", "VELMO_TEST_PG", true};

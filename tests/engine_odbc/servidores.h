@@ -19,7 +19,10 @@ struct Servidor {
     const char* variavel;  // environment variable with the ODBC connect string
     bool postgres;
 
-    QString Conexao() const { return qEnvironmentVariable(variavel); }
+    // The connect string of this process's own database on the server: each test process gets a
+    // fresh database (dropped at exit), so cases that ctest runs side by side never share tables.
+    // Empty when the variable is not set.
+    QString Conexao() const;
 
     // SQL of this server.
     QString Pausa(int segundos) const;            // a statement that takes that long
