@@ -87,6 +87,19 @@ TEST_F(Registros, CamposTemTipoTamanhoEValor) {
     EXPECT_EQ(registros->Campo(QStringLiteral("CODIGO"))->Value().typeId(), QMetaType::Int);
 }
 
+TEST_F(Registros, CamposDeMesmoNomeNumaJuncaoLevamATabela) {
+    Executar(QStringLiteral("CREATE TABLE TABELA_MOV (CODIGO LONG, CODIGO_FLUXO LONG)"));
+    Executar(QStringLiteral("INSERT INTO TABELA_MOV VALUES (77, -100)"));
+    auto registros =
+        banco_->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_FLUXO F INNER JOIN TABELA_MOV M "
+                                             "ON F.CODIGO_FLUXO = M.CODIGO_FLUXO"));
+    EXPECT_EQ(registros->Valor(QStringLiteral("TABELA_FLUXO.CODIGO")).toInt(), 1);
+    EXPECT_EQ(registros->Valor(QStringLiteral("tabela_mov.codigo")).toInt(), 77);
+    EXPECT_EQ(registros->Valor(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("impar"));
+    EXPECT_EQ(NumeroDoErro([&] { registros->Campo(QStringLiteral("CODIGO")); }),
+              Motor::Erro::ItemNaoEncontrado);
+}
+
 TEST_F(Registros, SeekEmTabelaPeloIndice) {
     auto tabela = banco_->OpenRecordset(QStringLiteral("TABELA_FLUXO"));
     EXPECT_EQ(tabela->Type(), Motor::dbOpenTable);

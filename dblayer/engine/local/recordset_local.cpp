@@ -4,6 +4,7 @@
 #include "dblayer/engine/local/banco_local.h"
 #include "dblayer/engine/local/campo_local.h"
 #include "dblayer/engine/local/conexao_sqlite.h"
+#include "dblayer/engine/local/esquema_local.h"
 #include "dblayer/engine/local/valores.h"
 
 namespace Motor::Local {
@@ -20,8 +21,11 @@ QString Aspas(const QString& nome) {
 std::shared_ptr<RecordsetLocal> RecordsetLocal::Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome,
                                                       int tipo, const QString& sql, const QString& tabela,
                                                       bool somenteLeitura) {
+    // Another database cannot change the table while this reads it.
+    auto uso = tabela.isEmpty() ? nullptr : std::make_unique<UsoTabela>(banco, tabela);
     auto recordset =
         std::make_shared<RecordsetLocal>(std::move(banco), nome, tipo, sql, tabela, somenteLeitura);
+    recordset->usoTabela_ = std::move(uso);
     recordset->Carregar();
     return recordset;
 }
@@ -91,8 +95,21 @@ void RecordsetLocal::Carregar() {
                         }
                     }
                 }
+                coluna.tabelaOrigem = tabelaOrigem ? QString::fromUtf8(tabelaOrigem) : QString();
                 colunas_.push_back(coluna);
             }
+            // Fields of a join that share a name are called TABLE.FIELD, as the dialect names them.
+            for (size_t c = 0; c < colunas_.size(); ++c) {
+                bool repetido = false;
+                for (size_t d = 0; d < colunas_.size(); ++d)
+                    repetido = repetido || (d != c && colunas_[d].nome.compare(colunas_[c].nome,
+                                                                               Qt::CaseInsensitive) == 0);
+                if (repetido && !colunas_[c].tabelaOrigem.isEmpty())
+                    colunas_[c].nomeQualificado =
+                        colunas_[c].tabelaOrigem + QLatin1Char('.') + colunas_[c].nome;
+            }
+            for (ColunaRecordset& coluna : colunas_)
+                if (!coluna.nomeQualificado.isEmpty()) coluna.nome = coluna.nomeQualificado;
         }
         while (instrucao.Passo()) {
             Linha linha;
@@ -124,8 +141,15 @@ void RecordsetLocal::CarregarTabela() {
     if (colunas_.empty()) {
         const auto campos = banco.CamposDaTabela(tabela_);
         if (!campos) Falhar(Erro::ObjetoNaoEncontrado);
-        for (const DefinicaoCampo& campo : *campos)
-            colunas_.push_back({campo.nome, campo.tipo, campo.tamanho, campo});
+        for (const DefinicaoCampo& campo : *campos) {
+            ColunaRecordset coluna;
+            coluna.nome = campo.nome;
+            coluna.tipo = campo.tipo;
+            coluna.tamanho = campo.tamanho;
+            coluna.campoTabela = campo;
+            coluna.tabelaOrigem = tabela_;
+            colunas_.push_back(coluna);
+        }
     }
     Instrucao instrucao = banco.Conexao().Preparar(
         QStringLiteral("SELECT _rowid_ FROM ") + Aspas(tabela_) + SqlDaOrdemDoIndice(), Situacao::Leitura,
@@ -429,6 +453,7 @@ void RecordsetLocal::Requery() {
 void RecordsetLocal::Close() {
     ExigirAberto();
     aberto_ = false;
+    usoTabela_.reset();
     linhas_.clear();
     posicoes_.clear();
 }

@@ -24,6 +24,7 @@ namespace Motor::Local {
 
 class BancoLocal;
 class CamposRecordset;
+class UsoTabela;
 
 struct ColunaRecordset {
     QString nome;
@@ -31,6 +32,8 @@ struct ColunaRecordset {
     long tamanho = 0;
     // The table column behind it, when the recordset can write it.
     std::optional<DefinicaoCampo> campoTabela;
+    QString tabelaOrigem;     // the table SQLite says the column comes from, when it is one
+    QString nomeQualificado;  // TABLE.FIELD when two fields of a join share a name
 };
 
 class RecordsetLocal : public Recordset, public std::enable_shared_from_this<RecordsetLocal> {
@@ -119,6 +122,8 @@ private:
     std::vector<bool> alterados_;
 
     std::unique_ptr<CamposRecordset> campos_;
+    // The table it reads, held in use while it is open (esquema_local.h).
+    std::unique_ptr<UsoTabela> usoTabela_;
 };
 
 }  // namespace Motor::Local
