@@ -73,6 +73,11 @@ TEST(CadeiaConexao, SemGuardarSenhaOItemSai) {
     EXPECT_EQ(ConexaoParaGuardar(sem, QStringLiteral("x"), {}), sem);
     EXPECT_EQ(ConexaoGuardadaParaUso(sem, QStringLiteral("x")), sem);
     EXPECT_EQ(ConexaoParaGuardar(QString(), QStringLiteral("x"), {}), QString());
+    // The synonym some drivers take is sealed too.
+    const QString sinonimo = QStringLiteral("ODBC;DSN=Velmo;Password=segredo");
+    const QString guardado = ConexaoParaGuardar(sinonimo, QStringLiteral("x"), {});
+    EXPECT_FALSE(guardado.contains(QStringLiteral("segredo")));
+    EXPECT_EQ(ConexaoGuardadaParaUso(guardado, QStringLiteral("x")), sinonimo);
 }
 
 }  // namespace

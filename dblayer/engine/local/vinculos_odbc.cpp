@@ -187,8 +187,7 @@ QString Conexao(BancoLocal& banco, const QString& nome) {
 
 QString ConexaoParaGuardar(BancoLocal& banco, const QString& conexao, bool salvarSenha) {
     if (!Odbc::ConexaoOdbc(conexao)) return conexao;
-    const bool temSenha = !Odbc::ValorItemConexao(conexao, QStringLiteral("PWD")).isEmpty();
-    const QByteArray sal = temSenha && salvarSenha ? SalDoArquivo(banco) : QByteArray();
+    const QByteArray sal = salvarSenha ? SalDoArquivo(banco) : QByteArray();
     return Servidor(banco).ConexaoParaGuardar(conexao, salvarSenha, sal);
 }
 

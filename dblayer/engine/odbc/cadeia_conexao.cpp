@@ -45,7 +45,12 @@ QByteArray Chave(const QString& senha, const QByteArray& sal) {
     return chave;
 }
 
-bool ChavePwd(const QString& chave) { return chave.trimmed().compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0; }
+// The password item: PWD, or PASSWORD, which some drivers take as its synonym.
+bool ChavePwd(const QString& chave) {
+    const QString t = chave.trimmed();
+    return t.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0 ||
+           t.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0;
+}
 
 QString SemChaves(const QString& valor) {
     const QString t = valor.trimmed();
