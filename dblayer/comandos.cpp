@@ -19,8 +19,8 @@ bool LimiteDeTamanho(const std::vector<Motor::RegistroErro>& erros) {
 
 }  // namespace
 
-void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTratamentoErro, bool vRodarComoAccess,
-                                        bool vDefinirIdioma, qint16 vTimeOut) {
+void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTratamentoErro,
+                                        bool vRodarComoAccess, bool vDefinirIdioma, qint16 vTimeOut) {
     if (!BancoDados) return;
     Erro_Limpar();
     RegistrosAfetados = 0;
@@ -38,8 +38,9 @@ void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
                 EDITAR_Limpar();
                 throw Motor::ErroEngine(
                     Motor::Erro::ChaveDuplicada,
-                    QStringLiteral("As alterações solicitadas para a tabela não tiveram êxito porque criariam valores "
-                                   "duplicados no índice, chave primária ou relação.") +
+                    QStringLiteral(
+                        "As alterações solicitadas para a tabela não tiveram êxito porque criariam valores "
+                        "duplicados no índice, chave primária ou relação.") +
                         kQuebra + kQuebra + QStringLiteral("RecordsAffected = 0") + kQuebra +
                         QStringLiteral("Comando: ") + vSQL,
                     QStringLiteral("Camada_BaseDados"));
@@ -53,7 +54,8 @@ void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
         CONSULTA_CriarConsultaPassagem(true);
         QStringList partes;
         if (vDefinirIdioma) partes << Con_Idioma();
-        partes << QStringLiteral(" SET NOCOUNT ON ") << vSQL << QStringLiteral(" SELECT @@RowCount AS RegistroAfetados ");
+        partes << QStringLiteral(" SET NOCOUNT ON ") << vSQL
+               << QStringLiteral(" SELECT @@RowCount AS RegistroAfetados ");
         vSQL = partes.join(kQuebra);
 
         Motor::QueryDefPtr definicao = BancoDados->QueryDefs().Item(cConsultaExecutar);
@@ -79,7 +81,7 @@ void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
         }
         Erro_Carregar();
         if (limite) ErroDescricao = QStringLiteral("(Tamanho do banco de dados atingiu o limite de dados)");
-        Erro_Tratar(true, QStringLiteral("Camada_BaseDados.COMANDO_Executar"), Func_Get_Error_DAO(), false, false, true,
-                    QStringLiteral(" SQL = ") + vSQL);
+        Erro_Tratar(true, QStringLiteral("Camada_BaseDados.COMANDO_Executar"), Func_Get_Error_DAO(), false,
+                    false, true, QStringLiteral(" SQL = ") + vSQL);
     }
 }

@@ -44,7 +44,8 @@ Motor::RecordsetPtr Camada_BaseDados::CONSULTA_Carregar(QString vSQL, bool vEdit
 }
 
 Motor::RecordsetPtr Camada_BaseDados::CONSULTA_Carregar(QString vSQL, bool vEdit,
-                                                        bool vRotinaQueChamaTemTratamentoErro, qint16& vTimeOut) {
+                                                        bool vRotinaQueChamaTemTratamentoErro,
+                                                        qint16& vTimeOut) {
     if (!BancoDados) return nullptr;
     Erro_Limpar();
     try {
@@ -62,8 +63,8 @@ Motor::RecordsetPtr Camada_BaseDados::CONSULTA_Carregar(QString vSQL, bool vEdit
 
         // Read-only reads run on the server itself, through the one saved pass-through definition.
         CONSULTA_CriarConsultaPassagem(false);
-        vSQL = Con_Idioma() + kQuebra + QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED") + kQuebra +
-               vSQL;
+        vSQL = Con_Idioma() + kQuebra + QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED") +
+               kQuebra + vSQL;
         Motor::QueryDefPtr definicao = BancoDados->QueryDefs().Item(cConsultaPadrao);
         definicao->setODBCTimeout(vTimeOut);
         definicao->setSQL(vSQL);
@@ -80,14 +81,15 @@ Motor::RecordsetPtr Camada_BaseDados::CONSULTA_Carregar(QString vSQL, bool vEdit
 void Camada_BaseDados::CONSULTA_CriarConsultaPassagem(bool vExecutar) {
     if (!BancoDados) return;
     const QString executavel = Plataforma::Atual().NomeExecutavel();
-    if (Aparar(cConsultaExecutar).isEmpty()) cConsultaExecutar = QStringLiteral("ConsultaExecutar") + executavel;
+    if (Aparar(cConsultaExecutar).isEmpty())
+        cConsultaExecutar = QStringLiteral("ConsultaExecutar") + executavel;
     if (Aparar(cConsultaPadrao).isEmpty()) cConsultaPadrao = QStringLiteral("ConsultaPadrao") + executavel;
     const QString nome = vExecutar ? cConsultaExecutar : cConsultaPadrao;
 
     auto reportar = [this] {
         Erro_Carregar();
-        Erro_Tratar(true, QStringLiteral("Camada_BaseDados.CONSULTA_CriarConsultaPassagem"), QString(), false, false,
-                    true, QString());
+        Erro_Tratar(true, QStringLiteral("Camada_BaseDados.CONSULTA_CriarConsultaPassagem"), QString(), false,
+                    false, true, QString());
     };
 
     try {
@@ -135,9 +137,9 @@ QString Camada_BaseDados::Func_Get_SQL_Consulta(const QString& vNome) {
     }
 }
 
-bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QString& vTabela, const QString& vIndex,
-                                     const QString& vCampos, const QString& vValores, const QString& vFormato,
-                                     bool vRotinaQueChamaTemTratamentoErro) {
+bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QString& vTabela,
+                                     const QString& vIndex, const QString& vCampos, const QString& vValores,
+                                     const QString& vFormato, bool vRotinaQueChamaTemTratamentoErro) {
     if (!BancoDados) return false;
     Erro_Limpar();
     try {
@@ -148,7 +150,8 @@ bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QStr
         if (TipoBancoDados == 0) {
             // The engine's key search takes one to five key values; with none or more there is no
             // search to make, and a flag left from an earlier search would be a false answer.
-            if (valores.isEmpty() || valores.size() > 5) throw ErroExecucao(Edicao::ErroArgumentoInvalidoMotor);
+            if (valores.isEmpty() || valores.size() > 5)
+                throw ErroExecucao(Edicao::ErroArgumentoInvalidoMotor);
             if (!vRecordset) throw ErroExecucao(Edicao::ErroObjetoNaoDefinido);
             vRecordset->setIndex(vIndex);
             std::vector<QVariant> chaves;
@@ -182,19 +185,22 @@ bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QStr
                 condicao += valor;
         }
         qint16 tempo = 270;
-        vRecordset = CONSULTA_Carregar(QStringLiteral("SELECT * FROM ") + vTabela + QStringLiteral(" WHERE ") + condicao,
-                                       true, true, tempo);
+        vRecordset = CONSULTA_Carregar(
+            QStringLiteral("SELECT * FROM ") + vTabela + QStringLiteral(" WHERE ") + condicao, true, true,
+            tempo);
         if (!vRecordset) throw ErroExecucao(Edicao::ErroObjetoNaoDefinido);
         return vRecordset->Eof();
     } catch (const Motor::ErroEngine&) {
         if (vRotinaQueChamaTemTratamentoErro) throw;
         Erro_Carregar();
-        Erro_Tratar(true, QStringLiteral("Camada_BaseDados.CONSULTA_Seek"), QString(), false, false, true, QString());
+        Erro_Tratar(true, QStringLiteral("Camada_BaseDados.CONSULTA_Seek"), QString(), false, false, true,
+                    QString());
         return false;
     }
 }
 
-void Camada_BaseDados::CONSULTA_Refresh(const Motor::RecordsetPtr& vRecordset, bool vNoAccess, bool vNoSQLServer) {
+void Camada_BaseDados::CONSULTA_Refresh(const Motor::RecordsetPtr& vRecordset, bool vNoAccess,
+                                        bool vNoSQLServer) {
     if (!vRecordset) return;
     const bool pedido = (TipoBancoDados == 0 && vNoAccess) || (TipoBancoDados == 1 && vNoSQLServer);
     if (!pedido || vRecordset->Eof() || vRecordset->RecordCount() != 1) return;
@@ -214,7 +220,8 @@ void Camada_BaseDados::CONSULTA_Limpar() {
         for (int i = 0; i < total; ++i) {
             try {
                 Motor::QueryDefPtr definicao = definicoes.Item(i);
-                if (!Aparar(definicao->Connect()).isEmpty() && definicao->Name().contains(executavel, Qt::CaseSensitive))
+                if (!Aparar(definicao->Connect()).isEmpty() &&
+                    definicao->Name().contains(executavel, Qt::CaseSensitive))
                     excluir << definicao->Name();
             } catch (const Motor::ErroEngine&) {
             }
@@ -238,11 +245,13 @@ qint16 Camada_BaseDados::CONSULTA_TamanhoCampo(const QString& vTabela, const QSt
         if (!BancoDados) return -1;
         if (TipoBancoDados == 0) {
             const long tamanho = BancoDados->TableDefs().Item(vTabela)->Fields().Item(vCampo)->Size();
-            return static_cast<qint16>(Edicao::ParaInteiro(QVariant::fromValue<qint64>(tamanho), -32768, 32767));
+            return static_cast<qint16>(
+                Edicao::ParaInteiro(QVariant::fromValue<qint64>(tamanho), -32768, 32767));
         }
         if (TipoBancoDados != 1) return -1;
         Motor::RecordsetPtr consulta = CONSULTA_Carregar(
-            QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = '") +
+            QStringLiteral(
+                "SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = '") +
             Edicao::DobrarApostrofos(vTabela) + QStringLiteral("' AND COLUMN_NAME = '") +
             Edicao::DobrarApostrofos(vCampo) + QStringLiteral("'"));
         if (!consulta) return -1;

@@ -29,8 +29,8 @@ const std::array<MembroContador, 7>& Familia() {
          QStringLiteral("DATA_INCLUSAO"), &Camada_BaseDados::CodigoFluxoTemp},
         {QStringLiteral("TABELA_MOV"), QStringLiteral("CODIGO_CONTADOR"), QStringLiteral("CONTADOR"),
          QStringLiteral("DATA_INCLUSAO"), &Camada_BaseDados::CodigoMovTemp},
-        {QStringLiteral("TABELA_MOV_BANCARIA"), QStringLiteral("CODIGO_MOV_BANCARIA"), QStringLiteral("CODIGO"),
-         QStringLiteral("DATA_INCLUSAO"), &Camada_BaseDados::CodigoMovBancariaTemp},
+        {QStringLiteral("TABELA_MOV_BANCARIA"), QStringLiteral("CODIGO_MOV_BANCARIA"),
+         QStringLiteral("CODIGO"), QStringLiteral("DATA_INCLUSAO"), &Camada_BaseDados::CodigoMovBancariaTemp},
         {QStringLiteral("TABELA_CHEQUE"), QStringLiteral("CODIGO"), QStringLiteral("CONTADOR"),
          QStringLiteral("DATA_INCLUSAO"), &Camada_BaseDados::CodigoChequeTemp},
         {QStringLiteral("TABELA_CREDITOS"), QStringLiteral("CODIGO_CONTADOR"), QStringLiteral("CODIGO"),
@@ -48,7 +48,8 @@ constexpr double kPausaSegundos = 0.5;
 
 // A whole number with at least `digitos` digits, the sign in front of the zeros (format "00").
 QString ComZeros(qint64 numero, int digitos) {
-    const QString corpo = QStringLiteral("%1").arg(numero < 0 ? -numero : numero, digitos, 10, QLatin1Char('0'));
+    const QString corpo =
+        QStringLiteral("%1").arg(numero < 0 ? -numero : numero, digitos, 10, QLatin1Char('0'));
     return numero < 0 ? QLatin1Char('-') + corpo : corpo;
 }
 
@@ -80,11 +81,10 @@ void Camada_BaseDados::Sub_Trocar_Codigo(int vMembro) {
     QString& codigo = this->*membro.campoTemporario;
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
         qint16 tempo = 270;
-        Motor::RecordsetPtr consulta =
-            CONSULTA_Carregar(QStringLiteral("SELECT ") + membro.colunaContador + QStringLiteral(" FROM ") +
-                                  membro.tabela + QStringLiteral(" WHERE ") + membro.colunaChave +
-                                  QStringLiteral(" = ") + codigo,
-                              false, false, tempo);
+        Motor::RecordsetPtr consulta = CONSULTA_Carregar(
+            QStringLiteral("SELECT ") + membro.colunaContador + QStringLiteral(" FROM ") + membro.tabela +
+                QStringLiteral(" WHERE ") + membro.colunaChave + QStringLiteral(" = ") + codigo,
+            false, false, tempo);
         // The failed look-up has been reported; the insert's caller learns that the swap stopped.
         if (!consulta) throw Edicao::ErroExecucao(Edicao::ErroObjetoNaoDefinido);
         const bool achou = !consulta->Eof();
@@ -93,17 +93,20 @@ void Camada_BaseDados::Sub_Trocar_Codigo(int vMembro) {
         consulta->Close();
         qint64 contador = 0;
         if (achou)
-            contador = Edicao::ParaInteiro(valor, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+            contador = Edicao::ParaInteiro(valor, std::numeric_limits<qint32>::min(),
+                                           std::numeric_limits<qint32>::max());
 
         if (contador > 0) {
             const QString texto = ComZeros(MinhaUN, 2) + ComZeros(contador, 8);
             bool ok = false;
             const qint64 chave = texto.toLongLong(&ok);
-            if (!ok || chave > std::numeric_limits<qint32>::max() || chave < std::numeric_limits<qint32>::min())
+            if (!ok || chave > std::numeric_limits<qint32>::max() ||
+                chave < std::numeric_limits<qint32>::min())
                 throw Edicao::ErroExecucao(Edicao::ErroEstouro);
             EDITAR_CampoValor(membro.colunaChave, QString::number(chave), 1);
             EDITAR_CampoValor(membro.colunaData, Plataforma::Atual().Agora().date(), 3);
-            EDITAR_Executar_UPDATE(membro.tabela, membro.colunaChave + QStringLiteral(" = ") + codigo, false, false, 3);
+            EDITAR_Executar_UPDATE(membro.tabela, membro.colunaChave + QStringLiteral(" = ") + codigo, false,
+                                   false, 3);
             codigo = QString::number(chave);
             return;
         }
@@ -123,18 +126,46 @@ void Camada_BaseDados::Sub_Aguardar(double vSegundos) {
     }
 }
 
-QString Camada_BaseDados::Editar_Buscar_CodigoFluxo() { return Func_Buscar_Codigo(Fluxo); }
-QString Camada_BaseDados::Editar_Buscar_CodigoMov() { return Func_Buscar_Codigo(Mov); }
-QString Camada_BaseDados::Editar_Buscar_CodigoMovBancaria() { return Func_Buscar_Codigo(MovBancaria); }
-QString Camada_BaseDados::Editar_Buscar_CodigoCheque() { return Func_Buscar_Codigo(Cheque); }
-QString Camada_BaseDados::Editar_Buscar_CodigoCredito() { return Func_Buscar_Codigo(Credito); }
-QString Camada_BaseDados::Editar_Buscar_CodigoSenha() { return Func_Buscar_Codigo(Senha); }
-QString Camada_BaseDados::Editar_Buscar_CodigoCupom() { return Func_Buscar_Codigo(Cupom); }
+QString Camada_BaseDados::Editar_Buscar_CodigoFluxo() {
+    return Func_Buscar_Codigo(Fluxo);
+}
+QString Camada_BaseDados::Editar_Buscar_CodigoMov() {
+    return Func_Buscar_Codigo(Mov);
+}
+QString Camada_BaseDados::Editar_Buscar_CodigoMovBancaria() {
+    return Func_Buscar_Codigo(MovBancaria);
+}
+QString Camada_BaseDados::Editar_Buscar_CodigoCheque() {
+    return Func_Buscar_Codigo(Cheque);
+}
+QString Camada_BaseDados::Editar_Buscar_CodigoCredito() {
+    return Func_Buscar_Codigo(Credito);
+}
+QString Camada_BaseDados::Editar_Buscar_CodigoSenha() {
+    return Func_Buscar_Codigo(Senha);
+}
+QString Camada_BaseDados::Editar_Buscar_CodigoCupom() {
+    return Func_Buscar_Codigo(Cupom);
+}
 
-void Camada_BaseDados::Editar_Trocar_CodigoFluxo() { Sub_Trocar_Codigo(Fluxo); }
-void Camada_BaseDados::Editar_Trocar_CodigoMov() { Sub_Trocar_Codigo(Mov); }
-void Camada_BaseDados::Editar_Trocar_CodigoMovBancaria() { Sub_Trocar_Codigo(MovBancaria); }
-void Camada_BaseDados::Editar_Trocar_CodigoCheque() { Sub_Trocar_Codigo(Cheque); }
-void Camada_BaseDados::Editar_Trocar_CodigoCredito() { Sub_Trocar_Codigo(Credito); }
-void Camada_BaseDados::Editar_Trocar_CodigoSenha() { Sub_Trocar_Codigo(Senha); }
-void Camada_BaseDados::Editar_Trocar_CodigoCupom() { Sub_Trocar_Codigo(Cupom); }
+void Camada_BaseDados::Editar_Trocar_CodigoFluxo() {
+    Sub_Trocar_Codigo(Fluxo);
+}
+void Camada_BaseDados::Editar_Trocar_CodigoMov() {
+    Sub_Trocar_Codigo(Mov);
+}
+void Camada_BaseDados::Editar_Trocar_CodigoMovBancaria() {
+    Sub_Trocar_Codigo(MovBancaria);
+}
+void Camada_BaseDados::Editar_Trocar_CodigoCheque() {
+    Sub_Trocar_Codigo(Cheque);
+}
+void Camada_BaseDados::Editar_Trocar_CodigoCredito() {
+    Sub_Trocar_Codigo(Credito);
+}
+void Camada_BaseDados::Editar_Trocar_CodigoSenha() {
+    Sub_Trocar_Codigo(Senha);
+}
+void Camada_BaseDados::Editar_Trocar_CodigoCupom() {
+    Sub_Trocar_Codigo(Cupom);
+}

@@ -21,13 +21,16 @@ bool SoHora(const QVariant& valor) {
 // The INSERT builder's type code for a column of the engine's data type.
 qint32 CodigoDoTipo(int tipo, const QVariant& valor) {
     switch (tipo) {
-        case Motor::dbBoolean: return 5;
+        case Motor::dbBoolean:
+            return 5;
         case Motor::dbByte:
         case Motor::dbInteger:
-        case Motor::dbLong: return 1;
+        case Motor::dbLong:
+            return 1;
         case Motor::dbCurrency:
         case Motor::dbSingle:
-        case Motor::dbDouble: return 2;
+        case Motor::dbDouble:
+            return 2;
         case Motor::dbDate:
         case kTipoHora:
             // A value long enough to carry a time of day keeps it; so does a time alone, which
@@ -37,17 +40,23 @@ qint32 CodigoDoTipo(int tipo, const QVariant& valor) {
             if (SoHora(valor)) return 4;
             return 3;
         case Motor::dbText:
-        case Motor::dbMemo: return 0;
-        default: return 6;
+        case Motor::dbMemo:
+            return 0;
+        default:
+            return 6;
     }
 }
 
-bool Branco(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+bool Branco(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+           c == QLatin1Char('\n');
+}
 
 }  // namespace
 
-bool Camada_BaseDados::EDITAR_CopiarRegistros(const Motor::RecordsetPtr& RSTabelaOrigem, const QString& vRestricoes,
-                                              const QString& vNaoNulos, const QString& vTabelaRecebidaDireto) {
+bool Camada_BaseDados::EDITAR_CopiarRegistros(const Motor::RecordsetPtr& RSTabelaOrigem,
+                                              const QString& vRestricoes, const QString& vNaoNulos,
+                                              const QString& vTabelaRecebidaDireto) {
     try {
         if (!RSTabelaOrigem) throw Edicao::ErroExecucao(Edicao::ErroObjetoNaoDefinido);
 
@@ -57,8 +66,8 @@ bool Camada_BaseDados::EDITAR_CopiarRegistros(const Motor::RecordsetPtr& RSTabel
         } else {
             // The recordset's name is its table or statement; on the server's read-only path it is
             // the saved definition, whose stored statement names the table.
-            const QString fonte = TipoBancoDados == 0 ? RSTabelaOrigem->Name()
-                                                      : Func_Get_SQL_Consulta(RSTabelaOrigem->Name());
+            const QString fonte =
+                TipoBancoDados == 0 ? RSTabelaOrigem->Name() : Func_Get_SQL_Consulta(RSTabelaOrigem->Name());
             const QString texto = fonte.toUpper();
             if (texto.left(7) == QLatin1String("TABELA_")) {
                 destino = texto;

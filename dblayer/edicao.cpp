@@ -25,8 +25,10 @@ bool TipoNumerico(const QVariant& valor) {
         case QMetaType::Short:
         case QMetaType::UShort:
         case QMetaType::Double:
-        case QMetaType::Float: return true;
-        default: return false;
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -44,9 +46,13 @@ void Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
         texto = QStringLiteral("NULL");
     } else {
         switch (vTipo) {
-            case 0: texto = Con_Texto(Edicao::Aparar(Edicao::TextoRegional(vValor))); break;
+            case 0:
+                texto = Con_Texto(Edicao::Aparar(Edicao::TextoRegional(vValor)));
+                break;
             case 1:
-            case 6: texto = Edicao::Aparar(Edicao::TextoSql(vValor)); break;
+            case 6:
+                texto = Edicao::Aparar(Edicao::TextoSql(vValor));
+                break;
             case 2: {
                 // Expressions and signed numbers go as written; any other value through a
                 // fixed-point number of four decimals, written with a decimal comma for Con_Valor,
@@ -78,7 +84,9 @@ void Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
                 texto = Con_DataHora(data, vTipo == 4, true, true, false);
                 break;
             }
-            case 5: texto = Con_Boolean(Edicao::ParaBooleano(vValor)); break;
+            case 5:
+                texto = Con_Boolean(Edicao::ParaBooleano(vValor));
+                break;
             default:
                 // An unknown code would leave an empty value and break the statement built later;
                 // refusing it here keeps the pending list valid.
@@ -102,8 +110,9 @@ void Camada_BaseDados::EDITAR_Executar_INSERT(const QString& vTabela, bool vRoti
                         QStringLiteral(") VALUES (") + valores + QStringLiteral(")");
     if (TipoBancoDados == 1 &&
         (bInsert_Key_Unidade_Negocio || vTabela.toUpper() == QLatin1String("TABELA_OPER"))) {
-        instrucao = QStringLiteral("SET IDENTITY_INSERT ") + vTabela + QStringLiteral(" ON") + kQuebra + instrucao +
-                    kQuebra + QStringLiteral("SET IDENTITY_INSERT ") + vTabela + QStringLiteral(" OFF");
+        instrucao = QStringLiteral("SET IDENTITY_INSERT ") + vTabela + QStringLiteral(" ON") + kQuebra +
+                    instrucao + kQuebra + QStringLiteral("SET IDENTITY_INSERT ") + vTabela +
+                    QStringLiteral(" OFF");
     }
     COMANDO_Executar(instrucao, vRotinaQueChamaTemTratamentoErro, false, true, 270);
     EDITAR_Limpar();
@@ -118,7 +127,8 @@ void Camada_BaseDados::EDITAR_Executar_UPDATE(const QString& vTabela, const QStr
                                               bool vRotinaQueChamaTemTratamentoErro, bool vRodarComoAccess,
                                               qint16 vTimeOut) {
     const QString tabela = vTabela.toUpper();
-    if (vWhere.trimmed().isEmpty() && tabela != QLatin1String("TABELA_NF") && tabela != QLatin1String("TABELA_CONFIG")) {
+    if (vWhere.trimmed().isEmpty() && tabela != QLatin1String("TABELA_NF") &&
+        tabela != QLatin1String("TABELA_CONFIG")) {
         Plataforma::Mensagem(QStringLiteral("Erro catastrófico: UPDATE SEM TABELA!") + kQuebra +
                                  QStringLiteral("O comando não foi executado!"),
                              Plataforma::Botoes::OK, Plataforma::Icone::Critico, QStringLiteral("ATENÇÃO!"));
@@ -127,16 +137,18 @@ void Camada_BaseDados::EDITAR_Executar_UPDATE(const QString& vTabela, const QStr
         return;
     }
     QString instrucao = Func_Get_SQL_EDITAR_Executar_UPDATE(vTabela, vWhere, vRotinaQueChamaTemTratamentoErro,
-                                                           vRodarComoAccess, vTimeOut);
+                                                            vRodarComoAccess, vTimeOut);
     COMANDO_Executar(instrucao, vRotinaQueChamaTemTratamentoErro, vRodarComoAccess, true, vTimeOut);
     EDITAR_Limpar();
 }
 
 QString Camada_BaseDados::Func_Get_SQL_EDITAR_Executar_UPDATE(const QString& vTabela, const QString& vWhere,
                                                               bool /*vRotinaQueChamaTemTratamentoErro*/,
-                                                              bool /*vRodarComoAccess*/, qint16 /*vTimeOut*/) {
+                                                              bool /*vRodarComoAccess*/,
+                                                              qint16 /*vTimeOut*/) {
     QString atribuicoes;
-    for (const auto& par : EditarCampoValor) Acrescentar(atribuicoes, par->comCampo + QStringLiteral(" = ") + par->comValor);
+    for (const auto& par : EditarCampoValor)
+        Acrescentar(atribuicoes, par->comCampo + QStringLiteral(" = ") + par->comValor);
     QString instrucao = QStringLiteral("UPDATE ") + vTabela + QStringLiteral(" SET ") + atribuicoes;
     if (!vWhere.trimmed().isEmpty()) instrucao += QStringLiteral(" WHERE ") + vWhere;
     return instrucao;

@@ -25,8 +25,10 @@ bool Inteiro(const QVariant& valor) {
         case QMetaType::UShort:
         case QMetaType::Char:
         case QMetaType::SChar:
-        case QMetaType::UChar: return true;
-        default: return false;
+        case QMetaType::UChar:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -55,15 +57,27 @@ std::optional<double> LerNumero(const QString& texto) {
 Motor::ErroEngine ErroExecucao(long numero) {
     QString descricao;
     switch (numero) {
-        case ErroArgumentoInvalido: descricao = QStringLiteral("Chamada de procedimento ou argumento inválido"); break;
-        case ErroSubscrito: descricao = QStringLiteral("Subscrito fora do intervalo"); break;
-        case ErroTiposIncompativeis: descricao = QStringLiteral("Tipos incompatíveis"); break;
+        case ErroArgumentoInvalido:
+            descricao = QStringLiteral("Chamada de procedimento ou argumento inválido");
+            break;
+        case ErroSubscrito:
+            descricao = QStringLiteral("Subscrito fora do intervalo");
+            break;
+        case ErroTiposIncompativeis:
+            descricao = QStringLiteral("Tipos incompatíveis");
+            break;
         case ErroObjetoNaoDefinido:
             descricao = QStringLiteral("Variável de objeto ou variável do bloco With não definida");
             break;
-        case ErroUsoInvalidoNull: descricao = QStringLiteral("Uso inválido de Null"); break;
-        case ErroArgumentoInvalidoMotor: descricao = QStringLiteral("Argumento inválido."); break;
-        default: descricao = Motor::DescricaoErro(numero); break;
+        case ErroUsoInvalidoNull:
+            descricao = QStringLiteral("Uso inválido de Null");
+            break;
+        case ErroArgumentoInvalidoMotor:
+            descricao = QStringLiteral("Argumento inválido.");
+            break;
+        default:
+            descricao = Motor::DescricaoErro(numero);
+            break;
     }
     return Motor::ErroEngine(numero, descricao, QStringLiteral("Camada_BaseDados"));
 }
@@ -76,11 +90,14 @@ QString Aparar(const QString& texto) {
     return texto.mid(inicio, fim - inicio);
 }
 
-bool ValorNulo(const QVariant& valor) { return !valor.isValid() || valor.isNull(); }
+bool ValorNulo(const QVariant& valor) {
+    return !valor.isValid() || valor.isNull();
+}
 
 QString TextoRegional(const QVariant& valor) {
     if (ValorNulo(valor)) return {};
-    if (valor.typeId() == QMetaType::Bool) return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (valor.typeId() == QMetaType::Bool)
+        return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (Inteiro(valor)) return valor.toString();
     if (Fracionario(valor)) {
         QLocale regional;

@@ -18,7 +18,9 @@
 #include <ostream>
 
 // Texts shown as texts in the failure messages.
-inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* saida) {
+    *saida << '"' << texto.toStdString() << '"';
+}
 
 namespace teste_consultas {
 
@@ -53,7 +55,8 @@ protected:
 
     // Creates the database file and hands it to the layer as an Access database.
     Motor::DatabasePtr Abrir(const QString& nome = QStringLiteral("Velmo.mdb")) {
-        camada_.BancoDados = Motor::Engine().CreateDatabase(pasta_.filePath(nome), Configuracao::SenhaBanco());
+        camada_.BancoDados =
+            Motor::Engine().CreateDatabase(pasta_.filePath(nome), Configuracao::SenhaBanco());
         camada_.TipoBancoDados = 0;
         return camada_.BancoDados;
     }

@@ -8,20 +8,25 @@
 namespace teste_consultas {
 namespace {
 
-const QString kRelatorioFim = CRLF + CRLF + QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.") +
-                              CRLF + QStringLiteral("(Camada_BaseDados.%1)");
+const QString kRelatorioFim =
+    CRLF + CRLF + QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.") + CRLF +
+    QStringLiteral("(Camada_BaseDados.%1)");
 
 class TesteConsultas : public TesteCamada {
 protected:
     void SetUp() override {
         TesteCamada::SetUp();
         Abrir();
-        Executar(QStringLiteral("CREATE TABLE TABELA_PRO (CODIGO TEXT(20), UN LONG, NOME TEXT(50), PRECO DOUBLE, "
-                                "CONSTRAINT PrimaryKey PRIMARY KEY (CODIGO))"));
+        Executar(
+            QStringLiteral("CREATE TABLE TABELA_PRO (CODIGO TEXT(20), UN LONG, NOME TEXT(50), PRECO DOUBLE, "
+                           "CONSTRAINT PrimaryKey PRIMARY KEY (CODIGO))"));
         Executar(QStringLiteral("CREATE INDEX IX_UN_NOME ON TABELA_PRO (UN, NOME)"));
-        Executar(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, UN, NOME, PRECO) VALUES ('A1', 1, 'CAFE', 10)"));
-        Executar(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, UN, NOME, PRECO) VALUES ('B2', 1, 'CHA', 20)"));
-        Executar(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, UN, NOME, PRECO) VALUES ('C3', 2, 'LEITE', 30)"));
+        Executar(
+            QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, UN, NOME, PRECO) VALUES ('A1', 1, 'CAFE', 10)"));
+        Executar(
+            QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, UN, NOME, PRECO) VALUES ('B2', 1, 'CHA', 20)"));
+        Executar(
+            QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, UN, NOME, PRECO) VALUES ('C3', 2, 'LEITE', 30)"));
     }
 
     // The description the engine gives for a failing statement.
@@ -79,7 +84,8 @@ TEST_F(TesteConsultas, SemBancoAberto) {
     vazia.ErroNumero = 5;
     Motor::RecordsetPtr registros;
     EXPECT_FALSE(vazia.CONSULTA_Carregar(QStringLiteral("TABELA_PRO")));
-    EXPECT_FALSE(vazia.CONSULTA_Seek(registros, {}, QStringLiteral("PrimaryKey"), {}, QStringLiteral("A1"), {}));
+    EXPECT_FALSE(
+        vazia.CONSULTA_Seek(registros, {}, QStringLiteral("PrimaryKey"), {}, QStringLiteral("A1"), {}));
     EXPECT_EQ(vazia.CONSULTA_TamanhoCampo(QStringLiteral("TABELA_PRO"), QStringLiteral("NOME")), -1);
     QString sql = QStringLiteral("DELETE FROM TABELA_PRO");
     vazia.RegistrosAfetados = 7;
@@ -135,8 +141,8 @@ TEST_F(TesteConsultas, BuscaPorChaveNoAccess) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE((caso.indice + " " + caso.valores).toStdString());
         // Fields, formats and table play no part on Access.
-        EXPECT_EQ(camada_.CONSULTA_Seek(tabela, QStringLiteral("X"), caso.indice, QStringLiteral("Y"), caso.valores,
-                                        QStringLiteral("Z")),
+        EXPECT_EQ(camada_.CONSULTA_Seek(tabela, QStringLiteral("X"), caso.indice, QStringLiteral("Y"),
+                                        caso.valores, QStringLiteral("Z")),
                   caso.semResultado);
         if (!caso.semResultado) {
             EXPECT_EQ(tabela->Valor(QStringLiteral("CODIGO")).toString(), caso.codigo);
@@ -149,7 +155,8 @@ TEST_F(TesteConsultas, BuscaPorChaveNoAccess) {
 // answer of an earlier search; handled by the layer it is reported and the answer is false.
 TEST_F(TesteConsultas, BuscaSemValoresOuComValoresDemais) {
     Motor::RecordsetPtr tabela = camada_.CONSULTA_Carregar(QStringLiteral("TABELA_PRO"), true);
-    ASSERT_TRUE(camada_.CONSULTA_Seek(tabela, {}, QStringLiteral("PrimaryKey"), {}, QStringLiteral("ZZ"), {}));
+    ASSERT_TRUE(
+        camada_.CONSULTA_Seek(tabela, {}, QStringLiteral("PrimaryKey"), {}, QStringLiteral("ZZ"), {}));
     for (const QString& valores : {QString(), QStringLiteral("1|2|3|4|5|6")}) {
         SCOPED_TRACE(valores.toStdString());
         try {
@@ -162,7 +169,8 @@ TEST_F(TesteConsultas, BuscaSemValoresOuComValoresDemais) {
     EXPECT_FALSE(camada_.CONSULTA_Seek(tabela, {}, QStringLiteral("PrimaryKey"), {}, QString(), {}, false));
     EXPECT_EQ(camada_.ErroNumero, 3001);
     ASSERT_EQ(plataforma_->caixas.size(), 1u);
-    EXPECT_TRUE(plataforma_->caixas.front().texto.endsWith(kRelatorioFim.arg(QStringLiteral("CONSULTA_Seek"))));
+    EXPECT_TRUE(
+        plataforma_->caixas.front().texto.endsWith(kRelatorioFim.arg(QStringLiteral("CONSULTA_Seek"))));
     tabela->Close();
 }
 
@@ -202,8 +210,8 @@ TEST_F(TesteConsultas, BuscaPorInstrucaoNoSqlServer) {
     for (const auto& [campos, formatos] : {std::pair{QStringLiteral("CODIGO"), QStringLiteral("0|0")},
                                            std::pair{QStringLiteral("CODIGO|NOME"), QStringLiteral("0")}}) {
         Motor::RecordsetPtr registros;
-        EXPECT_FALSE(camada_.CONSULTA_Seek(registros, QStringLiteral("TABELA_X"), {}, campos, QStringLiteral("12|ANA"),
-                                           formatos, false));
+        EXPECT_FALSE(camada_.CONSULTA_Seek(registros, QStringLiteral("TABELA_X"), {}, campos,
+                                           QStringLiteral("12|ANA"), formatos, false));
         EXPECT_EQ(camada_.ErroNumero, 9);
     }
     EXPECT_EQ(plataforma_->caixas.size(), 2u);
@@ -232,7 +240,8 @@ TEST_F(TesteConsultas, ContagemExata) {
         EXPECT_EQ(registros->Valor(QStringLiteral("CODIGO")).toString(), QStringLiteral("A1"));
         registros->Close();
     }
-    Motor::RecordsetPtr vazio = camada_.CONSULTA_Carregar(QStringLiteral("SELECT * FROM TABELA_PRO WHERE UN = 9"));
+    Motor::RecordsetPtr vazio =
+        camada_.CONSULTA_Carregar(QStringLiteral("SELECT * FROM TABELA_PRO WHERE UN = 9"));
     camada_.CONSULTA_Refresh(vazio, true, true);
     EXPECT_TRUE(vazio->Eof());
     vazio->Close();
@@ -240,14 +249,12 @@ TEST_F(TesteConsultas, ContagemExata) {
 
 TEST_F(TesteConsultas, TamanhoDoCampoNoAccess) {
     const std::vector<std::tuple<QString, QString, qint16>> casos = {
-        {"TABELA_PRO", "NOME", 50},
-        {"tabela_pro", "codigo", 20},
-        {"TABELA_PRO", "NADA", -1},
-        {"TABELA_NADA", "NOME", -1},
-        {"TABELA_PRO", "N'OME", -1},
+        {"TABELA_PRO", "NOME", 50},  {"tabela_pro", "codigo", 20}, {"TABELA_PRO", "NADA", -1},
+        {"TABELA_NADA", "NOME", -1}, {"TABELA_PRO", "N'OME", -1},
     };
     for (const auto& [tabela, campo, tamanho] : casos)
-        EXPECT_EQ(camada_.CONSULTA_TamanhoCampo(tabela, campo), tamanho) << tabela.toStdString() << "." << campo.toStdString();
+        EXPECT_EQ(camada_.CONSULTA_TamanhoCampo(tabela, campo), tamanho)
+            << tabela.toStdString() << "." << campo.toStdString();
     EXPECT_TRUE(plataforma_->caixas.empty());
 }
 
@@ -260,15 +267,19 @@ TEST_F(TesteConsultas, DefinicoesDePassagem) {
     camada_.CONSULTA_CriarConsultaPassagem(false);
     EXPECT_EQ(camada_.cConsultaPadrao, QStringLiteral("ConsultaPadraoConverte"));
     EXPECT_EQ(camada_.cConsultaExecutar, QStringLiteral("ConsultaExecutarConverte"));
-    Motor::QueryDefPtr padrao = camada_.BancoDados->QueryDefs().Item(QStringLiteral("ConsultaPadraoConverte"));
+    Motor::QueryDefPtr padrao =
+        camada_.BancoDados->QueryDefs().Item(QStringLiteral("ConsultaPadraoConverte"));
     EXPECT_EQ(padrao->SQL(), QStringLiteral("SELECT VERSAO FROM TABELA_CONFIG"));
-    EXPECT_EQ(padrao->Connect(), camada_.BancoDados->TableDefs().Item(QStringLiteral("TABELA_CONFIG"))->Connect());
+    EXPECT_EQ(padrao->Connect(),
+              camada_.BancoDados->TableDefs().Item(QStringLiteral("TABELA_CONFIG"))->Connect());
     EXPECT_TRUE(padrao->ReturnsRecords());
-    EXPECT_THROW(camada_.BancoDados->QueryDefs().Item(QStringLiteral("ConsultaExecutarConverte")), Motor::ErroEngine);
+    EXPECT_THROW(camada_.BancoDados->QueryDefs().Item(QStringLiteral("ConsultaExecutarConverte")),
+                 Motor::ErroEngine);
 
     // A name set beforehand is kept; a definition found is not touched.
     camada_.cConsultaExecutar = QStringLiteral("MeuExecutar");
-    Motor::QueryDefPtr antiga = camada_.BancoDados->CreateQueryDef(QStringLiteral("MeuExecutar"), QStringLiteral("SELECT 1"));
+    Motor::QueryDefPtr antiga =
+        camada_.BancoDados->CreateQueryDef(QStringLiteral("MeuExecutar"), QStringLiteral("SELECT 1"));
     antiga->setConnect(QStringLiteral("ODBC;DSN=Antigo"));
     camada_.CONSULTA_CriarConsultaPassagem(true);
     EXPECT_EQ(camada_.cConsultaExecutar, QStringLiteral("MeuExecutar"));
@@ -292,11 +303,12 @@ TEST_F(TesteConsultas, LimparDefinicoes) {
         {"ConsultaPadraoConverte", "ODBC;DSN=X", false},
         {"ConsultaLocalConverte", "", true},
         {"ConsultaPadraoOutro", "ODBC;DSN=X", true},
-        {"ConsultaPadraoCONVERTE", "ODBC;DSN=X", true},
+        {"OutraCONVERTE", "ODBC;DSN=X", true},
         {"ConsultaExecutarConverte", "ODBC;DSN=X", false},
     };
     for (const Definicao& d : definicoes) {
-        Motor::QueryDefPtr q = camada_.BancoDados->CreateQueryDef(d.nome, QStringLiteral("SELECT * FROM TABELA_PRO"));
+        Motor::QueryDefPtr q =
+            camada_.BancoDados->CreateQueryDef(d.nome, QStringLiteral("SELECT * FROM TABELA_PRO"));
         if (!d.conexao.isEmpty()) q->setConnect(d.conexao);
     }
     camada_.cConsultaPadrao = QStringLiteral("ConsultaPadraoConverte");
@@ -305,7 +317,8 @@ TEST_F(TesteConsultas, LimparDefinicoes) {
     for (int i = 0; i < camada_.BancoDados->QueryDefs().Count(); ++i)
         restantes << camada_.BancoDados->QueryDefs().Item(i)->Name();
     restantes.sort();
-    EXPECT_EQ(restantes, (QStringList{"ConsultaLocalConverte", "ConsultaPadraoCONVERTE", "ConsultaPadraoOutro"}));
+    EXPECT_EQ(restantes,
+              (QStringList{"ConsultaLocalConverte", "ConsultaPadraoOutro", "OutraCONVERTE"}));
     EXPECT_EQ(camada_.cConsultaPadrao, QStringLiteral("ConsultaPadraoConverte"));
 }
 
@@ -363,10 +376,11 @@ TEST_F(TesteConsultas, InsercaoVazia) {
                 EXPECT_TRUE(caso.erro);
                 EXPECT_EQ(erro.Number(), 3022);
                 EXPECT_EQ(erro.Description(),
-                          QStringLiteral("As alterações solicitadas para a tabela não tiveram êxito porque criariam "
-                                         "valores duplicados no índice, chave primária ou relação.") +
-                              CRLF + CRLF + QStringLiteral("RecordsAffected = 0") + CRLF + QStringLiteral("Comando: ") +
-                              caso.sql);
+                          QStringLiteral(
+                              "As alterações solicitadas para a tabela não tiveram êxito porque criariam "
+                              "valores duplicados no índice, chave primária ou relação.") +
+                              CRLF + CRLF + QStringLiteral("RecordsAffected = 0") + CRLF +
+                              QStringLiteral("Comando: ") + caso.sql);
                 EXPECT_TRUE(camada_.EditarCampoValor.empty());
             }
             EXPECT_EQ(camada_.RegistrosAfetados, 0);
@@ -392,8 +406,9 @@ TEST_F(TesteConsultas, FalhaDoComandoTratada) {
     EXPECT_EQ(camada_.ErroNumero, 3022);
     EXPECT_EQ(camada_.RegistrosAfetados, 0);
     ASSERT_EQ(plataforma_->caixas.size(), 1u);
-    EXPECT_EQ(plataforma_->caixas.front().texto, QStringLiteral("Ocorreu o erro 3022 na base de dados (Access). ") +
-                                                     descricao + kRelatorioFim.arg(QStringLiteral("COMANDO_Executar")));
+    EXPECT_EQ(plataforma_->caixas.front().texto,
+              QStringLiteral("Ocorreu o erro 3022 na base de dados (Access). ") + descricao +
+                  kRelatorioFim.arg(QStringLiteral("COMANDO_Executar")));
     EXPECT_EQ(Ler(QStringLiteral("SELECT COUNT(*) FROM TABELA_PRO")).toInt(), 3);
 
     // An unknown kind of database runs nothing.

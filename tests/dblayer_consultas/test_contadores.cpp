@@ -27,24 +27,26 @@ const std::vector<Membro>& Familia() {
     static const std::vector<Membro> familia = {
         {&C::Editar_Buscar_CodigoFluxo, &C::Editar_Trocar_CodigoFluxo, &C::CodigoFluxoTemp, "TABELA_FLUXO",
          "CODIGO_FLUXO", "CODIGO", "DATA_INCLUSAO"},
-        {&C::Editar_Buscar_CodigoMov, &C::Editar_Trocar_CodigoMov, &C::CodigoMovTemp, "TABELA_MOV", "CODIGO_CONTADOR",
-         "CONTADOR", "DATA_INCLUSAO"},
+        {&C::Editar_Buscar_CodigoMov, &C::Editar_Trocar_CodigoMov, &C::CodigoMovTemp, "TABELA_MOV",
+         "CODIGO_CONTADOR", "CONTADOR", "DATA_INCLUSAO"},
         {&C::Editar_Buscar_CodigoMovBancaria, &C::Editar_Trocar_CodigoMovBancaria, &C::CodigoMovBancariaTemp,
          "TABELA_MOV_BANCARIA", "CODIGO_MOV_BANCARIA", "CODIGO", "DATA_INCLUSAO"},
-        {&C::Editar_Buscar_CodigoCheque, &C::Editar_Trocar_CodigoCheque, &C::CodigoChequeTemp, "TABELA_CHEQUE",
-         "CODIGO", "CONTADOR", "DATA_INCLUSAO"},
-        {&C::Editar_Buscar_CodigoCredito, &C::Editar_Trocar_CodigoCredito, &C::CodigoCreditoTemp, "TABELA_CREDITOS",
-         "CODIGO_CONTADOR", "CODIGO", "DATA_ATUALIZADO"},
-        {&C::Editar_Buscar_CodigoSenha, &C::Editar_Trocar_CodigoSenha, &C::CodigoSenhaTemp, "TABELA_USO_SENHA",
-         "CODIGO_CONTADOR", "CONTADOR", "DATA_INCLUSAO"},
-        {&C::Editar_Buscar_CodigoCupom, &C::Editar_Trocar_CodigoCupom, &C::CodigoCupomTemp, "TABELA_USO_CUPONS",
-         "CODIGO_CONTADOR", "CONTADOR", "DATA_ATUALIZADO"},
+        {&C::Editar_Buscar_CodigoCheque, &C::Editar_Trocar_CodigoCheque, &C::CodigoChequeTemp,
+         "TABELA_CHEQUE", "CODIGO", "CONTADOR", "DATA_INCLUSAO"},
+        {&C::Editar_Buscar_CodigoCredito, &C::Editar_Trocar_CodigoCredito, &C::CodigoCreditoTemp,
+         "TABELA_CREDITOS", "CODIGO_CONTADOR", "CODIGO", "DATA_ATUALIZADO"},
+        {&C::Editar_Buscar_CodigoSenha, &C::Editar_Trocar_CodigoSenha, &C::CodigoSenhaTemp,
+         "TABELA_USO_SENHA", "CODIGO_CONTADOR", "CONTADOR", "DATA_INCLUSAO"},
+        {&C::Editar_Buscar_CodigoCupom, &C::Editar_Trocar_CodigoCupom, &C::CodigoCupomTemp,
+         "TABELA_USO_CUPONS", "CODIGO_CONTADOR", "CONTADOR", "DATA_ATUALIZADO"},
     };
     return familia;
 }
 
 // The random number that makes the random part n.
-double Aleatorio(int n) { return (n - 0.5) / 987.0; }
+double Aleatorio(int n) {
+    return (n - 0.5) / 987.0;
+}
 
 const QDate kHoje(2024, 3, 15);
 
@@ -111,16 +113,20 @@ TEST_F(TesteContadores, TrocaNosSeteMembros) {
     for (const Membro& m : Familia()) {
         SCOPED_TRACE(m.tabela.toStdString());
         CriarTabela(m);
-        Executar(QStringLiteral("INSERT INTO %1 (%2, %3, NOME) VALUES (122, 0, 'ANTIGA')").arg(m.tabela, m.contador, m.chave));
+        Executar(QStringLiteral("INSERT INTO %1 (%2, %3, NOME) VALUES (122, 0, 'ANTIGA')")
+                     .arg(m.tabela, m.contador, m.chave));
         plataforma_->aleatorios.push_back(Aleatorio(5));
         Inserir(m);
         EXPECT_EQ(camada_.*m.temporario, QStringLiteral("100000123"));
         const QString consulta = QStringLiteral("SELECT %1 FROM %2 WHERE NOME = 'LINHA'");
         EXPECT_EQ(Ler(consulta.arg(m.chave, m.tabela)).toLongLong(), 100000123);
         EXPECT_EQ(Ler(consulta.arg(m.data, m.tabela)).toDateTime(), QDateTime(kHoje, QTime(0, 0)));
-        EXPECT_EQ(Ler(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = -5000799").arg(m.tabela, m.chave)).toInt(), 0);
+        EXPECT_EQ(
+            Ler(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = -5000799").arg(m.tabela, m.chave)).toInt(),
+            0);
         // The old row keeps its key and has no date.
-        EXPECT_TRUE(Ler(QStringLiteral("SELECT %1 FROM %2 WHERE NOME = 'ANTIGA'").arg(m.data, m.tabela)).isNull());
+        EXPECT_TRUE(
+            Ler(QStringLiteral("SELECT %1 FROM %2 WHERE NOME = 'ANTIGA'").arg(m.data, m.tabela)).isNull());
         EXPECT_TRUE(camada_.EditarCampoValor.empty());
     }
     EXPECT_TRUE(plataforma_->caixas.empty());
@@ -136,8 +142,9 @@ TEST_F(TesteContadores, MaiorChave) {
     plataforma_->aleatorios.push_back(Aleatorio(5));
     Inserir(fluxo, 47483647);
     EXPECT_EQ(camada_.CodigoFluxoTemp, QStringLiteral("2147483647"));
-    EXPECT_EQ(Ler(QStringLiteral("SELECT CODIGO_FLUXO FROM TABELA_FLUXO WHERE CODIGO = 47483647")).toLongLong(),
-              2147483647LL);
+    EXPECT_EQ(
+        Ler(QStringLiteral("SELECT CODIGO_FLUXO FROM TABELA_FLUXO WHERE CODIGO = 47483647")).toLongLong(),
+        2147483647LL);
 
     struct Caso {
         qint16 unidade;
@@ -153,9 +160,10 @@ TEST_F(TesteContadores, MaiorChave) {
             EXPECT_EQ(erro.Number(), 6);
         }
         EXPECT_EQ(camada_.CodigoFluxoTemp, QStringLiteral("-6000799"));
-        EXPECT_EQ(Ler(QStringLiteral("SELECT CODIGO_FLUXO FROM TABELA_FLUXO WHERE CODIGO = %1").arg(caso.contador))
-                      .toLongLong(),
-                  -6000799);
+        EXPECT_EQ(
+            Ler(QStringLiteral("SELECT CODIGO_FLUXO FROM TABELA_FLUXO WHERE CODIGO = %1").arg(caso.contador))
+                .toLongLong(),
+            -6000799);
         Executar(QStringLiteral("DELETE FROM TABELA_FLUXO WHERE CODIGO_FLUXO = -6000799"));
     }
     EXPECT_TRUE(plataforma_->caixas.empty());
@@ -238,18 +246,21 @@ TEST_F(TesteContadores, FalhasDaTroca) {
         EXPECT_EQ(erro.Number(), 91);
     }
     ASSERT_EQ(plataforma_->caixas.size(), 1u);
-    EXPECT_TRUE(plataforma_->caixas.front().texto.endsWith(QStringLiteral("(Camada_BaseDados.CONSULTA_Carregar)")));
+    EXPECT_TRUE(
+        plataforma_->caixas.front().texto.endsWith(QStringLiteral("(Camada_BaseDados.CONSULTA_Carregar)")));
     EXPECT_EQ(camada_.CodigoMovTemp, QStringLiteral("-5000799"));
 
     // TABELA_MOV without its date column: the UPDATE of the swap fails.
-    Executar(QStringLiteral("CREATE TABLE TABELA_MOV (CONTADOR COUNTER, CODIGO_CONTADOR LONG, NOME TEXT(20))"));
+    Executar(
+        QStringLiteral("CREATE TABLE TABELA_MOV (CONTADOR COUNTER, CODIGO_CONTADOR LONG, NOME TEXT(20))"));
     Executar(QStringLiteral("INSERT INTO TABELA_MOV (CONTADOR, CODIGO_CONTADOR) VALUES (7, -5000799)"));
     plataforma_->caixas.clear();
     camada_.Editar_Trocar_CodigoMov();
     ASSERT_EQ(plataforma_->caixas.size(), 1u);
     EXPECT_TRUE(plataforma_->caixas.front().texto.contains(
         QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.")));
-    EXPECT_TRUE(plataforma_->caixas.front().texto.endsWith(QStringLiteral("(Camada_BaseDados.COMANDO_Executar)")));
+    EXPECT_TRUE(
+        plataforma_->caixas.front().texto.endsWith(QStringLiteral("(Camada_BaseDados.COMANDO_Executar)")));
     EXPECT_EQ(camada_.CodigoMovTemp, QStringLiteral("100000007"));
     EXPECT_EQ(Ler(QStringLiteral("SELECT CODIGO_CONTADOR FROM TABELA_MOV")).toLongLong(), -5000799);
 }

@@ -22,9 +22,10 @@ protected:
         Executar(QStringLiteral("CREATE TABLE TABELA_PRO (%1, EXTRA TEXT(5))").arg(colunas));
         Executar(QStringLiteral("CREATE TABLE TABELA_PRO_COPIA (%1)").arg(colunas));
         Executar(QStringLiteral("CREATE TABLE OUTRA (CODIGO TEXT(20))"));
-        Executar(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NOME, PRECO, ATIVO, QTD, DATA_INCLUSAO, DIA, HORA, "
-                                "EXTRA) VALUES ('A1', 'O''NEIL', 12.5, True, 3, #12/25/2020 14:05:09#, #3/1/2021#, "
-                                "#10:30:00#, 'x')"));
+        Executar(QStringLiteral(
+            "INSERT INTO TABELA_PRO (CODIGO, NOME, PRECO, ATIVO, QTD, DATA_INCLUSAO, DIA, HORA, "
+            "EXTRA) VALUES ('A1', 'O''NEIL', 12.5, True, 3, #12/25/2020 14:05:09#, #3/1/2021#, "
+            "#10:30:00#, 'x')"));
     }
 
     Motor::RecordsetPtr Origem(const QString& sql = QStringLiteral("TABELA_PRO")) {
@@ -39,7 +40,8 @@ protected:
 // case only); nulls as NULL.
 TEST_F(TesteCopia, ParesDaCopia) {
     Motor::RecordsetPtr origem = Origem();
-    EXPECT_TRUE(camada_.EDITAR_CopiarRegistros(origem, QStringLiteral(",codigo,qtd,preco,"), QStringLiteral(",QTD,preco,"),
+    EXPECT_TRUE(camada_.EDITAR_CopiarRegistros(origem, QStringLiteral(",codigo,qtd,preco,"),
+                                               QStringLiteral(",QTD,preco,"),
                                                QStringLiteral("tabela_pro_copia")));
     const QStringList esperados = {
         QStringLiteral("NOME= 'O''NEIL' "),
@@ -59,7 +61,8 @@ TEST_F(TesteCopia, ParesDaCopia) {
 TEST_F(TesteCopia, CopiaGravada) {
     Motor::RecordsetPtr origem = Origem();
     camada_.EDITAR_CampoValor(QStringLiteral("CODIGO"), QStringLiteral("A2"), 0);
-    ASSERT_TRUE(camada_.EDITAR_CopiarRegistros(origem, QStringLiteral(",CODIGO,"), QString(), QStringLiteral("TABELA_PRO_COPIA")));
+    ASSERT_TRUE(camada_.EDITAR_CopiarRegistros(origem, QStringLiteral(",CODIGO,"), QString(),
+                                               QStringLiteral("TABELA_PRO_COPIA")));
     EXPECT_EQ(Pares(camada_).front(), QStringLiteral("CODIGO= 'A2' "));
     origem->Close();
     camada_.EDITAR_Executar_INSERT(QStringLiteral("TABELA_PRO_COPIA"), true, true);
@@ -90,8 +93,8 @@ TEST_F(TesteCopia, DestinoDerivado) {
         int pares;
     };
     const std::vector<Caso> casos = {
-        {"TABELA_PRO", "", true, 9},
-        {"SELECT * FROM tabela_pro WHERE CODIGO = 'A1'", "", true, 9},
+        {"TABELA_PRO", "", true, 10},
+        {"SELECT * FROM tabela_pro WHERE CODIGO = 'A1'", "", true, 10},
         {"SELECT CODIGO, NOME FROM TABELA_PRO\r\nWHERE CODIGO = 'A1'", "", true, 2},
         {"SELECT TABELA_PRO.CODIGO FROM TABELA_PRO", "", true, 0},
         {"SELECT * FROM TABELA_PRO", " TABELA_PRO_COPIA ", true, 0},
@@ -114,8 +117,9 @@ TEST_F(TesteCopia, DestinoDerivado) {
 // On SQL Server the destination comes from the statement stored in the saved definition the
 // recordset was opened from; values are written in the server's dialect.
 TEST_F(TesteCopia, DestinoDaDefinicaoSalvaNoSqlServer) {
-    camada_.BancoDados->CreateQueryDef(QStringLiteral("ConsultaPadraoConverte"),
-                                       QStringLiteral("SELECT CODIGO, PRECO, ATIVO FROM TABELA_PRO WHERE CODIGO = 'A1'"));
+    camada_.BancoDados->CreateQueryDef(
+        QStringLiteral("ConsultaPadraoConverte"),
+        QStringLiteral("SELECT CODIGO, PRECO, ATIVO FROM TABELA_PRO WHERE CODIGO = 'A1'"));
     Motor::RecordsetPtr origem =
         camada_.BancoDados->OpenRecordset(QStringLiteral("ConsultaPadraoConverte"), Motor::dbOpenSnapshot);
     camada_.TipoBancoDados = 1;

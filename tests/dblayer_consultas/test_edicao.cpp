@@ -40,7 +40,8 @@ TEST_F(TesteEdicao, ValoresDosSeteTiposNosDoisDialetos) {
         {"quatro casas", 1.23456, 2, "1.2346", "(1.2346)"},
         {"expressão", QStringLiteral("PRECO * 2"), 2, "PRECO * 2", "(PRECO * 2)"},
         {"data", QDate(2020, 12, 25), 3, " CDBL(CVDATE('25/12/2020')) ", " '2020/12/25' "},
-        {"data em texto", QStringLiteral(" 25/12/2020 "), 3, " CDBL(CVDATE('25/12/2020')) ", " '2020/12/25' "},
+        {"data em texto", QStringLiteral(" 25/12/2020 "), 3, " CDBL(CVDATE('25/12/2020')) ",
+         " '2020/12/25' "},
         {"data com hora só a data", QDateTime(QDate(2020, 12, 25), QTime(14, 5, 9)), 3,
          " CDBL(CVDATE('25/12/2020')) ", " '2020/12/25' "},
         {"data e hora", QDateTime(QDate(2020, 12, 25), QTime(14, 5, 9)), 4,
@@ -68,11 +69,9 @@ TEST_F(TesteEdicao, ValoresDosSeteTiposNosDoisDialetos) {
 // A decimal reaches the statement with a point whatever the regional decimal separator, both from
 // a number and from the text the user typed in the regional form.
 TEST_F(TesteEdicao, DecimalComPontoEmQualquerRegiao) {
-    const std::vector<QLocale> regioes = {kBrasil,
-                                          QLocale(QLocale::English, QLocale::UnitedStates),
-                                          QLocale(QLocale::German, QLocale::Germany),
-                                          QLocale(QLocale::French, QLocale::France),
-                                          QLocale(QLocale::Swedish, QLocale::Sweden)};
+    const std::vector<QLocale> regioes = {
+        kBrasil, QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+        QLocale(QLocale::French, QLocale::France), QLocale(QLocale::Swedish, QLocale::Sweden)};
     for (const QLocale& regiao : regioes) {
         LocalRegional local(regiao);
         SCOPED_TRACE(regiao.name().toStdString());
@@ -122,10 +121,14 @@ TEST_F(TesteEdicao, TextoDoUpdate) {
         camada_.EDITAR_Limpar();
         camada_.EDITAR_CampoValor(QStringLiteral("Base_PIS"), 100, 2);
         camada_.EDITAR_CampoValor(QStringLiteral("NCM"), 1234, 0);
-        const QString sql =
-            camada_.Func_Get_SQL_EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"), QStringLiteral("Codigo = '7'"));
-        EXPECT_EQ(sql, tipo == 0 ? QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 100, NCM =  '1234'  WHERE Codigo = '7'")
-                                 : QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = (100), NCM =  '1234'  WHERE Codigo = '7'"));
+        const QString sql = camada_.Func_Get_SQL_EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"),
+                                                                        QStringLiteral("Codigo = '7'"));
+        EXPECT_EQ(
+            sql,
+            tipo == 0
+                ? QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 100, NCM =  '1234'  WHERE Codigo = '7'")
+                : QStringLiteral(
+                      "UPDATE TABELA_PRO SET Base_PIS = (100), NCM =  '1234'  WHERE Codigo = '7'"));
         EXPECT_EQ(camada_.EditarCampoValor.size(), 2u);
     }
     // No condition: no WHERE, and no guard in the text builder.
@@ -139,11 +142,14 @@ protected:
     void SetUp() override {
         TesteEdicao::SetUp();
         Abrir();
-        Executar(QStringLiteral("CREATE TABLE TABELA_PRO (Codigo TEXT(20), Descricao TEXT(50), Base_PIS DOUBLE, "
-                                "Aliquota_PIS DOUBLE, Base_Cofins DOUBLE, Aliquota_Cofins DOUBLE, "
-                                "DATA_ATUALIZADO DATETIME, DATA_KVT DATETIME, DATA_WEB DATETIME, Ativo YESNO)"));
-        Executar(QStringLiteral("INSERT INTO TABELA_PRO (Codigo, Descricao, Base_PIS) VALUES ('7', 'CAFE', 0)"));
-        Executar(QStringLiteral("INSERT INTO TABELA_PRO (Codigo, Descricao, Base_PIS) VALUES ('8', 'CHA', 0)"));
+        Executar(
+            QStringLiteral("CREATE TABLE TABELA_PRO (Codigo TEXT(20), Descricao TEXT(50), Base_PIS DOUBLE, "
+                           "Aliquota_PIS DOUBLE, Base_Cofins DOUBLE, Aliquota_Cofins DOUBLE, "
+                           "DATA_ATUALIZADO DATETIME, DATA_KVT DATETIME, DATA_WEB DATETIME, Ativo YESNO)"));
+        Executar(
+            QStringLiteral("INSERT INTO TABELA_PRO (Codigo, Descricao, Base_PIS) VALUES ('7', 'CAFE', 0)"));
+        Executar(
+            QStringLiteral("INSERT INTO TABELA_PRO (Codigo, Descricao, Base_PIS) VALUES ('8', 'CHA', 0)"));
         Executar(QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, VERSAO TEXT(20))"));
         Executar(QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (1, '11.0')"));
         Executar(QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (2, '11.0')"));
@@ -170,17 +176,22 @@ TEST_F(TesteEdicaoBanco, AtualizacaoDoProdutoEmVariasRegioes) {
         camada_.EDITAR_CampoValor(QStringLiteral("DATA_ATUALIZADO"), hoje, 3);
         camada_.EDITAR_CampoValor(QStringLiteral("DATA_KVT"), hoje, 3);
         camada_.EDITAR_CampoValor(QStringLiteral("DATA_WEB"), hoje, 3);
-        camada_.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"), QStringLiteral("Codigo = '7'"), true, false, 3);
+        camada_.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"), QStringLiteral("Codigo = '7'"), true,
+                                       false, 3);
 
         EXPECT_EQ(camada_.RegistrosAfetados, 1);
         EXPECT_TRUE(camada_.EditarCampoValor.empty());
-        EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT Base_PIS FROM TABELA_PRO WHERE Codigo = '7'")).toDouble(), 100);
-        EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT Aliquota_PIS FROM TABELA_PRO WHERE Codigo = '7'")).toDouble(), 0.165);
-        EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT Aliquota_Cofins FROM TABELA_PRO WHERE Codigo = '7'")).toDouble(),
-                         0.76);
+        EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT Base_PIS FROM TABELA_PRO WHERE Codigo = '7'")).toDouble(),
+                         100);
+        EXPECT_DOUBLE_EQ(
+            Ler(QStringLiteral("SELECT Aliquota_PIS FROM TABELA_PRO WHERE Codigo = '7'")).toDouble(), 0.165);
+        EXPECT_DOUBLE_EQ(
+            Ler(QStringLiteral("SELECT Aliquota_Cofins FROM TABELA_PRO WHERE Codigo = '7'")).toDouble(),
+            0.76);
         EXPECT_EQ(Ler(QStringLiteral("SELECT DATA_KVT FROM TABELA_PRO WHERE Codigo = '7'")).toDateTime(),
                   QDateTime(hoje, QTime(0, 0)));
-        EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT Base_PIS FROM TABELA_PRO WHERE Codigo = '8'")).toDouble(), 0);
+        EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT Base_PIS FROM TABELA_PRO WHERE Codigo = '8'")).toDouble(),
+                         0);
     }
 }
 
@@ -190,21 +201,24 @@ TEST_F(TesteEdicaoBanco, GuardaDoUpdateSemCondicao) {
     camada_.EDITAR_CampoValor(QStringLiteral("Base_PIS"), 5, 2);
     camada_.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"), QStringLiteral("   "));
     ASSERT_EQ(plataforma_->caixas.size(), 1u);
-    const Plataforma::CaixaMensagem esperada{
-        QStringLiteral("Erro catastrófico: UPDATE SEM TABELA!") + CRLF + QStringLiteral("O comando não foi executado!"),
-        QStringLiteral("ATENÇÃO!"), Plataforma::Botoes::OK, Plataforma::Icone::Critico, 1};
+    const Plataforma::CaixaMensagem esperada{QStringLiteral("Erro catastrófico: UPDATE SEM TABELA!") + CRLF +
+                                                 QStringLiteral("O comando não foi executado!"),
+                                             QStringLiteral("ATENÇÃO!"), Plataforma::Botoes::OK,
+                                             Plataforma::Icone::Critico, 1};
     EXPECT_EQ(plataforma_->caixas.front(), esperada);
     EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT SUM(Base_PIS) FROM TABELA_PRO")).toDouble(), 0);
     EXPECT_EQ(camada_.ErroNumero, 0);
     // The refused pairs are gone: the next statement carries only its own.
     EXPECT_TRUE(camada_.EditarCampoValor.empty());
     camada_.EDITAR_CampoValor(QStringLiteral("Descricao"), QStringLiteral("LEITE"), 0);
-    EXPECT_EQ(camada_.Func_Get_SQL_EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"), QStringLiteral("Codigo = '8'")),
+    EXPECT_EQ(camada_.Func_Get_SQL_EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"),
+                                                          QStringLiteral("Codigo = '8'")),
               QStringLiteral("UPDATE TABELA_PRO SET Descricao =  'LEITE'  WHERE Codigo = '8'"));
     camada_.EDITAR_Limpar();
 
     const std::vector<std::pair<QString, QString>> livres = {
-        {QStringLiteral("tabela_config"), QStringLiteral("SELECT COUNT(*) FROM TABELA_CONFIG WHERE VERSAO = '12.0'")},
+        {QStringLiteral("tabela_config"),
+         QStringLiteral("SELECT COUNT(*) FROM TABELA_CONFIG WHERE VERSAO = '12.0'")},
         {QStringLiteral("Tabela_Nf"), QStringLiteral("SELECT COUNT(*) FROM TABELA_NF WHERE OBS = '12.0'")},
     };
     for (const auto& [tabela, contagem] : livres) {
@@ -234,7 +248,8 @@ TEST_F(TesteEdicaoBanco, InsertGravaALinha) {
     EXPECT_TRUE(camada_.EditarCampoValor.empty());
     EXPECT_EQ(Ler(QStringLiteral("SELECT Descricao FROM TABELA_PRO WHERE Codigo = '9'")).toString(),
               QStringLiteral("PÃO D'ÁGUA"));
-    EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT Base_PIS FROM TABELA_PRO WHERE Codigo = '9'")).toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT Base_PIS FROM TABELA_PRO WHERE Codigo = '9'")).toDouble(),
+                     1234.5);
     EXPECT_EQ(Ler(QStringLiteral("SELECT DATA_WEB FROM TABELA_PRO WHERE Codigo = '9'")).toDateTime(),
               QDateTime(QDate(2020, 12, 25), QTime(14, 5, 9)));
     EXPECT_TRUE(Ler(QStringLiteral("SELECT Ativo FROM TABELA_PRO WHERE Codigo = '9'")).toBool());
@@ -258,7 +273,8 @@ TEST_F(TesteEdicaoBanco, InsertQueFalha) {
     EXPECT_NE(camada_.ErroNumero, 0);
     EXPECT_TRUE(camada_.EditarCampoValor.empty());
     ASSERT_EQ(plataforma_->caixas.size(), 1u);
-    EXPECT_TRUE(plataforma_->caixas.front().texto.endsWith(QStringLiteral("(Camada_BaseDados.COMANDO_Executar)")));
+    EXPECT_TRUE(
+        plataforma_->caixas.front().texto.endsWith(QStringLiteral("(Camada_BaseDados.COMANDO_Executar)")));
 
     EXPECT_THROW(camada_.EDITAR_Executar_INSERT(QStringLiteral("TABELA_PRO")), Motor::ErroEngine);
     EXPECT_EQ(Ler(QStringLiteral("SELECT COUNT(*) FROM TABELA_PRO")).toInt(), 2);

@@ -17,7 +17,8 @@ const QString kExecutar = QStringLiteral("ConsultaExecutarConverte");
 const QString kIdioma = QStringLiteral(" SET LANGUAGE 'English' ");
 const QString kIsolamento = QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
 const QString kContagem = QStringLiteral(" SELECT @@RowCount AS RegistroAfetados ");
-const QString kMovimentacao = QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.");
+const QString kMovimentacao =
+    QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.");
 
 // Runs a statement on the server through a pass-through definition of the given database.
 void ExecutarNoServidor(Motor::Database& banco, const QString& conexao, const QString& sql) {
@@ -40,7 +41,8 @@ protected:
         const QString servidor = qEnvironmentVariable("VELMO_TEST_PG");
         if (servidor.isEmpty()) return;
         QTemporaryDir pasta;
-        Motor::DatabasePtr admin = Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
+        Motor::DatabasePtr admin =
+            Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
         nomeBase_ = QStringLiteral("velmo_consultas_%1").arg(QCoreApplication::applicationPid());
         ExecutarNoServidor(*admin, servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_);
         ExecutarNoServidor(*admin, servidor, QStringLiteral("CREATE DATABASE ") + nomeBase_);
@@ -52,10 +54,12 @@ protected:
     static void TearDownTestSuite() {
         if (conexao_.isEmpty()) return;
         QTemporaryDir pasta;
-        Motor::DatabasePtr admin = Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
+        Motor::DatabasePtr admin =
+            Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
         try {
-            ExecutarNoServidor(*admin, qEnvironmentVariable("VELMO_TEST_PG"),
-                               QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_ + QStringLiteral(" WITH (FORCE)"));
+            ExecutarNoServidor(
+                *admin, qEnvironmentVariable("VELMO_TEST_PG"),
+                QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_ + QStringLiteral(" WITH (FORCE)"));
         } catch (const Motor::ErroEngine&) {
             // The server is a temporary one; a leftover database goes with it.
         }
@@ -70,7 +74,8 @@ protected:
                  "DROP TABLE IF EXISTS tabela_config, tabela_pro, tabela_x",
                  "CREATE TABLE tabela_config (minha_un integer primary key, versao varchar(20))",
                  "INSERT INTO tabela_config VALUES (1, '11.2')",
-                 "CREATE TABLE tabela_pro (codigo varchar(20) primary key, nome varchar(50), base_pis double precision)",
+                 "CREATE TABLE tabela_pro (codigo varchar(20) primary key, nome varchar(50), base_pis double "
+                 "precision)",
                  "INSERT INTO tabela_pro VALUES ('7', 'CAFE', 0), ('8', 'O''BRIEN', 0)",
                  "CREATE TABLE tabela_x (codigo integer primary key, nome varchar(20), data timestamp)",
                  "INSERT INTO tabela_x VALUES (12, 'ANA', NULL), (13, 'O''BRIEN', '2020-01-02')",
@@ -123,7 +128,8 @@ protected:
         QString m = QStringLiteral("Ocorreu o erro ") + QString::number(erros.front().Number) +
                     QStringLiteral(" na base de dados (SQL Server). ") + erros.front().Description;
         if (!detalhe.isEmpty()) m += CRLF + CRLF + detalhe;
-        return m + CRLF + CRLF + kMovimentacao + CRLF + QStringLiteral("(Camada_BaseDados.") + rotina + QLatin1Char(')');
+        return m + CRLF + CRLF + kMovimentacao + CRLF + QStringLiteral("(Camada_BaseDados.") + rotina +
+               QLatin1Char(')');
     }
 
     // The engine's error list in the form of the report's detail.
@@ -161,7 +167,8 @@ TEST_F(SqlServer, LeituraSomenteLeituraPelaDefinicao) {
 
     Motor::QueryDefPtr padrao = Definicao(kPadrao);
     EXPECT_EQ(padrao->SQL(), kIdioma + CRLF + kIsolamento + CRLF + sql);
-    EXPECT_EQ(padrao->Connect(), camada_.BancoDados->TableDefs().Item(QStringLiteral("TABELA_CONFIG"))->Connect());
+    EXPECT_EQ(padrao->Connect(),
+              camada_.BancoDados->TableDefs().Item(QStringLiteral("TABELA_CONFIG"))->Connect());
     EXPECT_TRUE(padrao->ReturnsRecords());
     EXPECT_EQ(padrao->ODBCTimeout(), 270);
     // The command definition has its name but is made only by the first command.
@@ -180,7 +187,8 @@ TEST_F(SqlServer, FalhaDaLeituraTratadaComORegistroDoServidor) {
     EXPECT_EQ(tempo, 3);
     Motor::QueryDefPtr padrao = Definicao(kPadrao);
     EXPECT_EQ(padrao->ODBCTimeout(), 3);
-    EXPECT_EQ(padrao->SQL(), kIdioma + CRLF + kIsolamento + CRLF + QStringLiteral("SELECT * FROM tabela_pro"));
+    EXPECT_EQ(padrao->SQL(),
+              kIdioma + CRLF + kIsolamento + CRLF + QStringLiteral("SELECT * FROM tabela_pro"));
 
     EXPECT_EQ(camada_.ErroNumero, Motor::Engine().Errors().front().Number);
     EXPECT_TRUE(camada_.EditarCampoValor.empty());
@@ -203,7 +211,8 @@ TEST_F(SqlServer, LeituraEditavelPelosVinculos) {
     produtos->Update();
     const QString codigo = produtos->Valor(QStringLiteral("CODIGO")).toString();
     produtos->Close();
-    EXPECT_EQ(PeloVinculo(QStringLiteral("SELECT NOME FROM TABELA_PRO WHERE CODIGO = '") + codigo + QLatin1Char('\''))
+    EXPECT_EQ(PeloVinculo(QStringLiteral("SELECT NOME FROM TABELA_PRO WHERE CODIGO = '") + codigo +
+                          QLatin1Char('\''))
                   .toString(),
               QStringLiteral("CHA"));
     EXPECT_FALSE(ExisteDefinicao(kPadrao));
@@ -218,7 +227,8 @@ TEST_F(SqlServer, DefinicaoAntigaReusada) {
     EXPECT_THROW(camada_.CONSULTA_Carregar(QStringLiteral("SELECT NOME FROM TABELA_PRO")), Motor::ErroEngine);
     Motor::QueryDefPtr reusada = Definicao(kPadrao);
     EXPECT_EQ(reusada->Connect(), antiga);
-    EXPECT_EQ(reusada->SQL(), kIdioma + CRLF + kIsolamento + CRLF + QStringLiteral("SELECT NOME FROM TABELA_PRO"));
+    EXPECT_EQ(reusada->SQL(),
+              kIdioma + CRLF + kIsolamento + CRLF + QStringLiteral("SELECT NOME FROM TABELA_PRO"));
 }
 
 // The search is a statement run through the links; a quoted value keeps its apostrophe.
@@ -239,8 +249,8 @@ TEST_F(SqlServer, BuscaPelosVinculos) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.instrucao.toStdString());
         Motor::RecordsetPtr registros;
-        EXPECT_EQ(camada_.CONSULTA_Seek(registros, QStringLiteral("TABELA_X"), QStringLiteral("PrimaryKey"), caso.campos,
-                                        caso.valores, caso.formatos),
+        EXPECT_EQ(camada_.CONSULTA_Seek(registros, QStringLiteral("TABELA_X"), QStringLiteral("PrimaryKey"),
+                                        caso.campos, caso.valores, caso.formatos),
                   caso.semResultado);
         ASSERT_TRUE(registros);
         EXPECT_EQ(registros->Name(), caso.instrucao);
@@ -273,11 +283,13 @@ TEST_F(SqlServer, ComandoPelaDefinicaoDeExecucao) {
         Motor::QueryDefPtr executar = Definicao(kExecutar);
         EXPECT_EQ(executar->SQL(), caso.lote);
         EXPECT_EQ(executar->ODBCTimeout(), 60);
-        EXPECT_EQ(executar->Connect(), camada_.BancoDados->TableDefs().Item(QStringLiteral("TABELA_CONFIG"))->Connect());
+        EXPECT_EQ(executar->Connect(),
+                  camada_.BancoDados->TableDefs().Item(QStringLiteral("TABELA_CONFIG"))->Connect());
         EXPECT_EQ(camada_.RegistrosAfetados, 0);
         EXPECT_EQ(camada_.ErroNumero, Motor::Engine().Errors().front().Number);
         ASSERT_EQ(plataforma_->caixas.size(), 1u);
-        EXPECT_EQ(plataforma_->caixas.front().texto, Relatorio(QStringLiteral("COMANDO_Executar"), ListaDeErros()));
+        EXPECT_EQ(plataforma_->caixas.front().texto,
+                  Relatorio(QStringLiteral("COMANDO_Executar"), ListaDeErros()));
     }
     EXPECT_FALSE(ExisteDefinicao(kPadrao));
     EXPECT_EQ(PeloVinculo(QStringLiteral("SELECT NOME FROM TABELA_PRO WHERE CODIGO = '7'")).toString(),
@@ -296,7 +308,8 @@ TEST_F(SqlServer, ComandoPelosVinculos) {
     EXPECT_EQ(camada_.RegistrosAfetados, 2);
     EXPECT_EQ(sql, QStringLiteral("UPDATE TABELA_PRO SET BASE_PIS = 5"));
 
-    QString vazio = QStringLiteral("INSERT INTO TABELA_PRO (CODIGO) SELECT NOME FROM TABELA_PRO WHERE CODIGO = 'nada'");
+    QString vazio =
+        QStringLiteral("INSERT INTO TABELA_PRO (CODIGO) SELECT NOME FROM TABELA_PRO WHERE CODIGO = 'nada'");
     try {
         camada_.COMANDO_Executar(vazio, true, true);
         ADD_FAILURE() << "sem erro";
@@ -308,10 +321,12 @@ TEST_F(SqlServer, ComandoPelosVinculos) {
     camada_.EDITAR_CampoValor(QStringLiteral("NOME"), QStringLiteral("D'ÁVILA"), 0);
     camada_.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"), QStringLiteral("CODIGO = '8'"), true, true);
     EXPECT_EQ(camada_.RegistrosAfetados, 1);
-    EXPECT_DOUBLE_EQ(PeloVinculo(QStringLiteral("SELECT BASE_PIS FROM TABELA_PRO WHERE CODIGO = '8'")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(
+        PeloVinculo(QStringLiteral("SELECT BASE_PIS FROM TABELA_PRO WHERE CODIGO = '8'")).toDouble(), 100);
     EXPECT_EQ(PeloVinculo(QStringLiteral("SELECT NOME FROM TABELA_PRO WHERE CODIGO = '8'")).toString(),
               QStringLiteral("D'ÁVILA"));
-    EXPECT_DOUBLE_EQ(PeloVinculo(QStringLiteral("SELECT BASE_PIS FROM TABELA_PRO WHERE CODIGO = '7'")).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(
+        PeloVinculo(QStringLiteral("SELECT BASE_PIS FROM TABELA_PRO WHERE CODIGO = '7'")).toDouble(), 5);
     EXPECT_TRUE(plataforma_->caixas.empty());
 }
 
@@ -339,8 +354,8 @@ TEST_F(SqlServer, InsertNoServidor) {
         plataforma_->caixas.clear();
         camada_.EDITAR_CampoValor(QStringLiteral("NOME"), QStringLiteral("VENDA"), 0);
         camada_.EDITAR_Executar_INSERT(caso.tabela, false, false, caso.chave);
-        EXPECT_EQ(Definicao(kExecutar)->SQL(),
-                  kIdioma + CRLF + QStringLiteral(" SET NOCOUNT ON ") + CRLF + caso.instrucao + CRLF + kContagem);
+        EXPECT_EQ(Definicao(kExecutar)->SQL(), kIdioma + CRLF + QStringLiteral(" SET NOCOUNT ON ") + CRLF +
+                                                   caso.instrucao + CRLF + kContagem);
         EXPECT_TRUE(camada_.EditarCampoValor.empty());
         EXPECT_EQ(plataforma_->caixas.size(), 1u);
     }
@@ -356,10 +371,12 @@ TEST_F(SqlServer, InsertNoServidor) {
     } catch (const Motor::ErroEngine& erro) {
         EXPECT_EQ(erro.Number(), 91);
     }
-    EXPECT_EQ(Definicao(kPadrao)->SQL(), kIdioma + CRLF + kIsolamento + CRLF +
-                                             QStringLiteral("SELECT CODIGO FROM TABELA_FLUXO WHERE CODIGO_FLUXO = -5000799"));
+    EXPECT_EQ(Definicao(kPadrao)->SQL(),
+              kIdioma + CRLF + kIsolamento + CRLF +
+                  QStringLiteral("SELECT CODIGO FROM TABELA_FLUXO WHERE CODIGO_FLUXO = -5000799"));
     ASSERT_EQ(plataforma_->caixas.size(), 2u);
-    EXPECT_TRUE(plataforma_->caixas.back().texto.endsWith(QStringLiteral("(Camada_BaseDados.CONSULTA_Carregar)")));
+    EXPECT_TRUE(
+        plataforma_->caixas.back().texto.endsWith(QStringLiteral("(Camada_BaseDados.CONSULTA_Carregar)")));
 }
 
 // The column length is asked of the server with the names quoted safely; the server's refusal
@@ -368,8 +385,9 @@ TEST_F(SqlServer, TamanhoDoCampo) {
     EXPECT_EQ(camada_.CONSULTA_TamanhoCampo(QStringLiteral("TABELA_PRO"), QStringLiteral("N'OME")), -1);
     EXPECT_EQ(Definicao(kPadrao)->SQL(),
               kIdioma + CRLF + kIsolamento + CRLF +
-                  QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = "
-                                 "'TABELA_PRO' AND COLUMN_NAME = 'N''OME'"));
+                  QStringLiteral(
+                      "SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = "
+                      "'TABELA_PRO' AND COLUMN_NAME = 'N''OME'"));
     EXPECT_TRUE(plataforma_->caixas.empty());
 }
 
@@ -388,11 +406,13 @@ TEST_F(SqlServer, LimparDefinicoes) {
 
 // A record copied from an editable read through the links, in the server's literals.
 TEST_F(SqlServer, CopiaDeRegistroPelosVinculos) {
-    Motor::RecordsetPtr origem = camada_.CONSULTA_Carregar(QStringLiteral("SELECT * FROM TABELA_PRO WHERE CODIGO = '8'"), true);
+    Motor::RecordsetPtr origem =
+        camada_.CONSULTA_Carregar(QStringLiteral("SELECT * FROM TABELA_PRO WHERE CODIGO = '8'"), true);
     ASSERT_TRUE(origem && !origem->Eof());
     ASSERT_TRUE(camada_.EDITAR_CopiarRegistros(origem, QStringLiteral(",codigo,"), QString(), QString()));
     origem->Close();
-    EXPECT_EQ(Pares(camada_).join(QLatin1Char('|')).toUpper(), QStringLiteral("NOME= 'O''BRIEN' |BASE_PIS=(0)"));
+    EXPECT_EQ(Pares(camada_).join(QLatin1Char('|')).toUpper(),
+              QStringLiteral("NOME= 'O''BRIEN' |BASE_PIS=(0)"));
 }
 
 }  // namespace
