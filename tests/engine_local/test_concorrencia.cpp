@@ -78,6 +78,12 @@ TEST_F(Concorrencia, BloqueioDeOutroProcessoViraErroDeBloqueioAposEsperaLimitada
     }
     // Reading goes on while the other process writes.
     EXPECT_EQ(Consultar(QStringLiteral("SELECT N FROM T")), QStringLiteral("1"));
+    // Work on the whole database (a password change, on an exclusive open) cannot take it either.
+    tabela->Close();
+    banco_->Close();
+    banco_ = Motor::Engine().OpenDatabase(Caminho(), true);
+    EXPECT_EQ(NumeroDoErro([&] { banco_->NewPassword({}, QStringLiteral("nova")); }),
+              Motor::Erro::BancoBloqueado);
     dono->closeWriteChannel();
     ASSERT_TRUE(dono->waitForFinished(20000));
     Executar(QStringLiteral("UPDATE T SET N = 2"));
