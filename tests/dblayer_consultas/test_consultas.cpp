@@ -290,6 +290,32 @@ TEST_F(TesteConsultas, DefinicoesDePassagem) {
     EXPECT_TRUE(plataforma_->caixas.empty());
 }
 
+// A definition another program made on the same file since is found and reused as it is.
+TEST_F(TesteConsultas, DefinicaoCriadaPorOutroPrograma) {
+    Executar(QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, VERSAO TEXT(20))"));
+    camada_.TipoBancoDados = 1;
+    ASSERT_EQ(camada_.BancoDados->QueryDefs().Count(), 0);
+    Motor::DatabasePtr outro = Motor::Engine().OpenDatabase(
+        camada_.BancoDados->Name(), false, false, QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+    Motor::QueryDefPtr alheia =
+        outro->CreateQueryDef(QStringLiteral("ConsultaPadraoConverte"), QStringLiteral("SELECT 1"));
+    alheia->setConnect(QStringLiteral("ODBC;DSN=Outro"));
+    outro->Close();
+
+    camada_.CONSULTA_CriarConsultaPassagem(false);
+    EXPECT_EQ(camada_.BancoDados->QueryDefs().Item(QStringLiteral("ConsultaPadraoConverte"))->Connect(),
+              QStringLiteral("ODBC;DSN=Outro"));
+    EXPECT_TRUE(plataforma_->caixas.empty());
+
+    // A table of the chosen name blocks the creation; the failure is reported under the routine.
+    Executar(QStringLiteral("CREATE TABLE ConsultaExecutarConverte (A LONG)"));
+    camada_.CONSULTA_CriarConsultaPassagem(true);
+    ASSERT_EQ(plataforma_->caixas.size(), 1u);
+    EXPECT_TRUE(plataforma_->caixas.front().texto.endsWith(
+        QStringLiteral("(Camada_BaseDados.CONSULTA_CriarConsultaPassagem)")));
+    EXPECT_NE(camada_.ErroNumero, 0);
+}
+
 // Removing the definitions: only pass-through definitions whose name holds the executable's name,
 // with its exact case, wherever they stand in the collection.
 TEST_F(TesteConsultas, LimparDefinicoes) {
@@ -299,12 +325,9 @@ TEST_F(TesteConsultas, LimparDefinicoes) {
         bool fica;
     };
     const std::vector<Definicao> definicoes = {
-        {"AConverteB", "ODBC;DSN=X", false},
-        {"ConsultaPadraoConverte", "ODBC;DSN=X", false},
-        {"ConsultaLocalConverte", "", true},
-        {"ConsultaPadraoOutro", "ODBC;DSN=X", true},
-        {"OutraCONVERTE", "ODBC;DSN=X", true},
-        {"ConsultaExecutarConverte", "ODBC;DSN=X", false},
+        {"AConverteB", "ODBC;DSN=X", false},   {"ConsultaPadraoConverte", "ODBC;DSN=X", false},
+        {"ConsultaLocalConverte", "", true},   {"ConsultaPadraoOutro", "ODBC;DSN=X", true},
+        {"OutraCONVERTE", "ODBC;DSN=X", true}, {"ConsultaExecutarConverte", "ODBC;DSN=X", false},
     };
     for (const Definicao& d : definicoes) {
         Motor::QueryDefPtr q =
@@ -317,8 +340,7 @@ TEST_F(TesteConsultas, LimparDefinicoes) {
     for (int i = 0; i < camada_.BancoDados->QueryDefs().Count(); ++i)
         restantes << camada_.BancoDados->QueryDefs().Item(i)->Name();
     restantes.sort();
-    EXPECT_EQ(restantes,
-              (QStringList{"ConsultaLocalConverte", "ConsultaPadraoOutro", "OutraCONVERTE"}));
+    EXPECT_EQ(restantes, (QStringList{"ConsultaLocalConverte", "ConsultaPadraoOutro", "OutraCONVERTE"}));
     EXPECT_EQ(camada_.cConsultaPadrao, QStringLiteral("ConsultaPadraoConverte"));
 }
 

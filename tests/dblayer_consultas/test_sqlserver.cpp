@@ -160,7 +160,7 @@ TEST_F(SqlServer, LeituraSomenteLeituraPelaDefinicao) {
     EXPECT_EQ(numero, Motor::Erro::OdbcFalhou);
     const std::vector<Motor::RegistroErro> erros = Motor::Engine().Errors();
     ASSERT_GE(erros.size(), 2u);
-    EXPECT_TRUE(erros.front().Description.contains(QStringLiteral("language"), Qt::CaseInsensitive))
+    EXPECT_TRUE(erros.front().Description.contains(QStringLiteral("'English'"), Qt::CaseSensitive))
         << erros.front().Description.toStdString();
     EXPECT_EQ(erros.back().Number, Motor::Erro::OdbcFalhou);
     EXPECT_EQ(camada_.ErroNumero, 0);
