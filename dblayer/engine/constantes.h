@@ -75,13 +75,17 @@ inline constexpr long TabelaJaExiste = 3010;          // table already exists
 inline constexpr long TabelaNaoExiste = 3376;         // table does not exist (DROP)
 inline constexpr long CampoJaExiste = 3380;           // field already exists in table
 inline constexpr long IndiceInvalido = 3381;          // invalid index name / index not found
+inline constexpr long CampoNaoExiste = 3381;          // no field of that name in the table (DDL)
 inline constexpr long ObjetoInexistente = 3371;       // cannot find table or constraint
 inline constexpr long CampoDefinidoMaisDeUmaVez = 3191;  // field defined more than once
 inline constexpr long IndiceJaExiste = 3375;          // table already has an index of that name
 inline constexpr long ChavePrimariaJaExiste = 3283;   // primary key already exists
 inline constexpr long SemChavePrimaria = 3372;        // no such index / primary key on table
+inline constexpr long IndiceNaoExiste = 3372;         // the same number: no index of that name
 inline constexpr long IndiceJaDefinido = 3284;        // index already exists
 inline constexpr long CampoParteDeIndice = 3280;      // cannot delete a field that is part of an index
+inline constexpr long TipoCampoInvalido = 3259;       // invalid field data type
+inline constexpr long SemCampos = 3264;               // no field defined: cannot append table or index
 inline constexpr long ObjetoNaoEncontradoServidor = 3011;  // object not found (link source)
 // data
 inline constexpr long ChaveDuplicada = 3022;        // duplicate values in index or primary key

@@ -6,11 +6,14 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 namespace Motor::Local {
 
@@ -30,6 +33,55 @@ bool MesmoArquivo(int descritor, const QByteArray& caminho) {
     struct stat atual {};
     if (::fstat(descritor, &aberto) != 0 || ::stat(caminho.constData(), &atual) != 0) return false;
     return aberto.st_dev == atual.st_dev && aberto.st_ino == atual.st_ino;
+}
+
+// Shared holds of tables by the open databases of this process, by lock file and table: tells a
+// conflict with another database of this process from one with another process.
+std::mutex mutexUsos;
+QHash<QString, int>& UsosDoProcesso() {
+    static QHash<QString, int> usos;
+    return usos;
+}
+
+QString ChaveDoProcesso(const QString& caminho, const QString& tabela) {
+    return caminho + QLatin1Char('|') + tabela;
+}
+
+// The byte of a table in the lock file: far beyond anything written there, from a hash of the name
+// that every process computes alike (FNV-1a of the upper-cased UTF-8 name).
+off_t ByteDaTabela(const QString& tabela) {
+    quint64 hash = 14695981039346656037ULL;
+    for (const char c : tabela.toUtf8()) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    constexpr quint64 kFaixa = 1ULL << 40;
+    return static_cast<off_t>(kFaixa + (hash % kFaixa));
+}
+
+// Sets (or clears) this descriptor's lock on the table's byte; false when another holder is in the way.
+bool TravarByte(int descritor, off_t byte, short tipo) {
+    struct flock trava {};
+    trava.l_type = tipo;
+    trava.l_whence = SEEK_SET;
+    trava.l_start = byte;
+    trava.l_len = 1;
+    for (;;) {
+        if (::fcntl(descritor, F_OFD_SETLK, &trava) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES) return false;
+        Falhar(Erro::DiscoOuRede);
+    }
+}
+
+// Tries until the lock is had or esperaMs have passed.
+bool TravarComEspera(int descritor, off_t byte, short tipo, int esperaMs) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(esperaMs, 0));
+    for (;;) {
+        if (TravarByte(descritor, byte, tipo)) return true;
+        if (std::chrono::steady_clock::now() >= limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 }  // namespace
@@ -69,13 +121,26 @@ ArquivoBloqueio::ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool se
     Falhar(Erro::DiscoOuRede);
 }
 
-ArquivoBloqueio::~ArquivoBloqueio() { Liberar(); }
+ArquivoBloqueio::~ArquivoBloqueio() {
+    Liberar();
+}
 
 void ArquivoBloqueio::Liberar() noexcept {
     if (descritor_ < 0) return;
+    {
+        // Closing the descriptor drops every table lock; the process's account follows.
+        std::lock_guard trava(mutexUsos);
+        for (auto it = usos_.constBegin(); it != usos_.constEnd(); ++it) {
+            const QString chave = ChaveDoProcesso(caminho_, it.key());
+            if ((UsosDoProcesso()[chave] -= it.value()) <= 0) UsosDoProcesso().remove(chave);
+        }
+        usos_.clear();
+        reservas_.clear();
+    }
     const QByteArray caminho = QFile::encodeName(caminho_);
     // The last holder deletes the file: an exclusive lock succeeds only when no one else holds it.
-    if (::flock(descritor_, LOCK_EX | LOCK_NB) == 0 && MesmoArquivo(descritor_, caminho)) ::unlink(caminho.constData());
+    if (::flock(descritor_, LOCK_EX | LOCK_NB) == 0 && MesmoArquivo(descritor_, caminho))
+        ::unlink(caminho.constData());
     ::close(descritor_);
     descritor_ = -1;
 }
@@ -87,6 +152,65 @@ bool ArquivoBloqueio::EmUso(const QString& caminhoArquivoBloqueio) {
     const bool livre = ::flock(descritor, LOCK_EX | LOCK_NB) == 0;
     ::close(descritor);  // closing drops the probe's lock
     return !livre;
+}
+
+void ArquivoBloqueio::UsarTabela(const QString& tabela, int esperaMs) {
+    if (descritor_ < 0) return;
+    const QString chave = tabela.toUpper();
+    // A table this database holds already (in use or reserved) needs no new lock.
+    if (usos_.value(chave) == 0 && reservas_.value(chave) == 0 &&
+        !TravarComEspera(descritor_, ByteDaTabela(chave), F_RDLCK, esperaMs))
+        Falhar(Erro::TabelaEmUso);
+    ++usos_[chave];
+    std::lock_guard trava(mutexUsos);
+    ++UsosDoProcesso()[ChaveDoProcesso(caminho_, chave)];
+}
+
+void ArquivoBloqueio::LiberarTabela(const QString& tabela) noexcept {
+    if (descritor_ < 0) return;
+    const QString chave = tabela.toUpper();
+    auto it = usos_.find(chave);
+    if (it == usos_.end()) return;
+    if (--*it == 0) {
+        usos_.erase(it);
+        if (reservas_.value(chave) == 0) {
+            try {
+                TravarByte(descritor_, ByteDaTabela(chave), F_UNLCK);
+            } catch (const ErroEngine&) {
+            }
+        }
+    }
+    std::lock_guard trava(mutexUsos);
+    const QString chaveProcesso = ChaveDoProcesso(caminho_, chave);
+    if (--UsosDoProcesso()[chaveProcesso] <= 0) UsosDoProcesso().remove(chaveProcesso);
+}
+
+void ArquivoBloqueio::ReservarTabela(const QString& tabela, int esperaMs) {
+    if (descritor_ < 0) return;
+    const QString chave = tabela.toUpper();
+    if (reservas_.value(chave) == 0 && !TravarComEspera(descritor_, ByteDaTabela(chave), F_WRLCK, esperaMs)) {
+        int outrosNoProcesso = 0;
+        {
+            std::lock_guard trava(mutexUsos);
+            outrosNoProcesso = UsosDoProcesso().value(ChaveDoProcesso(caminho_, chave)) - usos_.value(chave);
+        }
+        Falhar(outrosNoProcesso > 0 ? Erro::TabelaBloqueada : Erro::BancoBloqueado);
+    }
+    ++reservas_[chave];
+}
+
+void ArquivoBloqueio::DevolverTabela(const QString& tabela) noexcept {
+    if (descritor_ < 0) return;
+    const QString chave = tabela.toUpper();
+    auto it = reservas_.find(chave);
+    if (it == reservas_.end()) return;
+    if (--*it > 0) return;
+    reservas_.erase(it);
+    // Back to the shared hold of this database's own recordsets, or to nothing.
+    try {
+        TravarByte(descritor_, ByteDaTabela(chave), usos_.value(chave) > 0 ? F_RDLCK : F_UNLCK);
+    } catch (const ErroEngine&) {
+    }
 }
 
 }  // namespace Motor::Local

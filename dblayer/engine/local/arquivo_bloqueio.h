@@ -6,6 +6,7 @@
 // ends, however it ends, so a lock file that nobody holds locked is stale: it is reused by the
 // next open and reported as not in use. The last holder to close deletes the file.
 
+#include <QHash>
 #include <QString>
 
 namespace Motor::Local {
@@ -30,10 +31,27 @@ public:
     // True while some open database (of any process, this one included) holds the lock file.
     static bool EmUso(const QString& caminhoArquivoBloqueio);
 
+    // Tables in use. While a recordset of this database reads a table, the database holds a shared
+    // lock on that table's byte of the lock file (an open file description lock: independent of the
+    // flock() above, and dropped by the kernel with the descriptor, however the process ends). A
+    // change that needs the table alone takes the byte exclusively, which fails while another open
+    // database holds it. The database's own recordsets never stand in its way. Without a lock file
+    // (a read-only open where none could be made) these do nothing.
+    //
+    // UsarTabela waits up to esperaMs while a change holds the table, then raises 3008.
+    // ReservarTabela waits up to esperaMs for the others to let go, then raises 3211 when the holder
+    // is another database of this process and 3262 when it is another process.
+    void UsarTabela(const QString& tabela, int esperaMs);
+    void LiberarTabela(const QString& tabela) noexcept;
+    void ReservarTabela(const QString& tabela, int esperaMs);
+    void DevolverTabela(const QString& tabela) noexcept;
+
 private:
     QString caminho_;
     Modo modo_;
     int descritor_ = -1;
+    QHash<QString, int> usos_;      // shared holds by upper-cased table name
+    QHash<QString, int> reservas_;  // exclusive holds
 };
 
 }  // namespace Motor::Local

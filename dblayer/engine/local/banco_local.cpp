@@ -1,7 +1,8 @@
 #include "dblayer/engine/local/banco_local.h"
 
 #include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/ddl.h"
+#include "dblayer/engine/local/colecoes_esquema.h"
+#include "dblayer/engine/local/esquema_local.h"
 #include "dblayer/engine/local/recordset_local.h"
 #include "dblayer/engine/local/verificador_senha.h"
 #include "dblayer/engine/local/vinculos_odbc.h"
@@ -215,18 +216,10 @@ void BancoLocal::Execute(const QString& sql, int opcoes) {
         case TipoInstrucao::CreateIndex:
         case TipoInstrucao::DropTable:
         case TipoInstrucao::DropIndex:
-        case TipoInstrucao::AlterTable: {
-            if (somenteLeitura_) Falhar(Erro::SomenteLeitura);
-            Ddl ddl(*conexao_, *catalogo_);
-            try {
-                ddl.Executar(tokens);
-            } catch (...) {
-                InvalidarEsquema();
-                throw;
-            }
-            InvalidarEsquema();
+        case TipoInstrucao::AlterTable:
+            // Read-only check, tables in use, one transaction, caches dropped: esquema_local.h.
+            ExecutarDdl(*this, tokens);
             return;
-        }
         default:
             break;
     }
@@ -321,19 +314,22 @@ void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {
     transacao.Confirmar();
 }
 
-// The schema object model (table and query definitions) is built on this class by the schema
-// part of the engine; until then these raise "invalid operation".
+// The schema object model: table and query definitions (colecoes_esquema.h).
 Colecao<TableDef>& BancoLocal::TableDefs() {
-    Falhar(Erro::OperacaoInvalida);
+    ExigirAberto();
+    if (!colecoes_) colecoes_ = std::make_unique<ColecoesEsquema>(weak_from_this());
+    return colecoes_->tabelas;
 }
 Colecao<QueryDef>& BancoLocal::QueryDefs() {
-    Falhar(Erro::OperacaoInvalida);
+    ExigirAberto();
+    if (!colecoes_) colecoes_ = std::make_unique<ColecoesEsquema>(weak_from_this());
+    return colecoes_->consultas;
 }
-TableDefPtr BancoLocal::CreateTableDef(const QString&) {
-    Falhar(Erro::OperacaoInvalida);
+TableDefPtr BancoLocal::CreateTableDef(const QString& nome) {
+    return NovaDefinicaoTabela(shared_from_this(), nome);
 }
-QueryDefPtr BancoLocal::CreateQueryDef(const QString&, const QString&) {
-    Falhar(Erro::OperacaoInvalida);
+QueryDefPtr BancoLocal::CreateQueryDef(const QString& nome, const QString& sql) {
+    return NovaDefinicaoConsulta(shared_from_this(), nome, sql);
 }
 
 }  // namespace Motor::Local

@@ -17,6 +17,8 @@ class ServidorDoBanco;
 
 namespace Motor::Local {
 
+struct ColecoesEsquema;
+
 class BancoLocal : public Database,
                    public InformacaoEsquema,
                    public std::enable_shared_from_this<BancoLocal> {
@@ -71,6 +73,9 @@ public:
     // The server path of this database (links, pass-through): its ODBC connections live and die
     // with the database (vinculos_odbc.h).
     Odbc::ServidorDoBanco& ServidorOdbc();
+    // The lock file (tables in use, esquema_local.h); null once closed or for a read-only open
+    // without one.
+    ArquivoBloqueio* Bloqueio() { return bloqueio_.get(); }
 
 private:
     void ExecutarRoteado(const Traducao& traducao);
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<Catalogo> catalogo_;
     std::unique_ptr<Tradutor> tradutor_;
     std::unique_ptr<Odbc::ServidorDoBanco> servidorOdbc_;
+    std::unique_ptr<ColecoesEsquema> colecoes_;  // TableDefs and QueryDefs (colecoes_esquema.h)
 
     int versaoEsquema_ = -1;
     QHash<QString, std::vector<DefinicaoCampo>> camposCache_;  // by upper-cased name

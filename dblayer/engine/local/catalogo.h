@@ -33,13 +33,13 @@ class ConexaoSqlite;
 
 struct DefinicaoCampo {
     QString nome;
-    int tipo = 10;        // engine type code (dbText, dbLong, ...)
-    long tamanho = 0;     // text: maximum characters; others: bytes of the type
-    long atributos = 0;   // dbFixedField, dbVariableField, dbAutoIncrField, dbUpdatableField
-    QString padrao;       // default value as the dialect writes it ("0", "'abc'"), empty for none
+    int tipo = 10;       // engine type code (dbText, dbLong, ...)
+    long tamanho = 0;    // text: maximum characters; others: bytes of the type
+    long atributos = 0;  // dbFixedField, dbVariableField, dbAutoIncrField, dbUpdatableField
+    QString padrao;      // default value as the dialect writes it ("0", "'abc'"), empty for none
     bool permiteVazio = true;
     bool obrigatorio = false;
-    int posicao = 0;      // 0-based order in the table
+    int posicao = 0;  // 0-based order in the table
     bool Contador() const;
 };
 
@@ -70,6 +70,10 @@ struct DefinicaoVinculo {
 
 // Default size in bytes of each fixed type (Text has its declared size).
 long TamanhoPadraoDoTipo(int tipo);
+// The SQLite column default for a field's default value as the dialect writes it: numbers, quoted
+// texts, True/False/Yes/No, #dates#, Now()/Date()/Time(); for a Text or Memo field, any other text
+// stands for itself (a default "SP" gives the text SP). Empty when SQLite cannot keep it.
+QString LiteralSqliteDoPadrao(const QString& padrao, int tipo);
 // The SQLite column definition (type, collation, constraints) for a field of the catalog.
 QString DefinicaoSqliteDaColuna(const DefinicaoCampo& campo, bool chavePrimariaContador);
 
@@ -97,6 +101,12 @@ public:
     void RemoverIndice(const QString& tabela, const QString& nome);
     // Removes the fields and indexes recorded for a table (DROP TABLE, link removal).
     void RemoverTabela(const QString& tabela);
+    // Renames: the fields and indexes of a table follow its new name; a link's row and its columns;
+    // an index in place (its position among the table's indexes kept); a saved query.
+    void RenomearTabela(const QString& antigo, const QString& novo);
+    void RenomearVinculo(const QString& antigo, const QString& novo);
+    void RenomearIndice(const QString& tabela, const QString& antigo, const QString& novo);
+    void RenomearConsulta(const QString& antigo, const QString& novo);
     // A fresh unique name for the SQLite index of (table, index).
     QString NovoNomeIndiceSqlite(const QString& tabela, const QString& indice);
 

@@ -2,101 +2,18 @@
 
 #include "dblayer/engine/constantes.h"
 #include "dblayer/engine/local/conexao_sqlite.h"
+#include "dblayer/engine/local/ddl_alteracao.h"
 #include "dblayer/engine/local/erros_sqlite.h"
+#include "dblayer/engine/local/leitor_ddl.h"
 
 namespace Motor::Local {
 
 namespace {
 
 QString Aspas(const QString& nome) {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
-
-// Reads tokens of one DDL statement; every syntax failure raises the statement's number.
-class Leitor {
-public:
-    Leitor(const std::vector<Token>& tokens, long erro) : t_(tokens), erro_(erro) {}
-    const Token& Atual() const { return t_[p_]; }
-    void Avancar() {
-        if (p_ + 1 < t_.size()) ++p_;
-    }
-    bool Aceitar(const char* palavra) {
-        if (!Atual().EhPalavra(palavra)) return false;
-        Avancar();
-        return true;
-    }
-    bool AceitarSimbolo(const char* simbolo) {
-        if (!Atual().EhSimbolo(simbolo)) return false;
-        Avancar();
-        return true;
-    }
-    void Exigir(const char* palavra) {
-        if (!Aceitar(palavra)) Sintaxe();
-    }
-    void ExigirSimbolo(const char* simbolo) {
-        if (!AceitarSimbolo(simbolo)) Sintaxe();
-    }
-    QString Nome() {
-        if (Atual().tipo != Token::Tipo::Nome) Sintaxe();
-        const QString nome = Atual().texto;
-        Avancar();
-        return nome;
-    }
-    long Numero() {
-        if (Atual().tipo != Token::Tipo::Numero) Sintaxe();
-        bool ok = false;
-        const long numero = Atual().texto.toLong(&ok);
-        if (!ok) Sintaxe();
-        Avancar();
-        return numero;
-    }
-    void Fim() {
-        AceitarSimbolo(";");
-        if (Atual().tipo != Token::Tipo::Fim) Sintaxe();
-    }
-    // A literal default value, kept as the dialect writes it.
-    QString LiteralPadrao() {
-        const Token token = Atual();
-        Avancar();
-        switch (token.tipo) {
-            case Token::Tipo::Numero: return token.texto;
-            case Token::Tipo::Texto: return QLatin1Char('\'') + QString(token.texto).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-            case Token::Tipo::Data: return QLatin1Char('#') + token.texto + QLatin1Char('#');
-            case Token::Tipo::Simbolo:
-                if (token.EhSimbolo("-") && Atual().tipo == Token::Tipo::Numero) {
-                    const QString numero = Atual().texto;
-                    Avancar();
-                    return QLatin1Char('-') + numero;
-                }
-                Sintaxe();
-            case Token::Tipo::Nome:
-                if (token.EhPalavra("TRUE") || token.EhPalavra("FALSE") || token.EhPalavra("NULL")) return token.texto;
-                Sintaxe();
-            case Token::Tipo::Fim: Sintaxe();
-        }
-        Sintaxe();
-    }
-    QStringList ListaCampos(bool comOrdem) {
-        ExigirSimbolo("(");
-        QStringList campos;
-        do {
-            QString nome = Nome();
-            if (comOrdem) {
-                if (Aceitar("DESC")) nome.prepend(QLatin1Char('-'));
-                else Aceitar("ASC");
-            }
-            campos << nome;
-        } while (AceitarSimbolo(","));
-        ExigirSimbolo(")");
-        return campos;
-    }
-    [[noreturn]] void Sintaxe() const { Falhar(erro_); }
-
-private:
-    const std::vector<Token>& t_;
-    size_t p_ = 0;
-    long erro_;
-};
 
 }  // namespace
 
@@ -110,15 +27,17 @@ std::optional<DefinicaoCampo> CampoDoTipoDialeto(const QString& nomeTipo, long t
         return campo;
     };
     if (tipo == QLatin1String("TEXT") || tipo == QLatin1String("CHAR") || tipo == QLatin1String("VARCHAR") ||
-        tipo == QLatin1String("STRING") || tipo == QLatin1String("ALPHANUMERIC") || tipo == QLatin1String("CHARACTER") ||
-        tipo == QLatin1String("NCHAR") || tipo == QLatin1String("NVARCHAR")) {
+        tipo == QLatin1String("STRING") || tipo == QLatin1String("ALPHANUMERIC") ||
+        tipo == QLatin1String("CHARACTER") || tipo == QLatin1String("NCHAR") ||
+        tipo == QLatin1String("NVARCHAR")) {
         campo.tipo = dbText;
         campo.tamanho = tamanho > 0 ? std::min(tamanho, 255L) : 255;
         campo.atributos = dbVariableField | dbUpdatableField;
         return campo;
     }
-    if (tipo == QLatin1String("MEMO") || tipo == QLatin1String("LONGTEXT") || tipo == QLatin1String("LONGCHAR") ||
-        tipo == QLatin1String("NOTE") || tipo == QLatin1String("NTEXT")) {
+    if (tipo == QLatin1String("MEMO") || tipo == QLatin1String("LONGTEXT") ||
+        tipo == QLatin1String("LONGCHAR") || tipo == QLatin1String("NOTE") ||
+        tipo == QLatin1String("NTEXT")) {
         campo.tipo = dbMemo;
         campo.tamanho = 0;
         campo.atributos = dbVariableField | dbUpdatableField;
@@ -127,14 +46,18 @@ std::optional<DefinicaoCampo> CampoDoTipoDialeto(const QString& nomeTipo, long t
     if (tipo == QLatin1String("BIT") || tipo == QLatin1String("YESNO") || tipo == QLatin1String("LOGICAL") ||
         tipo == QLatin1String("LOGICAL1") || tipo == QLatin1String("BOOLEAN"))
         return fixo(dbBoolean);
-    if (tipo == QLatin1String("BYTE") || tipo == QLatin1String("TINYINT") || tipo == QLatin1String("INTEGER1")) return fixo(dbByte);
+    if (tipo == QLatin1String("BYTE") || tipo == QLatin1String("TINYINT") ||
+        tipo == QLatin1String("INTEGER1"))
+        return fixo(dbByte);
     // The dialect's INTEGER is the 32-bit Long; SHORT / SMALLINT is the 16-bit Integer.
-    if (tipo == QLatin1String("SHORT") || tipo == QLatin1String("SMALLINT") || tipo == QLatin1String("INTEGER2"))
+    if (tipo == QLatin1String("SHORT") || tipo == QLatin1String("SMALLINT") ||
+        tipo == QLatin1String("INTEGER2"))
         return fixo(dbInteger);
     if (tipo == QLatin1String("LONG") || tipo == QLatin1String("INTEGER") || tipo == QLatin1String("INT") ||
         tipo == QLatin1String("INTEGER4"))
         return fixo(dbLong);
-    if (tipo == QLatin1String("COUNTER") || tipo == QLatin1String("AUTOINCREMENT") || tipo == QLatin1String("IDENTITY")) {
+    if (tipo == QLatin1String("COUNTER") || tipo == QLatin1String("AUTOINCREMENT") ||
+        tipo == QLatin1String("IDENTITY")) {
         fixo(dbLong);
         campo.atributos |= dbAutoIncrField;
         return campo;
@@ -143,15 +66,17 @@ std::optional<DefinicaoCampo> CampoDoTipoDialeto(const QString& nomeTipo, long t
     if (tipo == QLatin1String("SINGLE") || tipo == QLatin1String("REAL") || tipo == QLatin1String("FLOAT4") ||
         tipo == QLatin1String("IEEESINGLE"))
         return fixo(dbSingle);
-    if (tipo == QLatin1String("DOUBLE") || tipo == QLatin1String("FLOAT") || tipo == QLatin1String("FLOAT8") ||
-        tipo == QLatin1String("NUMBER") || tipo == QLatin1String("NUMERIC") || tipo == QLatin1String("DECIMAL") ||
+    if (tipo == QLatin1String("DOUBLE") || tipo == QLatin1String("FLOAT") ||
+        tipo == QLatin1String("FLOAT8") || tipo == QLatin1String("NUMBER") ||
+        tipo == QLatin1String("NUMERIC") || tipo == QLatin1String("DECIMAL") ||
         tipo == QLatin1String("IEEEDOUBLE"))
         return fixo(dbDouble);
     if (tipo == QLatin1String("DATETIME") || tipo == QLatin1String("DATE") || tipo == QLatin1String("TIME") ||
         tipo == QLatin1String("TIMESTAMP"))
         return fixo(dbDate);
-    if (tipo == QLatin1String("LONGBINARY") || tipo == QLatin1String("OLEOBJECT") || tipo == QLatin1String("GENERAL") ||
-        tipo == QLatin1String("IMAGE") || tipo == QLatin1String("BINARY") || tipo == QLatin1String("VARBINARY")) {
+    if (tipo == QLatin1String("LONGBINARY") || tipo == QLatin1String("OLEOBJECT") ||
+        tipo == QLatin1String("GENERAL") || tipo == QLatin1String("IMAGE") ||
+        tipo == QLatin1String("BINARY") || tipo == QLatin1String("VARBINARY")) {
         campo.tipo = dbLongBinary;
         campo.tamanho = 0;
         campo.atributos = dbVariableField | dbUpdatableField;
@@ -161,19 +86,23 @@ std::optional<DefinicaoCampo> CampoDoTipoDialeto(const QString& nomeTipo, long t
 }
 
 void Ddl::Executar(const std::vector<Token>& tokens) {
-    Leitor leitor(tokens, Erro::SintaxeCreateTable);
+    LeitorDdl leitor(tokens, Erro::SintaxeCreateTable);
     if (leitor.Aceitar("CREATE")) {
         if (leitor.Aceitar("TABLE")) return CriarTabelaSql(tokens);
         const bool unico = leitor.Aceitar("UNIQUE");
         if (leitor.Aceitar("INDEX")) return CriarIndiceSql(tokens, unico);
         leitor.Sintaxe();
     }
+    // ALTER TABLE and DROP INDEX change an existing table (ddl_alteracao.h).
+    if (leitor.Atual().EhPalavra("ALTER") ||
+        (leitor.Atual().EhPalavra("DROP") && leitor.Seguinte().EhPalavra("INDEX")))
+        return AlteracaoTabela(conexao_, catalogo_).ExecutarSql(tokens);
     if (leitor.Aceitar("DROP")) return ExcluirTabelaSql(tokens);
     Falhar(Erro::SintaxeAlterTable);
 }
 
 void Ddl::CriarTabelaSql(const std::vector<Token>& tokens) {
-    Leitor leitor(tokens, Erro::SintaxeCreateTable);
+    LeitorDdl leitor(tokens, Erro::SintaxeCreateTable);
     leitor.Exigir("CREATE");
     leitor.Exigir("TABLE");
     const QString tabela = leitor.Nome();
@@ -181,75 +110,25 @@ void Ddl::CriarTabelaSql(const std::vector<Token>& tokens) {
     std::vector<DefinicaoIndice> indices;
     leitor.ExigirSimbolo("(");
     do {
-        if (leitor.Atual().EhPalavra("CONSTRAINT") || leitor.Atual().EhPalavra("PRIMARY") || leitor.Atual().EhPalavra("UNIQUE")) {
-            DefinicaoIndice indice;
-            if (leitor.Aceitar("CONSTRAINT")) indice.nome = leitor.Nome();
-            if (leitor.Aceitar("PRIMARY")) {
-                leitor.Exigir("KEY");
-                indice.primario = indice.unico = true;
-                if (indice.nome.isEmpty()) indice.nome = QStringLiteral("PrimaryKey");
-            } else {
-                leitor.Exigir("UNIQUE");
-                indice.unico = true;
-            }
-            indice.campos = leitor.ListaCampos(false);
-            if (indice.nome.isEmpty()) indice.nome = indice.campos.join(QLatin1Char('_'));
-            indices.push_back(indice);
-            continue;
-        }
-        const QString nome = leitor.Nome();
-        const QString nomeTipo = leitor.Nome();
-        long tamanho = 0;
-        if (leitor.AceitarSimbolo("(")) {
-            tamanho = leitor.Numero();
-            if (leitor.AceitarSimbolo(",")) leitor.Numero();
-            leitor.ExigirSimbolo(")");
-        }
-        auto campo = CampoDoTipoDialeto(nomeTipo, tamanho);
-        if (!campo) leitor.Sintaxe();
-        campo->nome = nome;
-        for (;;) {
-            if (leitor.Aceitar("NOT")) {
-                leitor.Exigir("NULL");
-                campo->obrigatorio = true;
-            } else if (leitor.Aceitar("NULL")) {
-            } else if (leitor.Aceitar("DEFAULT")) {
-                campo->padrao = leitor.LiteralPadrao();
-            } else if (leitor.Aceitar("WITH")) {
-                if (!leitor.Aceitar("COMPRESSION")) leitor.Exigir("COMP");
-            } else if (leitor.Atual().EhPalavra("CONSTRAINT") || leitor.Atual().EhPalavra("PRIMARY") ||
-                       leitor.Atual().EhPalavra("UNIQUE")) {
-                DefinicaoIndice indice;
-                if (leitor.Aceitar("CONSTRAINT")) indice.nome = leitor.Nome();
-                if (leitor.Aceitar("PRIMARY")) {
-                    leitor.Exigir("KEY");
-                    indice.primario = indice.unico = true;
-                    if (indice.nome.isEmpty()) indice.nome = QStringLiteral("PrimaryKey");
-                } else {
-                    leitor.Exigir("UNIQUE");
-                    indice.unico = true;
-                    if (indice.nome.isEmpty()) indice.nome = nome;
-                }
-                indice.campos = QStringList{nome};
-                indices.push_back(indice);
-            } else {
-                break;
-            }
-        }
-        campos.push_back(*campo);
+        if (leitor.EmRestricao())
+            indices.push_back(leitor.Restricao());
+        else
+            campos.push_back(leitor.Coluna(indices));
     } while (leitor.AceitarSimbolo(","));
     leitor.ExigirSimbolo(")");
     leitor.Fim();
     CriarTabela(tabela, std::move(campos), std::move(indices));
 }
 
-void Ddl::CriarTabela(const QString& nome, std::vector<DefinicaoCampo> campos, std::vector<DefinicaoIndice> indices) {
+void Ddl::CriarTabela(const QString& nome, std::vector<DefinicaoCampo> campos,
+                      std::vector<DefinicaoIndice> indices) {
     if (nome.trimmed().isEmpty() || campos.empty()) Falhar(Erro::SintaxeCreateTable);
     if (catalogo_.ExisteTabelaLocal(nome) || catalogo_.Vinculo(nome)) Falhar(Erro::TabelaJaExiste);
     int contadores = 0;
     for (size_t i = 0; i < campos.size(); ++i) {
         for (size_t j = 0; j < i; ++j)
-            if (campos[i].nome.compare(campos[j].nome, Qt::CaseInsensitive) == 0) Falhar(Erro::CampoDefinidoMaisDeUmaVez);
+            if (campos[i].nome.compare(campos[j].nome, Qt::CaseInsensitive) == 0)
+                Falhar(Erro::CampoDefinidoMaisDeUmaVez);
         if (campos[i].Contador()) ++contadores;
         campos[i].posicao = static_cast<int>(i);
     }
@@ -277,7 +156,7 @@ void Ddl::CriarTabela(const QString& nome, std::vector<DefinicaoCampo> campos, s
 }
 
 void Ddl::CriarIndiceSql(const std::vector<Token>& tokens, bool unico) {
-    Leitor leitor(tokens, Erro::SintaxeCreateTable);
+    LeitorDdl leitor(tokens, Erro::SintaxeCreateTable);
     leitor.Exigir("CREATE");
     leitor.Aceitar("UNIQUE");
     leitor.Exigir("INDEX");
@@ -325,9 +204,11 @@ void Ddl::CriarIndiceSemTransacao(const QString& tabela, DefinicaoIndice indice)
     QString colunas;
     for (const QString& nomeCampo : indice.campos) {
         const bool descendente = nomeCampo.startsWith(QLatin1Char('-'));
-        const QString limpo = descendente || nomeCampo.startsWith(QLatin1Char('+')) ? nomeCampo.mid(1) : nomeCampo;
+        const QString limpo =
+            descendente || nomeCampo.startsWith(QLatin1Char('+')) ? nomeCampo.mid(1) : nomeCampo;
         bool existe = false;
-        for (const DefinicaoCampo& campo : campos) existe = existe || campo.nome.compare(limpo, Qt::CaseInsensitive) == 0;
+        for (const DefinicaoCampo& campo : campos)
+            existe = existe || campo.nome.compare(limpo, Qt::CaseInsensitive) == 0;
         if (!existe) Falhar(Erro::ItemNaoEncontrado);
         if (!colunas.isEmpty()) colunas += QStringLiteral(", ");
         colunas += Aspas(limpo) + (descendente ? QStringLiteral(" DESC") : QString());
@@ -335,34 +216,15 @@ void Ddl::CriarIndiceSemTransacao(const QString& tabela, DefinicaoIndice indice)
     if (indice.primario) indice.unico = true;
     indice.nomeSqlite = catalogo_.NovoNomeIndiceSqlite(nomeTabela, indice.nome);
     const QString sql = QStringLiteral("CREATE ") + (indice.unico ? QStringLiteral("UNIQUE ") : QString()) +
-                        QStringLiteral("INDEX ") + Aspas(indice.nomeSqlite) + QStringLiteral(" ON ") + Aspas(nomeTabela) +
-                        QStringLiteral(" (") + colunas + QLatin1Char(')');
+                        QStringLiteral("INDEX ") + Aspas(indice.nomeSqlite) + QStringLiteral(" ON ") +
+                        Aspas(nomeTabela) + QStringLiteral(" (") + colunas + QLatin1Char(')');
     conexao_.ExecutarScript(sql, Situacao::Ddl, TipoInstrucao::CreateIndex);
     catalogo_.GravarIndice(nomeTabela, indice);
 }
 
 void Ddl::ExcluirTabelaSql(const std::vector<Token>& tokens) {
-    Leitor leitor(tokens, Erro::SintaxeDropTable);
+    LeitorDdl leitor(tokens, Erro::SintaxeDropTable);
     leitor.Exigir("DROP");
-    if (leitor.Aceitar("INDEX")) {
-        const QString indice = leitor.Nome();
-        leitor.Exigir("ON");
-        const QString tabela = leitor.Nome();
-        leitor.Fim();
-        const QString nomeTabela = catalogo_.NomeTabelaLocal(tabela);
-        if (nomeTabela.isEmpty()) Falhar(Erro::ObjetoInexistente);
-        for (const DefinicaoIndice& existente : catalogo_.Indices(nomeTabela)) {
-            if (existente.nome.compare(indice, Qt::CaseInsensitive) != 0) continue;
-            ConexaoSqlite::Transacao transacao(conexao_, Situacao::Ddl);
-            if (!existente.nomeSqlite.isEmpty())
-                conexao_.ExecutarScript(QStringLiteral("DROP INDEX IF EXISTS ") + Aspas(existente.nomeSqlite), Situacao::Ddl,
-                                        TipoInstrucao::DropIndex);
-            catalogo_.RemoverIndice(nomeTabela, existente.nome);
-            transacao.Confirmar();
-            return;
-        }
-        Falhar(Erro::IndiceInvalido);
-    }
     leitor.Exigir("TABLE");
     const QString tabela = leitor.Nome();
     leitor.Fim();
@@ -379,7 +241,8 @@ void Ddl::ExcluirTabela(const QString& nome) {
         catalogo_.RemoverVinculo(vinculo->nome);
         catalogo_.RemoverTabela(vinculo->nome);
     } else {
-        conexao_.ExecutarScript(QStringLiteral("DROP TABLE ") + Aspas(nomeTabela), Situacao::Ddl, TipoInstrucao::DropTable);
+        conexao_.ExecutarScript(QStringLiteral("DROP TABLE ") + Aspas(nomeTabela), Situacao::Ddl,
+                                TipoInstrucao::DropTable);
         catalogo_.RemoverTabela(nomeTabela);
     }
     transacao.Confirmar();

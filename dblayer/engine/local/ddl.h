@@ -1,7 +1,7 @@
 #pragma once
 // The dialect's DDL mapped onto SQLite and the catalog: CREATE TABLE with the dialect's types,
 // CREATE [UNIQUE] INDEX ... ON, DROP TABLE. Each statement runs in one transaction together with
-// its catalog rows. Kept in its own unit so ALTER TABLE, DROP INDEX and table rebuilds can join.
+// its catalog rows. ALTER TABLE and DROP INDEX are handed to AlteracaoTabela (ddl_alteracao.h).
 
 #include "dblayer/engine/local/catalogo.h"
 #include "dblayer/engine/local/tokenizador.h"
@@ -32,12 +32,13 @@ public:
                      std::vector<DefinicaoIndice> indices);
     void CriarIndice(const QString& tabela, DefinicaoIndice indice);
     void ExcluirTabela(const QString& nome);
+    // CriarIndice inside a transaction the caller holds (a column added with its constraint).
+    void CriarIndiceSemTransacao(const QString& tabela, DefinicaoIndice indice);
 
 private:
     void CriarTabelaSql(const std::vector<Token>& tokens);
     void CriarIndiceSql(const std::vector<Token>& tokens, bool unico);
     void ExcluirTabelaSql(const std::vector<Token>& tokens);
-    void CriarIndiceSemTransacao(const QString& tabela, DefinicaoIndice indice);
 
     ConexaoSqlite& conexao_;
     Catalogo& catalogo_;
