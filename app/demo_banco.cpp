@@ -15,16 +15,36 @@
 namespace {
 
 struct Produto {
-    QString ncm;        // null: no NCM
+    QString ncm;  // null: no NCM
     int situacaoPIS = 6;
     QString descricao;  // null: no description
 };
 
 // Tails that make a keyword into a shop's product description.
 const char* const kComplementos[] = {
-    "500G", "1KG", "200G", "250G", "400G", "1L", "200ML", "UN", "PCT 250G", "CX 12UN", "QUALITA 500G",
-    "SANTA AMALIA 1KG", "NINHO 400G", "PIRACANJUBA 1L", "NESTLE 170G", "VIGOR 500G", "YOKI 200G",
-    "KITANO 30G", "LA VIOLETERA 1KG", "GOMES DA COSTA 170G", "SADIA 1KG", "BOM PRECO UN", "GRANEL KG",
+    "500G",
+    "1KG",
+    "200G",
+    "250G",
+    "400G",
+    "1L",
+    "200ML",
+    "UN",
+    "PCT 250G",
+    "CX 12UN",
+    "QUALITA 500G",
+    "SANTA AMALIA 1KG",
+    "NINHO 400G",
+    "PIRACANJUBA 1L",
+    "NESTLE 170G",
+    "VIGOR 500G",
+    "YOKI 200G",
+    "KITANO 30G",
+    "LA VIOLETERA 1KG",
+    "GOMES DA COSTA 170G",
+    "SADIA 1KG",
+    "BOM PRECO UN",
+    "GRANEL KG",
 };
 
 // Products of the empty-keyword rules, whose code alone decides.
@@ -49,26 +69,37 @@ struct Outro {
     const char* descricao;
 };
 const Outro kOutros[] = {
-    {"10063021", "ARROZ BRANCO TIPO 1 5KG"},     {"07133319", "FEIJAO CARIOCA TIPO 1 1KG"},
-    {"17019900", "ACUCAR CRISTAL 5KG"},          {"09012100", "CAFE TORRADO E MOIDO 500G"},
-    {"19021900", "MACARRAO ESPAGUETE 500G"},     {"34022000", "DETERGENTE LIQUIDO NEUTRO 500ML"},
-    {"22021000", "REFRIGERANTE COLA 2L"},        {"04012010", "LEITE UHT INTEGRAL 1L"},
-    {"02071400", "COXA E SOBRECOXA DE FRANGO KG"}, {"02013000", "CARNE BOVINA PATINHO KG"},
-    {"11010010", "FARINHA DE TRIGO 1KG"},        {"15171000", "MARGARINA C/ SAL 500G"},
-    {"19053100", "BISCOITO RECHEADO CHOCOLATE 140G"}, {"20098990", "SUCO DE UVA INTEGRAL 1L"},
-    {"48182000", "LENCO DE PAPEL 50UN"},         {"96190000", "FRALDA DESCARTAVEL G 30UN"},
-    {"33051000", "SHAMPOO ANTICASPA 350ML"},     {"38089419", "DESINFETANTE LAVANDA 2L"},
-    {"21032010", "KETCHUP TRADICIONAL 400G"},    {"18063210", "CHOCOLATE AO LEITE 90G"},
-    {"04051000", "MANTEIGA C/ SAL 200G"},        {"16010000", "LINGUICA TOSCANA KG"},
-    {"20029090", "MOLHO DE TOMATE 340G"},        {"25010020", "SAL REFINADO 1KG"},
+    {"10063021", "ARROZ BRANCO TIPO 1 5KG"},
+    {"07133319", "FEIJAO CARIOCA TIPO 1 1KG"},
+    {"17019900", "ACUCAR CRISTAL 5KG"},
+    {"09012100", "CAFE TORRADO E MOIDO 500G"},
+    {"19021900", "MACARRAO ESPAGUETE 500G"},
+    {"34022000", "DETERGENTE LIQUIDO NEUTRO 500ML"},
+    {"22021000", "REFRIGERANTE COLA 2L"},
+    {"04012010", "LEITE UHT INTEGRAL 1L"},
+    {"02071400", "COXA E SOBRECOXA DE FRANGO KG"},
+    {"02013000", "CARNE BOVINA PATINHO KG"},
+    {"11010010", "FARINHA DE TRIGO 1KG"},
+    {"15171000", "MARGARINA C/ SAL 500G"},
+    {"19053100", "BISCOITO RECHEADO CHOCOLATE 140G"},
+    {"20098990", "SUCO DE UVA INTEGRAL 1L"},
+    {"48182000", "LENCO DE PAPEL 50UN"},
+    {"96190000", "FRALDA DESCARTAVEL G 30UN"},
+    {"33051000", "SHAMPOO ANTICASPA 350ML"},
+    {"38089419", "DESINFETANTE LAVANDA 2L"},
+    {"21032010", "KETCHUP TRADICIONAL 400G"},
+    {"18063210", "CHOCOLATE AO LEITE 90G"},
+    {"04051000", "MANTEIGA C/ SAL 200G"},
+    {"16010000", "LINGUICA TOSCANA KG"},
+    {"20029090", "MOLHO DE TOMATE 340G"},
+    {"25010020", "SAL REFINADO 1KG"},
 };
 
 // Descriptions a rule's keywords rarely contain, for products of a rule's code that it must not select.
 const char* const kGenericas[] = {
-    "PRODUTO DIVERSO UN",        "MERCADORIA SORTIDA KG",     "KIT PROMOCIONAL 3UN",
-    "EMBALAGEM ECONOMICA 2KG",   "ITEM DE CONVENIENCIA",      "PECA AVULSA UN",
-    "MISTURA PRONTA 200G",       "CONGELADO SORTIDO 1KG",     "ARTIGO DE MERCEARIA",
-    "GRANEL DIVERSO KG",         "PACOTE FAMILIA 5KG",        "UNIDADE DE REPOSICAO",
+    "PRODUTO DIVERSO UN",   "MERCADORIA SORTIDA KG", "KIT PROMOCIONAL 3UN", "EMBALAGEM ECONOMICA 2KG",
+    "ITEM DE CONVENIENCIA", "PECA AVULSA UN",        "MISTURA PRONTA 200G", "CONGELADO SORTIDO 1KG",
+    "ARTIGO DE MERCEARIA",  "GRANEL DIVERSO KG",     "PACOTE FAMILIA 5KG",  "UNIDADE DE REPOSICAO",
 };
 
 const int kOutrasSituacoes[] = {1, 4, 7, 49};
@@ -115,7 +146,8 @@ private:
 // The NCM of a product of the rule's code: the code itself, or with two more digits as many ERPs
 // store it.
 QString NcmDaRegra(Sorteio& sorteio, const QString& codigo) {
-    return sorteio.Chance(25) ? codigo + QStringLiteral("%1").arg(sorteio.Ate(100), 2, 10, QLatin1Char('0')) : codigo;
+    return sorteio.Chance(25) ? codigo + QStringLiteral("%1").arg(sorteio.Ate(100), 2, 10, QLatin1Char('0'))
+                              : codigo;
 }
 
 Produto Qualificado(Sorteio& sorteio) {
@@ -153,14 +185,16 @@ Produto NaoQualificado(Sorteio& sorteio) {
             produto.descricao = QString::fromUtf8(outro.descricao);
             produto.situacaoPIS = sorteio.Chance(50) ? 6 : sorteio.Um(kOutrasSituacoes);
         } else {
-            const RegraLida& regra = regras[static_cast<size_t>(sorteio.Ate(static_cast<int>(regras.size())))];
+            const RegraLida& regra =
+                regras[static_cast<size_t>(sorteio.Ate(static_cast<int>(regras.size())))];
             produto.ncm = NcmDaRegra(sorteio, regra.codigo);
             if (tipo < 75) {
                 // The rule's own product, but taxed in another PIS situation.
                 produto.situacaoPIS = sorteio.Um(kOutrasSituacoes);
                 produto.descricao = regra.palavras.isEmpty() || regra.palavras.first().isEmpty()
                                         ? QString::fromUtf8(sorteio.Um(kGenericas))
-                                        : regra.palavras.first() + QLatin1Char(' ') + QString::fromUtf8(sorteio.Um(kComplementos));
+                                        : regra.palavras.first() + QLatin1Char(' ') +
+                                              QString::fromUtf8(sorteio.Um(kComplementos));
             } else if (tipo < 92) {
                 // The rule's code and situation, but a description without its keywords.
                 produto.descricao = QString::fromUtf8(sorteio.Um(kGenericas));
@@ -178,7 +212,9 @@ Produto NaoQualificado(Sorteio& sorteio) {
     }
 }
 
-void Executar(const Motor::DatabasePtr& banco, const QString& sql) { banco->Execute(sql, Motor::dbFailOnError); }
+void Executar(const Motor::DatabasePtr& banco, const QString& sql) {
+    banco->Execute(sql, Motor::dbFailOnError);
+}
 
 void CriarTabelas(const Motor::DatabasePtr& banco, bool habilita9141) {
     Executar(banco, QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, VERSAO TEXT(20), "
@@ -186,7 +222,8 @@ void CriarTabelas(const Motor::DatabasePtr& banco, bool habilita9141) {
     Executar(banco, QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO, RAZAO_SOCIAL) "
                                    "VALUES (1, '11.02', 'MERCADO DEMONSTRACAO LTDA')"));
 
-    Executar(banco, QStringLiteral("CREATE TABLE TABELA_HABILITA (CODIGO LONG, HABILITADO YESNO, DESCRICAO TEXT(80))"));
+    Executar(banco, QStringLiteral(
+                        "CREATE TABLE TABELA_HABILITA (CODIGO LONG, HABILITADO YESNO, DESCRICAO TEXT(80))"));
     Executar(banco, QStringLiteral("CREATE UNIQUE INDEX CODIGO ON TABELA_HABILITA (CODIGO)"));
     const struct {
         int codigo;
@@ -199,15 +236,18 @@ void CriarTabelas(const Motor::DatabasePtr& banco, bool habilita9141) {
         {9141, habilita9141, "PIS/COFINS NAO CUMULATIVO"},
     };
     for (const auto& opcao : opcoes)
-        Executar(banco, QStringLiteral("INSERT INTO TABELA_HABILITA (CODIGO, HABILITADO, DESCRICAO) VALUES (%1, %2, '%3')")
-                            .arg(opcao.codigo)
-                            .arg(opcao.habilitado ? QStringLiteral("True") : QStringLiteral("False"))
-                            .arg(QString::fromUtf8(opcao.descricao)));
+        Executar(banco,
+                 QStringLiteral(
+                     "INSERT INTO TABELA_HABILITA (CODIGO, HABILITADO, DESCRICAO) VALUES (%1, %2, '%3')")
+                     .arg(opcao.codigo)
+                     .arg(opcao.habilitado ? QStringLiteral("True") : QStringLiteral("False"))
+                     .arg(QString::fromUtf8(opcao.descricao)));
 
-    Executar(banco, QStringLiteral("CREATE TABLE TABELA_PRO (CODIGO TEXT(20), DESCRICAO TEXT(120), NCM TEXT(10), "
-                                   "UNIDADE TEXT(6), PRECO_VENDA CURRENCY, SITUACAO_TRIBUTARIA_PIS INTEGER, "
-                                   "Base_PIS DOUBLE, Aliquota_PIS DOUBLE, Base_Cofins DOUBLE, Aliquota_Cofins DOUBLE, "
-                                   "DATA_ATUALIZADO DATETIME, DATA_KVT DATETIME, DATA_WEB DATETIME)"));
+    Executar(banco, QStringLiteral(
+                        "CREATE TABLE TABELA_PRO (CODIGO TEXT(20), DESCRICAO TEXT(120), NCM TEXT(10), "
+                        "UNIDADE TEXT(6), PRECO_VENDA CURRENCY, SITUACAO_TRIBUTARIA_PIS INTEGER, "
+                        "Base_PIS DOUBLE, Aliquota_PIS DOUBLE, Base_Cofins DOUBLE, Aliquota_Cofins DOUBLE, "
+                        "DATA_ATUALIZADO DATETIME, DATA_KVT DATETIME, DATA_WEB DATETIME)"));
 
     // The counter tables: a key column the ERP rewrites after the insert, the counter the database
     // fills and a date.
@@ -256,12 +296,16 @@ ResumoDemo CriarBancoDemo(const QString& caminho, const OpcoesDemo& opcoes) {
         throw Motor::ErroEngine(5, QStringLiteral("Quantidade de produtos inválida."));
 
     Sorteio sorteio(opcoes.semente);
-    const int qualificados = opcoes.qualificados >= 0 ? opcoes.qualificados : opcoes.produtos / 3 + sorteio.Ate(opcoes.produtos / 10 + 1);
+    const int qualificados = opcoes.qualificados >= 0
+                                 ? opcoes.qualificados
+                                 : opcoes.produtos / 3 + sorteio.Ate(opcoes.produtos / 10 + 1);
     std::vector<Produto> produtos;
     produtos.reserve(static_cast<size_t>(opcoes.produtos));
-    for (int i = 0; i < opcoes.produtos; ++i) produtos.push_back(i < qualificados ? Qualificado(sorteio) : NaoQualificado(sorteio));
+    for (int i = 0; i < opcoes.produtos; ++i)
+        produtos.push_back(i < qualificados ? Qualificado(sorteio) : NaoQualificado(sorteio));
     // Mixed, as a register grows over the years.
-    for (size_t i = produtos.size(); i > 1; --i) std::swap(produtos[i - 1], produtos[static_cast<size_t>(sorteio.Ate(static_cast<int>(i)))]);
+    for (size_t i = produtos.size(); i > 1; --i)
+        std::swap(produtos[i - 1], produtos[static_cast<size_t>(sorteio.Ate(static_cast<int>(i)))]);
 
     Motor::DatabasePtr banco = Motor::Engine().CreateDatabase(caminho, Configuracao::SenhaBanco());
     CriarTabelas(banco, opcoes.habilita9141);
@@ -271,12 +315,14 @@ ResumoDemo CriarBancoDemo(const QString& caminho, const OpcoesDemo& opcoes) {
     for (const Produto& produto : produtos) {
         ++codigo;
         const QString preco = QString::number(1 + sorteio.Ate(9900) / 100.0, 'f', 2);
-        Executar(banco, QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, UNIDADE, PRECO_VENDA, "
-                                       "SITUACAO_TRIBUTARIA_PIS, Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, "
-                                       "DATA_ATUALIZADO) VALUES (%1, %2, %3, %4, %5, %6, 0, 0, 0, 0, #01/15/2024#)")
-                            .arg(Literal(QString::number(codigo)), Literal(produto.descricao), Literal(produto.ncm),
-                                 Literal(sorteio.Chance(70) ? QStringLiteral("UN") : QStringLiteral("KG")), preco)
-                            .arg(produto.situacaoPIS));
+        Executar(
+            banco,
+            QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, UNIDADE, PRECO_VENDA, "
+                           "SITUACAO_TRIBUTARIA_PIS, Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, "
+                           "DATA_ATUALIZADO) VALUES (%1, %2, %3, %4, %5, %6, 0, 0, 0, 0, #01/15/2024#)")
+                .arg(Literal(QString::number(codigo)), Literal(produto.descricao), Literal(produto.ncm),
+                     Literal(sorteio.Chance(70) ? QStringLiteral("UN") : QStringLiteral("KG")), preco)
+                .arg(produto.situacaoPIS));
         ++resumo.produtos;
         if (ProdutoQualificaDemo(produto.ncm, produto.situacaoPIS, produto.descricao)) ++resumo.qualificados;
     }

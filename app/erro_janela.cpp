@@ -25,7 +25,7 @@ ErroCapturado ErroEmAndamento() {
 }
 
 void MostrarErroJanela(const ErroCapturado& erro, const QString& rotina) {
-    Plataforma::Mensagem(QStringLiteral("Ocorreu o erro ") + QString::number(erro.numero) + QStringLiteral(" - ") +
-                             erro.descricao + QStringLiteral("\r\n") + rotina,
+    Plataforma::Mensagem(QStringLiteral("Ocorreu o erro ") + QString::number(erro.numero) +
+                             QStringLiteral(" - ") + erro.descricao + QStringLiteral("\r\n") + rotina,
                          Plataforma::Botoes::OK, Plataforma::Icone::Nenhum);
 }

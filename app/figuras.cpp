@@ -50,7 +50,8 @@ QPixmap FiguraCabecalho(int largura, int altura) {
     pintor.setFont(fonte);
     pintor.setPen(kAzul);
     const QRect texto(altura * 3 / 4 + 4, 0, largura - altura * 3 / 4 - 4, altura);
-    pintor.drawText(texto, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, QStringLiteral("PIS\nCOFINS"));
+    pintor.drawText(texto, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
+                    QStringLiteral("PIS\nCOFINS"));
     return figura;
 }
 

@@ -27,7 +27,9 @@ Converte::Converte(QWidget* parent) : QWidget(parent) {
     rotinas_.aoMudarControles = [this] { EspelharControles(); };
     rotinas_.aoRedesenhar = [this] { repaint(); };
     rotinas_.aoMostrarMenu = [this](int x, int y) { MostrarMenu(x, y); };
-    rotinas_.lstTabelas.aoMudar = [this](ListaTabelas::Mudanca mudanca, int indice) { EspelharLista(mudanca, indice); };
+    rotinas_.lstTabelas.aoMudar = [this](ListaTabelas::Mudanca mudanca, int indice) {
+        EspelharLista(mudanca, indice);
+    };
 
     // Load. A missing setting leaves the constructor; the program reports it before any window.
     rotinas_.Form_Load();
@@ -46,8 +48,12 @@ Converte::~Converte() {
     rotinas_.lstTabelas.aoMudar = nullptr;
 }
 
-int Converte::PixelsX(int twips) const { return qRound(twips * logicalDpiX() / 1440.0); }
-int Converte::PixelsY(int twips) const { return qRound(twips * logicalDpiY() / 1440.0); }
+int Converte::PixelsX(int twips) const {
+    return qRound(twips * logicalDpiX() / 1440.0);
+}
+int Converte::PixelsY(int twips) const {
+    return qRound(twips * logicalDpiY() / 1440.0);
+}
 
 void Converte::Posicionar(QWidget* controle, int esquerda, int topo, int largura, int altura) {
     if (largura >= 0 && altura >= 0)
@@ -83,8 +89,9 @@ void Converte::CriarControles() {
 
     lblBegin = new QLabel(Picture1);
     lblBegin->setObjectName(QStringLiteral("lblBegin"));
-    lblBegin->setText(QStringLiteral("Este programa irá atualizar os produtos com os NCMs e as descrições marcados na "
-                                     "lista abaixo com as novas alíquotas de Pis/Cofins."));
+    lblBegin->setText(
+        QStringLiteral("Este programa irá atualizar os produtos com os NCMs e as descrições marcados na "
+                       "lista abaixo com as novas alíquotas de Pis/Cofins."));
     lblBegin->setWordWrap(true);
     lblBegin->setAttribute(Qt::WA_TranslucentBackground);
     Posicionar(lblBegin, 180, 270, 4965, 390);
@@ -163,28 +170,36 @@ void Converte::CriarControles() {
     mnu_Marcar_Todos = mnuMenu->addAction(QStringLiteral("Marcar Todos"));
     mnu_Marcar_Todos->setObjectName(QStringLiteral("mnu_Marcar_Todos"));
 
-    connect(mnu_Desmarcar_Todos, &QAction::triggered, this,
-            [this] { Executar([this] { rotinas_.mnu_Desmarcar_Todos_Click(); }, QStringLiteral("Converte.mnu_Desmarcar_Todos_Click")); });
-    connect(mnu_Marcar_Todos, &QAction::triggered, this,
-            [this] { Executar([this] { rotinas_.mnu_Marcar_Todos_Click(); }, QStringLiteral("Converte.mnu_Marcar_Todos_Click")); });
-    connect(cmdConsultar, &QPushButton::clicked, this,
-            [this] { Executar([this] { rotinas_.cmdConsultar_Click(); }, QStringLiteral("Converte.cmdConsultar_Click")); });
-    connect(cmdAtualizar, &QPushButton::clicked, this,
-            [this] { Executar([this] { rotinas_.cmdAtualizar_Click(); }, QStringLiteral("Converte.cmdAtualizar_Click")); });
+    connect(mnu_Desmarcar_Todos, &QAction::triggered, this, [this] {
+        Executar([this] { rotinas_.mnu_Desmarcar_Todos_Click(); },
+                 QStringLiteral("Converte.mnu_Desmarcar_Todos_Click"));
+    });
+    connect(mnu_Marcar_Todos, &QAction::triggered, this, [this] {
+        Executar([this] { rotinas_.mnu_Marcar_Todos_Click(); },
+                 QStringLiteral("Converte.mnu_Marcar_Todos_Click"));
+    });
+    connect(cmdConsultar, &QPushButton::clicked, this, [this] {
+        Executar([this] { rotinas_.cmdConsultar_Click(); }, QStringLiteral("Converte.cmdConsultar_Click"));
+    });
+    connect(cmdAtualizar, &QPushButton::clicked, this, [this] {
+        Executar([this] { rotinas_.cmdAtualizar_Click(); }, QStringLiteral("Converte.cmdAtualizar_Click"));
+    });
 
     // The user's marks and clicks go to the list the routines read.
     connect(lstTabelas, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (espelhando_) return;
         const int indice = lstTabelas->row(item);
         const bool marcado = item->checkState() == Qt::Checked;
-        if (indice < 0 || indice >= rotinas_.lstTabelas.Quantidade() || rotinas_.lstTabelas.Marcado(indice) == marcado)
+        if (indice < 0 || indice >= rotinas_.lstTabelas.Quantidade() ||
+            rotinas_.lstTabelas.Marcado(indice) == marcado)
             return;
         Executar([this, indice, marcado] { rotinas_.lstTabelas.Marcar(indice, marcado); },
                  QStringLiteral("Converte.lstTabelas_ItemCheck"));
     });
     connect(lstTabelas, &QListWidget::currentRowChanged, this, [this](int indice) {
         if (espelhando_ || indice < 0 || indice >= rotinas_.lstTabelas.Quantidade()) return;
-        Executar([this, indice] { rotinas_.lstTabelas.DefinirItemAtual(indice); }, QStringLiteral("Converte.lstTabelas_Click"));
+        Executar([this, indice] { rotinas_.lstTabelas.DefinirItemAtual(indice); },
+                 QStringLiteral("Converte.lstTabelas_Click"));
     });
     connect(lstTabelas, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
         if (espelhando_) return;
@@ -247,7 +262,9 @@ void Converte::EspelharLista(ListaTabelas::Mudanca mudanca, int indice) {
                 lstTabelas->insertItem(indice, item);
             }
             break;
-        case ListaTabelas::Mudanca::Texto: lstTabelas->item(indice)->setText(lista.Texto(indice)); break;
+        case ListaTabelas::Mudanca::Texto:
+            lstTabelas->item(indice)->setText(lista.Texto(indice));
+            break;
         case ListaTabelas::Mudanca::Marca:
             lstTabelas->item(indice)->setCheckState(lista.Marcado(indice) ? Qt::Checked : Qt::Unchecked);
             break;
@@ -255,7 +272,9 @@ void Converte::EspelharLista(ListaTabelas::Mudanca mudanca, int indice) {
             lstTabelas->setCurrentRow(indice);
             lstTabelas->scrollToItem(lstTabelas->item(indice));
             break;
-        case ListaTabelas::Mudanca::Habilitada: lstTabelas->setEnabled(lista.Habilitada()); break;
+        case ListaTabelas::Mudanca::Habilitada:
+            lstTabelas->setEnabled(lista.Habilitada());
+            break;
     }
     espelhando_ = false;
 }

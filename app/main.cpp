@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         janela.show();
         return QApplication::exec();
     } catch (const ConfiguracaoAusente& falta) {
-        Plataforma::Mensagem(QString::fromUtf8(falta.what()), Plataforma::Botoes::OK, Plataforma::Icone::Critico);
+        Plataforma::Mensagem(QString::fromUtf8(falta.what()), Plataforma::Botoes::OK,
+                             Plataforma::Icone::Critico);
         return 1;
     }
 }

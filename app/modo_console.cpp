@@ -44,7 +44,8 @@ public:
             case Plataforma::Botoes::RepetirCancelar:
                 Escrever(stderr, caixa.texto);
                 return Plataforma::RespostaCancelar;
-            case Plataforma::Botoes::OK: break;
+            case Plataforma::Botoes::OK:
+                break;
         }
         Escrever(stderr, caixa.texto);
         return Plataforma::RespostaOK;
@@ -104,7 +105,8 @@ std::optional<OpcoesConsole> LerOpcoesConsole(const QStringList& argumentos, QSt
             QString lista;
             if (argumento == QLatin1String("--itens")) {
                 if (i + 1 >= argumentos.size()) {
-                    erro = QStringLiteral("--itens precisa de uma lista de itens, por exemplo --itens 3,7,128.");
+                    erro =
+                        QStringLiteral("--itens precisa de uma lista de itens, por exemplo --itens 3,7,128.");
                     return std::nullopt;
                 }
                 lista = argumentos[++i];
@@ -120,7 +122,9 @@ std::optional<OpcoesConsole> LerOpcoesConsole(const QStringList& argumentos, QSt
                 bool numero = false;
                 const int item = parte.trimmed().toInt(&numero);
                 if (!numero || item < 1 || item > kQuantidadeRegras) {
-                    erro = QStringLiteral("Item inválido em --itens: \"%1\" (use números de 1 a %2, separados por vírgula).")
+                    erro = QStringLiteral(
+                               "Item inválido em --itens: \"%1\" (use números de 1 a %2, separados por "
+                               "vírgula).")
                                .arg(parte.trimmed())
                                .arg(kQuantidadeRegras);
                     return std::nullopt;
@@ -166,7 +170,8 @@ int ExecutarModoConsole(const QStringList& argumentos) {
             rotinas.Form_Load();
             rotinas.Form_Activate();
             if (opcoes->itens) {
-                for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item) rotinas.lstTabelas.Marcar(item, false);
+                for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item)
+                    rotinas.lstTabelas.Marcar(item, false);
                 for (int item : *opcoes->itens) rotinas.lstTabelas.Marcar(item - 1, true);
             }
             if (opcoes->gravar)
@@ -182,13 +187,15 @@ int ExecutarModoConsole(const QStringList& argumentos) {
                 case RotinasConverte::Execucao::Concluida:
                 case RotinasConverte::Execucao::Interrompida:
                     for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item)
-                        if (rotinas.lstTabelas.Marcado(item)) Escrever(stdout, rotinas.lstTabelas.Texto(item));
+                        if (rotinas.lstTabelas.Marcado(item))
+                            Escrever(stdout, rotinas.lstTabelas.Texto(item));
                     if (rotinas.UltimaExecucao() == RotinasConverte::Execucao::Concluida) {
                         Escrever(stdout, textoFinal);
                         saida = kSaidaConcluida;
                     }
                     break;
-                case RotinasConverte::Execucao::Nenhuma: break;
+                case RotinasConverte::Execucao::Nenhuma:
+                    break;
             }
         } catch (const Plataforma::ProgramaEncerrado&) {
             throw;

@@ -14,9 +14,9 @@
 #include <vector>
 
 struct OpcoesConsole {
-    bool gravar = false;     // --atualizar
-    bool sim = false;        // --sim
-    bool ajuda = false;      // --help
+    bool gravar = false;                    // --atualizar
+    bool sim = false;                       // --sim
+    bool ajuda = false;                     // --help
     std::optional<std::vector<int>> itens;  // --itens, 1-based
 };
 

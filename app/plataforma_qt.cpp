@@ -11,10 +11,14 @@ namespace {
 
 QMessageBox::Icon IconeQt(Plataforma::Icone icone) {
     switch (icone) {
-        case Plataforma::Icone::Nenhum: return QMessageBox::NoIcon;
-        case Plataforma::Icone::Pergunta: return QMessageBox::Question;
-        case Plataforma::Icone::Aviso: return QMessageBox::Warning;
-        case Plataforma::Icone::Critico: return QMessageBox::Critical;
+        case Plataforma::Icone::Nenhum:
+            return QMessageBox::NoIcon;
+        case Plataforma::Icone::Pergunta:
+            return QMessageBox::Question;
+        case Plataforma::Icone::Aviso:
+            return QMessageBox::Warning;
+        case Plataforma::Icone::Critico:
+            return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
 }
@@ -36,7 +40,9 @@ int PlataformaQt::MostrarMensagem(const Plataforma::CaixaMensagem& caixa) {
     };
     std::vector<Botao> botoes;
     switch (caixa.botoes) {
-        case Botoes::OK: botoes = {{QStringLiteral("OK"), Plataforma::RespostaOK, QMessageBox::AcceptRole}}; break;
+        case Botoes::OK:
+            botoes = {{QStringLiteral("OK"), Plataforma::RespostaOK, QMessageBox::AcceptRole}};
+            break;
         case Botoes::SimNao:
             botoes = {{QStringLiteral("&Sim"), Plataforma::RespostaSim, QMessageBox::YesRole},
                       {QStringLiteral("&Não"), Plataforma::RespostaNao, QMessageBox::NoRole}};
@@ -62,7 +68,8 @@ QString PlataformaQt::EscolherArquivo(const Plataforma::DialogoArquivo& dialogo)
     QString inicial = dialogo.pastaInicial;
     if (!dialogo.nomeArquivo.isEmpty())
         inicial = inicial.isEmpty() ? dialogo.nomeArquivo : inicial + QLatin1Char('/') + dialogo.nomeArquivo;
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), dialogo.titulo, inicial, dialogo.filtro);
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), dialogo.titulo, inicial,
+                                        dialogo.filtro);
 }
 
 void PlataformaQt::Encerrar(int codigo) {

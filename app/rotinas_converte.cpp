@@ -68,7 +68,9 @@ RotinasConverte::RotinasConverte() : barra_(std::make_unique<Barra>(*this)) {
     Rotinas::DefinirBarraProgresso(barra_.get());
 }
 
-RotinasConverte::~RotinasConverte() { Rotinas::DefinirBarraProgresso(nullptr); }
+RotinasConverte::~RotinasConverte() {
+    Rotinas::DefinirBarraProgresso(nullptr);
+}
 
 // ---- Controls ---------------------------------------------------------------------------------------
 
@@ -111,7 +113,8 @@ void RotinasConverte::Form_Load() {
     bProcessando = false;
     ValoresPrograma::SenhaBanco = QStringLiteral(";pwd=") + Configuracao::SenhaBanco();
     auto& plataforma = Plataforma::Atual();
-    controles_.lbVersao = TextoVersao(plataforma.VersaoMaior(), plataforma.VersaoMenor(), plataforma.VersaoRevisao());
+    controles_.lbVersao =
+        TextoVersao(plataforma.VersaoMaior(), plataforma.VersaoMenor(), plataforma.VersaoRevisao());
     AvisarControles();
 }
 
@@ -163,8 +166,9 @@ void RotinasConverte::pCarregarNCMsVelmo() {
         const QString textoVersao = versao.isNull() ? QStringLiteral("00") : versao.toString();
         if (textoVersao.left(2) != QLatin1String("11")) {
             Fechar(registros);
-            Plataforma::Mensagem(QStringLiteral("Este módulo somente está disponível para a versão 11 do Velmo!"),
-                                 Plataforma::Botoes::OK, Plataforma::Icone::Critico);
+            Plataforma::Mensagem(
+                QStringLiteral("Este módulo somente está disponível para a versão 11 do Velmo!"),
+                Plataforma::Botoes::OK, Plataforma::Icone::Critico);
             EncerrarPrograma();
         }
         Fechar(registros);
@@ -172,7 +176,8 @@ void RotinasConverte::pCarregarNCMsVelmo() {
         // Options, in ascending code order: 9122 enabled undoes 9072.
         bSimplesNacional = false;
         bHabilita9141 = false;
-        registros = Consultar(QStringLiteral("SELECT * FROM TABELA_HABILITA WHERE CODIGO IN(9072,9122,9141) ORDER BY CODIGO"));
+        registros = Consultar(
+            QStringLiteral("SELECT * FROM TABELA_HABILITA WHERE CODIGO IN(9072,9122,9141) ORDER BY CODIGO"));
         while (!registros->Eof()) {
             const QVariant codigo = registros->Valor(QStringLiteral("Codigo"));
             const bool habilitado = EhVerdadeiro(registros->Valor(QStringLiteral("habilitado")));
@@ -184,8 +189,9 @@ void RotinasConverte::pCarregarNCMsVelmo() {
         Fechar(registros);
 
         if (bSimplesNacional) {
-            Plataforma::Mensagem(QStringLiteral("Esta operação não se aplica a cliente do regime do Simples Nacional."),
-                                 Plataforma::Botoes::OK, Plataforma::Icone::Critico);
+            Plataforma::Mensagem(
+                QStringLiteral("Esta operação não se aplica a cliente do regime do Simples Nacional."),
+                Plataforma::Botoes::OK, Plataforma::Icone::Critico);
             EncerrarPrograma();
         }
 
@@ -193,8 +199,9 @@ void RotinasConverte::pCarregarNCMsVelmo() {
 
         // Default marks: a rule is marked when some product with PIS situation 6 has an NCM that
         // begins with the rule's code.
-        registros = Consultar(QStringLiteral("SELECT NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_PRO WHERE ") +
-                              QStringLiteral(" SITUACAO_TRIBUTARIA_PIS = 6") + QStringLiteral(" GROUP BY NCM"));
+        registros =
+            Consultar(QStringLiteral("SELECT NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_PRO WHERE ") +
+                      QStringLiteral(" SITUACAO_TRIBUTARIA_PIS = 6") + QStringLiteral(" GROUP BY NCM"));
         if (!registros->Eof()) {
             for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
                 registros->MoveFirst();
@@ -217,8 +224,8 @@ void RotinasConverte::pCarregarNCMsVelmo() {
     } catch (...) {
         const ErroCapturado erro = ErroEmAndamento();
         try {
-            Plataforma::Mensagem(QStringLiteral("Erro ") + QString::number(erro.numero) + QStringLiteral(" - ") +
-                                     erro.descricao,
+            Plataforma::Mensagem(QStringLiteral("Erro ") + QString::number(erro.numero) +
+                                     QStringLiteral(" - ") + erro.descricao,
                                  Plataforma::Botoes::OK, Plataforma::Icone::Critico);
         } catch (const Plataforma::ProgramaEncerrado&) {
             throw;
@@ -246,7 +253,9 @@ void RotinasConverte::pHabilitarBotao() {
     }
 }
 
-void RotinasConverte::lstTabelas_Click() { pHabilitarBotao(); }
+void RotinasConverte::lstTabelas_Click() {
+    pHabilitarBotao();
+}
 
 void RotinasConverte::lstTabelas_MouseDown(int Button, int /*Shift*/, int X, int Y) {
     try {
@@ -293,8 +302,9 @@ void RotinasConverte::cmdAtualizar_Click() {
 void RotinasConverte::pAtualizar(bool vGravar) {
     try {
         if (vGravar) {
-            const int resposta = Plataforma::Mensagem(TextoConfirmacaoAtualizacao(), Plataforma::Botoes::SimNao,
-                                                      Plataforma::Icone::Pergunta, {}, 2);
+            const int resposta =
+                Plataforma::Mensagem(TextoConfirmacaoAtualizacao(), Plataforma::Botoes::SimNao,
+                                     Plataforma::Icone::Pergunta, {}, 2);
             if (resposta != Plataforma::RespostaSim) {
                 bRecarregarLista = false;
                 ultimaExecucao_ = Execucao::Recusada;
@@ -320,7 +330,8 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             if (lstTabelas.Marcado(item)) {
                 lstTabelas.DefinirItemAtual(item);
                 const QString texto = lstTabelas.Texto(item);
-                auto registros = Consultar(ConsultaRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)));
+                auto registros =
+                    Consultar(ConsultaRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)));
                 qint32 quantidade = 0;
                 while (!registros->Eof()) {
                     if (vGravar) {
@@ -332,9 +343,10 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                         base.EDITAR_CampoValor(QStringLiteral("DATA_ATUALIZADO"), hoje, 3);
                         base.EDITAR_CampoValor(QStringLiteral("DATA_KVT"), hoje, 3);
                         base.EDITAR_CampoValor(QStringLiteral("DATA_WEB"), hoje, 3);
-                        base.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"),
-                                                    CondicaoProduto(registros->Valor(QStringLiteral("Codigo")).toString()),
-                                                    true, false, 3);
+                        base.EDITAR_Executar_UPDATE(
+                            QStringLiteral("TABELA_PRO"),
+                            CondicaoProduto(registros->Valor(QStringLiteral("Codigo")).toString()), true,
+                            false, 3);
                         quantidade += base.RegistrosAfetados;
                         total += base.RegistrosAfetados;
                     } else {
@@ -344,8 +356,10 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                     registros->MoveNext();
                 }
                 Fechar(registros);
-                lstTabelas.DefinirTexto(item, lstTabelas.Texto(item) + QStringLiteral(" - ") + QString::number(quantidade) +
-                                                  (vGravar ? QStringLiteral(" atualizado(s)") : QStringLiteral(" localizado(s)")));
+                lstTabelas.DefinirTexto(
+                    item,
+                    lstTabelas.Texto(item) + QStringLiteral(" - ") + QString::number(quantidade) +
+                        (vGravar ? QStringLiteral(" atualizado(s)") : QStringLiteral(" localizado(s)")));
             }
             DefinirProgresso(controles_.pgbMaximo, controles_.pgbValor + 1);
         }
@@ -437,7 +451,8 @@ QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasCha
 }
 
 QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {
-    QString condicao = QStringLiteral("LEFT(NCM,") + QString::number(codigo.size()) + QStringLiteral(") = '") + codigo +
+    QString condicao = QStringLiteral("LEFT(NCM,") + QString::number(codigo.size()) +
+                       QStringLiteral(") = '") + codigo +
                        QStringLiteral("' AND SITUACAO_TRIBUTARIA_PIS = 6 ");
     const QString clausula = ClausulaPalavrasChave(base, palavrasChave);
     if (!clausula.isEmpty()) condicao += QStringLiteral(" AND ") + clausula;
@@ -445,7 +460,8 @@ QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QStri
 }
 
 QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {
-    return QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE ") + CondicaoRegra(base, codigo, palavrasChave);
+    return QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE ") +
+           CondicaoRegra(base, codigo, palavrasChave);
 }
 
 QString CondicaoProduto(const QString& codigoProduto) {
@@ -456,22 +472,29 @@ QString CondicaoProduto(const QString& codigoProduto) {
 
 QString TextoConfirmacaoAtualizacao() {
     const QString dupla = kQuebra + kQuebra;
-    return QStringLiteral("As alterações que serão realizadas nos produtos dependem de informações que estão "
-                          "gravadas no cadastro dos seus produtos, como o NCM, a descrição do produto e a Situação "
-                          "Tributária de Saída de Pis/Cofins, e são de inteira responsabilidade da sua empresa.") +
+    return QStringLiteral(
+               "As alterações que serão realizadas nos produtos dependem de informações que estão "
+               "gravadas no cadastro dos seus produtos, como o NCM, a descrição do produto e a Situação "
+               "Tributária de Saída de Pis/Cofins, e são de inteira responsabilidade da sua empresa.") +
            dupla +
-           QStringLiteral("Os produtos com os respectivo NCMs e palavras chaves na descrição e CST de Pis/Cofins "
-                          "Isentos serão atualizados com as alíquotas de 10% da alíquota padrão.") +
+           QStringLiteral(
+               "Os produtos com os respectivo NCMs e palavras chaves na descrição e CST de Pis/Cofins "
+               "Isentos serão atualizados com as alíquotas de 10% da alíquota padrão.") +
            dupla +
-           QStringLiteral("A Quintar se isenta de qualquer responsabilidade quanto as alterações que serão realizadas.") +
-           dupla + QStringLiteral("Você deseja continuar?") + dupla + QStringLiteral("Clique em SIM para iniciar") +
-           kQuebra + QStringLiteral("Clique em NÃO caso não concorde");
+           QStringLiteral(
+               "A Quintar se isenta de qualquer responsabilidade quanto as alterações que serão "
+               "realizadas.") +
+           dupla + QStringLiteral("Você deseja continuar?") + dupla +
+           QStringLiteral("Clique em SIM para iniciar") + kQuebra +
+           QStringLiteral("Clique em NÃO caso não concorde");
 }
 
 QString TextoFinal(bool vGravar, qint32 total) {
     const QString dupla = kQuebra + kQuebra;
     if (vGravar) {
-        if (total < 1) return QStringLiteral("Operação finalizada.") + dupla + QStringLiteral("Nenhum produto foi alterado.");
+        if (total < 1)
+            return QStringLiteral("Operação finalizada.") + dupla +
+                   QStringLiteral("Nenhum produto foi alterado.");
         return QStringLiteral("Operação finalizada.") + dupla + QString::number(total) +
                QStringLiteral(" produtos foram alterados.");
     }
@@ -479,8 +502,13 @@ QString TextoFinal(bool vGravar, qint32 total) {
         return QStringLiteral("Consulta finalizada.") + dupla +
                QStringLiteral("Nenhum produto foi localizado para a alteração das alíquotas de Pis/Cofins.");
     return QStringLiteral("Consulta finalizada.") + dupla + QString::number(total) +
-           QStringLiteral(" produto(s) foi(foram) localizado(s) para a alteração das alíquotas de Pis/Cofins.");
+           QStringLiteral(
+               " produto(s) foi(foram) localizado(s) para a alteração das alíquotas de Pis/Cofins.");
 }
 
-double AliquotaPIS(bool habilita9141) { return habilita9141 ? 0.165 : 0.065; }
-double AliquotaCofins(bool habilita9141) { return habilita9141 ? 0.76 : 0.3; }
+double AliquotaPIS(bool habilita9141) {
+    return habilita9141 ? 0.165 : 0.065;
+}
+double AliquotaCofins(bool habilita9141) {
+    return habilita9141 ? 0.76 : 0.3;
+}

@@ -52,8 +52,8 @@ public:
     const ControlesConverte& Controles() const { return controles_; }
 
     // Hooks for whoever shows the controls (all optional).
-    std::function<void()> aoMudarControles;                 // any value of Controles() changed
-    std::function<void()> aoRedesenhar;                     // repaint the window now
+    std::function<void()> aoMudarControles;                     // any value of Controles() changed
+    std::function<void()> aoRedesenhar;                         // repaint the window now
     std::function<void(int xTwips, int yTwips)> aoMostrarMenu;  // pop the menu up at this place
     // Shows the closing message of a run; without it, a box with only an OK button and no icon.
     std::function<void(const QString&)> aoFinalizar;

@@ -66,8 +66,8 @@ private:
 QString Alternativas(const QStringList& partes, qsizetype inicio, qsizetype fim) {
     if (fim - inicio == 1) return partes[inicio];
     const qsizetype meio = inicio + (fim - inicio) / 2;
-    return QLatin1Char('(') + Alternativas(partes, inicio, meio) + QStringLiteral(" OR ") + Alternativas(partes, meio, fim) +
-           QLatin1Char(')');
+    return QLatin1Char('(') + Alternativas(partes, inicio, meio) + QStringLiteral(" OR ") +
+           Alternativas(partes, meio, fim) + QLatin1Char(')');
 }
 
 QString CondicaoTodasAsRegras() {
@@ -77,7 +77,8 @@ QString CondicaoTodasAsRegras() {
         const QStringList palavras = SepararPalavrasChave(QString::fromUtf8(regra.palavrasChave));
         if (!palavras.isEmpty()) {
             QStringList alternativas;
-            for (const QString& palavra : palavras) alternativas << QStringLiteral("DESCRICAO LIKE '*%1*'").arg(palavra);
+            for (const QString& palavra : palavras)
+                alternativas << QStringLiteral("DESCRICAO LIKE '*%1*'").arg(palavra);
             parte += QStringLiteral(" AND (") + alternativas.join(QStringLiteral(" OR ")) + QLatin1Char(')');
         }
         partes << parte + QLatin1Char(')');
@@ -96,7 +97,9 @@ void MarcarTodas(RotinasConverte& rotinas) {
     for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item) rotinas.lstTabelas.Marcar(item, true);
 }
 
-qint32 TotalDoTexto(const QString& texto) { return texto.section(QStringLiteral("\r\n\r\n"), 1).section(QLatin1Char(' '), 0, 0).toInt(); }
+qint32 TotalDoTexto(const QString& texto) {
+    return texto.section(QStringLiteral("\r\n\r\n"), 1).section(QLatin1Char(' '), 0, 0).toInt();
+}
 
 void BM_ConsultaPelasRotinas(benchmark::State& estado) {
     Copia copia;
@@ -115,9 +118,11 @@ void BM_ConsultaPelasRotinas(benchmark::State& estado) {
 
 void BM_ConsultaAgrupadaSQL(benchmark::State& estado) {
     Copia copia;
-    auto banco = Motor::Engine().OpenDatabase(copia.Caminho(), false, false, QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
-    const QString sql = QStringLiteral("SELECT LEFT(NCM,8) AS CODIGO_NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_PRO WHERE ") +
-                        CondicaoTodasAsRegras() + QStringLiteral(" GROUP BY LEFT(NCM,8)");
+    auto banco = Motor::Engine().OpenDatabase(copia.Caminho(), false, false,
+                                              QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+    const QString sql =
+        QStringLiteral("SELECT LEFT(NCM,8) AS CODIGO_NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_PRO WHERE ") +
+        CondicaoTodasAsRegras() + QStringLiteral(" GROUP BY LEFT(NCM,8)");
     long total = 0;
     for (auto _ : estado) {
         total = 0;
@@ -155,10 +160,12 @@ void BM_AtualizacaoPelasRotinas(benchmark::State& estado) {
 
 void BM_AtualizacaoUmUpdateSQL(benchmark::State& estado) {
     long alterados = 0;
-    const QString sql = QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, Base_Cofins = 100, "
-                                       "Aliquota_Cofins = 0.76, DATA_ATUALIZADO = #05/17/2024#, DATA_KVT = #05/17/2024#, "
-                                       "DATA_WEB = #05/17/2024# WHERE ") +
-                        CondicaoTodasAsRegras();
+    const QString sql =
+        QStringLiteral(
+            "UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, Base_Cofins = 100, "
+            "Aliquota_Cofins = 0.76, DATA_ATUALIZADO = #05/17/2024#, DATA_KVT = #05/17/2024#, "
+            "DATA_WEB = #05/17/2024# WHERE ") +
+        CondicaoTodasAsRegras();
     for (auto _ : estado) {
         estado.PauseTiming();
         auto copia = std::make_unique<Copia>();

@@ -40,7 +40,8 @@ struct Opcao {
 };
 
 struct DadosBanco {
-    std::optional<QVariant> versao = QVariant(QStringLiteral("11.02"));  // nullopt: TABELA_CONFIG without rows
+    std::optional<QVariant> versao =
+        QVariant(QStringLiteral("11.02"));  // nullopt: TABELA_CONFIG without rows
     std::vector<Opcao> opcoes = {{9072, false}, {9122, false}, {9141, true}};
     std::vector<Produto> produtos;
     bool comTabelaHabilita = true;
@@ -48,7 +49,8 @@ struct DadosBanco {
 
 inline QString Literal(const QVariant& valor) {
     if (valor.isNull()) return QStringLiteral("NULL");
-    if (valor.typeId() == QMetaType::Bool) return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (valor.typeId() == QMetaType::Bool)
+        return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (valor.typeId() == QMetaType::Int) return QString::number(valor.toInt());
     QString texto = valor.toString();
     texto.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -61,7 +63,8 @@ inline void CriarBanco(const QString& caminho, const DadosBanco& dados) {
     auto executar = [&banco](const QString& sql) { banco->Execute(sql, Motor::dbFailOnError); };
     executar(QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, VERSAO TEXT(20))"));
     if (dados.versao)
-        executar(QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (1, %1)").arg(Literal(*dados.versao)));
+        executar(QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (1, %1)")
+                     .arg(Literal(*dados.versao)));
     if (dados.comTabelaHabilita) {
         executar(QStringLiteral("CREATE TABLE TABELA_HABILITA (CODIGO LONG, HABILITADO YESNO)"));
         for (const Opcao& opcao : dados.opcoes)
@@ -69,13 +72,15 @@ inline void CriarBanco(const QString& caminho, const DadosBanco& dados) {
                          .arg(opcao.codigo)
                          .arg(Literal(opcao.habilitado)));
     }
-    executar(QStringLiteral("CREATE TABLE TABELA_PRO (CODIGO TEXT(20), DESCRICAO TEXT(120), NCM TEXT(10), "
-                            "SITUACAO_TRIBUTARIA_PIS INTEGER, Base_PIS DOUBLE, Aliquota_PIS DOUBLE, "
-                            "Base_Cofins DOUBLE, Aliquota_Cofins DOUBLE, DATA_ATUALIZADO DATETIME, "
-                            "DATA_KVT DATETIME, DATA_WEB DATETIME)"));
+    executar(
+        QStringLiteral("CREATE TABLE TABELA_PRO (CODIGO TEXT(20), DESCRICAO TEXT(120), NCM TEXT(10), "
+                       "SITUACAO_TRIBUTARIA_PIS INTEGER, Base_PIS DOUBLE, Aliquota_PIS DOUBLE, "
+                       "Base_Cofins DOUBLE, Aliquota_Cofins DOUBLE, DATA_ATUALIZADO DATETIME, "
+                       "DATA_KVT DATETIME, DATA_WEB DATETIME)"));
     for (const Produto& produto : dados.produtos)
-        executar(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, Base_PIS, "
-                                "Aliquota_PIS, Base_Cofins, Aliquota_Cofins) VALUES (%1, %2, %3, %4, 0, 0, 0, 0)")
+        executar(QStringLiteral(
+                     "INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, Base_PIS, "
+                     "Aliquota_PIS, Base_Cofins, Aliquota_Cofins) VALUES (%1, %2, %3, %4, 0, 0, 0, 0)")
                      .arg(Literal(produto.codigo), Literal(produto.descricao), Literal(produto.ncm))
                      .arg(produto.situacaoPIS));
     banco->Close();
@@ -98,7 +103,8 @@ inline int QuantosSeleciona(int item, const std::vector<Produto>& produtos) {
     const RegraNCM& regra = RegrasNCM()[static_cast<size_t>(item)];
     int quantos = 0;
     for (const Produto& produto : produtos)
-        if (RegraSeleciona(QString::fromUtf8(regra.codigo), QString::fromUtf8(regra.palavrasChave), produto)) ++quantos;
+        if (RegraSeleciona(QString::fromUtf8(regra.codigo), QString::fromUtf8(regra.palavrasChave), produto))
+            ++quantos;
     return quantos;
 }
 
@@ -138,7 +144,8 @@ protected:
     // One product's columns, read through the open layer object.
     QVariant LerProduto(const QString& codigo, const QString& coluna) {
         auto registros = BaseDados().BancoDados->OpenRecordset(
-            QStringLiteral("SELECT %1 FROM TABELA_PRO WHERE CODIGO = %2").arg(coluna, Literal(codigo)), Motor::dbOpenSnapshot);
+            QStringLiteral("SELECT %1 FROM TABELA_PRO WHERE CODIGO = %2").arg(coluna, Literal(codigo)),
+            Motor::dbOpenSnapshot);
         QVariant valor;
         if (!registros->Eof()) valor = registros->Campo(0)->Value();
         registros->Close();

@@ -39,9 +39,11 @@ protected:
     }
 
     QVariant LerProduto(const QString& codigo, const QString& coluna) {
-        auto banco = Motor::Engine().OpenDatabase(Banco(), false, true, QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+        auto banco = Motor::Engine().OpenDatabase(Banco(), false, true,
+                                                  QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
         auto registros = banco->OpenRecordset(
-            QStringLiteral("SELECT %1 FROM TABELA_PRO WHERE CODIGO = %2").arg(coluna, Literal(codigo)), Motor::dbOpenSnapshot);
+            QStringLiteral("SELECT %1 FROM TABELA_PRO WHERE CODIGO = %2").arg(coluna, Literal(codigo)),
+            Motor::dbOpenSnapshot);
         QVariant valor = registros->Eof() ? QVariant() : registros->Campo(0)->Value();
         registros->Close();
         banco->Close();
@@ -50,10 +52,12 @@ protected:
 
     static std::vector<Produto> Produtos() {
         return {
-            {QStringLiteral("A1"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL")},   // item 7
-            {QStringLiteral("A2"), QStringLiteral("0403200099"), 6, QStringLiteral("BEB LACT MORANGO")}, // item 7
-            {QStringLiteral("D1"), QStringLiteral("04079000"), 6, QVariant()},                         // item 12
-            {QStringLiteral("Z1"), QStringLiteral("03034600"), 1, QStringLiteral("BACALHAU")},         // PIS 1
+            {QStringLiteral("A1"), QStringLiteral("04032000"), 6,
+             QStringLiteral("IOGURTE NATURAL")},  // item 7
+            {QStringLiteral("A2"), QStringLiteral("0403200099"), 6,
+             QStringLiteral("BEB LACT MORANGO")},                                               // item 7
+            {QStringLiteral("D1"), QStringLiteral("04079000"), 6, QVariant()},                  // item 12
+            {QStringLiteral("Z1"), QStringLiteral("03034600"), 1, QStringLiteral("BACALHAU")},  // PIS 1
         };
     }
 
@@ -69,9 +73,11 @@ TEST_F(ModoConsole, ConsultaImprimeItensMarcadosEMensagemFinal) {
     CriarBanco(Banco(), dados);
     const Saida saida = Rodar({QStringLiteral("--consultar")});
     EXPECT_EQ(saida.status, 0) << saida.erros.toStdString();
-    EXPECT_EQ(saida.saida, kItem7 + QStringLiteral(" - 2 localizado(s)\n") + kItem12 + QStringLiteral(" - 1 localizado(s)\n") +
-                               QStringLiteral("Consulta finalizada.\n\n3 produto(s) foi(foram) localizado(s) para a "
-                                              "alteração das alíquotas de Pis/Cofins.\n"));
+    EXPECT_EQ(saida.saida,
+              kItem7 + QStringLiteral(" - 2 localizado(s)\n") + kItem12 +
+                  QStringLiteral(" - 1 localizado(s)\n") +
+                  QStringLiteral("Consulta finalizada.\n\n3 produto(s) foi(foram) localizado(s) para a "
+                                 "alteração das alíquotas de Pis/Cofins.\n"));
     EXPECT_TRUE(saida.erros.isEmpty()) << saida.erros.toStdString();
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
 }
@@ -99,16 +105,21 @@ TEST_F(ModoConsole, AtualizacaoConfirmadaPorSimOuPelaEntrada) {
         const Saida saida = Rodar(caso.argumentos, caso.entrada);
         EXPECT_EQ(saida.status, caso.status) << saida.erros.toStdString();
         // Without --sim the confirmation is shown before the answer is read.
-        EXPECT_EQ(saida.erros.contains(QStringLiteral("Você deseja continuar?")), !caso.argumentos.contains(QStringLiteral("--sim")));
+        EXPECT_EQ(saida.erros.contains(QStringLiteral("Você deseja continuar?")),
+                  !caso.argumentos.contains(QStringLiteral("--sim")));
         if (caso.grava) {
-            EXPECT_EQ(saida.saida, kItem7 + QStringLiteral(" - 2 atualizado(s)\n") + kItem12 +
-                                       QStringLiteral(" - 1 atualizado(s)\nOperação finalizada.\n\n3 produtos foram alterados.\n"));
-            EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A2"), QStringLiteral("Aliquota_Cofins")).toDouble(), 0.76);
+            EXPECT_EQ(saida.saida,
+                      kItem7 + QStringLiteral(" - 2 atualizado(s)\n") + kItem12 +
+                          QStringLiteral(
+                              " - 1 atualizado(s)\nOperação finalizada.\n\n3 produtos foram alterados.\n"));
+            EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A2"), QStringLiteral("Aliquota_Cofins")).toDouble(),
+                             0.76);
             EXPECT_EQ(LerProduto(QStringLiteral("D1"), QStringLiteral("DATA_KVT")).toDateTime(),
                       QDateTime(QDate::currentDate(), QTime(0, 0)));
         } else {
             EXPECT_TRUE(saida.saida.isEmpty());
-            EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A2"), QStringLiteral("Aliquota_Cofins")).toDouble(), 0.0);
+            EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A2"), QStringLiteral("Aliquota_Cofins")).toDouble(),
+                             0.0);
         }
         EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("Z1"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
     }
@@ -118,8 +129,8 @@ TEST_F(ModoConsole, ItensEscolhidosSubstituemAsMarcasPadrao) {
     DadosBanco dados;
     dados.produtos = Produtos();
     CriarBanco(Banco(), dados);
-    const Saida saida = Rodar({QStringLiteral("--atualizar"), QStringLiteral("--itens"), QStringLiteral("1,12,128"),
-                               QStringLiteral("--sim")});
+    const Saida saida = Rodar({QStringLiteral("--atualizar"), QStringLiteral("--itens"),
+                               QStringLiteral("1,12,128"), QStringLiteral("--sim")});
     EXPECT_EQ(saida.status, 0) << saida.erros.toStdString();
     EXPECT_EQ(saida.saida, QStringLiteral("03034600 | BACALHAU - 0 atualizado(s)\n") + kItem12 +
                                QStringLiteral(" - 1 atualizado(s)\n49030000 |  - 0 atualizado(s)\n"
@@ -132,7 +143,8 @@ TEST_F(ModoConsole, PortoesEFalhasDeAberturaSaemComStatus1) {
     // No database in the folder: the layer reports the missing file.
     Saida saida = Rodar({QStringLiteral("--consultar")});
     EXPECT_EQ(saida.status, 1);
-    EXPECT_TRUE(saida.erros.contains(QStringLiteral("O programa não encontrou a base de dados."))) << saida.erros.toStdString();
+    EXPECT_TRUE(saida.erros.contains(QStringLiteral("O programa não encontrou a base de dados.")))
+        << saida.erros.toStdString();
     EXPECT_TRUE(saida.saida.isEmpty());
 
     DadosBanco dados;
@@ -140,7 +152,8 @@ TEST_F(ModoConsole, PortoesEFalhasDeAberturaSaemComStatus1) {
     CriarBanco(Banco(), dados);
     saida = Rodar({QStringLiteral("--consultar")});
     EXPECT_EQ(saida.status, 1);
-    EXPECT_EQ(saida.erros, QStringLiteral("Este módulo somente está disponível para a versão 11 do Velmo!\n"));
+    EXPECT_EQ(saida.erros,
+              QStringLiteral("Este módulo somente está disponível para a versão 11 do Velmo!\n"));
     EXPECT_TRUE(saida.saida.isEmpty());
 }
 

@@ -51,23 +51,26 @@ protected:
     }
 
     QRect Lugar(int esquerda, int topo, int largura, int altura) const {
-        return {janela->PixelsX(esquerda), janela->PixelsY(topo), janela->PixelsX(largura), janela->PixelsY(altura)};
+        return {janela->PixelsX(esquerda), janela->PixelsY(topo), janela->PixelsX(largura),
+                janela->PixelsY(altura)};
     }
     QPoint Ponto(int esquerda, int topo) const { return {janela->PixelsX(esquerda), janela->PixelsY(topo)}; }
 
     std::vector<bool> MarcasNaTela() {
         auto* lista = Controle<QListWidget>("lstTabelas");
         std::vector<bool> marcas;
-        for (int i = 0; i < lista->count(); ++i) marcas.push_back(lista->item(i)->checkState() == Qt::Checked);
+        for (int i = 0; i < lista->count(); ++i)
+            marcas.push_back(lista->item(i)->checkState() == Qt::Checked);
         return marcas;
     }
 
     void CriarComProdutos() {
         DadosBanco dados;
         dados.produtos = {
-            {QStringLiteral("A1"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL")},  // item 7
-            {QStringLiteral("D1"), QStringLiteral("04079000"), 6, QVariant()},                        // item 12
-            {QStringLiteral("Z1"), QStringLiteral("03034600"), 1, QStringLiteral("BACALHAU")},        // PIS 1
+            {QStringLiteral("A1"), QStringLiteral("04032000"), 6,
+             QStringLiteral("IOGURTE NATURAL")},                                                // item 7
+            {QStringLiteral("D1"), QStringLiteral("04079000"), 6, QVariant()},                  // item 12
+            {QStringLiteral("Z1"), QStringLiteral("03034600"), 1, QStringLiteral("BACALHAU")},  // PIS 1
         };
         Criar(dados);
     }
@@ -118,16 +121,20 @@ TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
         EXPECT_EQ(controle->isHidden(), caso.escondido) << caso.nome;
     }
     // The header's pieces lie in the white strip; the bottom panel's in the frame.
-    for (const char* nome : {"lblBegin", "Image1"}) EXPECT_EQ(Controle<QWidget>(nome)->parentWidget(), Controle<QWidget>("Picture1"));
-    for (const char* nome : {"lblProgresso", "pgbProcesso", "Line1", "Line2", "cmdConsultar", "lbVersao", "cmdAtualizar"})
+    for (const char* nome : {"lblBegin", "Image1"})
+        EXPECT_EQ(Controle<QWidget>(nome)->parentWidget(), Controle<QWidget>("Picture1"));
+    for (const char* nome :
+         {"lblProgresso", "pgbProcesso", "Line1", "Line2", "cmdConsultar", "lbVersao", "cmdAtualizar"})
         EXPECT_EQ(Controle<QWidget>(nome)->parentWidget(), Controle<QWidget>("Frame1")) << nome;
     // The hidden file picker lies beyond the window's right edge as well.
     EXPECT_GT(Controle<QWidget>("txtBanco")->x(), janela->width());
     EXPECT_GT(Controle<QWidget>("imgAbrir_0")->x(), janela->width());
 
-    EXPECT_EQ(Controle<QLabel>("lblBegin")->text(),
-              QStringLiteral("Este programa irá atualizar os produtos com os NCMs e as descrições marcados na lista abaixo "
-                             "com as novas alíquotas de Pis/Cofins."));
+    EXPECT_EQ(
+        Controle<QLabel>("lblBegin")->text(),
+        QStringLiteral(
+            "Este programa irá atualizar os produtos com os NCMs e as descrições marcados na lista abaixo "
+            "com as novas alíquotas de Pis/Cofins."));
     EXPECT_TRUE(Controle<QLabel>("lblBegin")->wordWrap());
     EXPECT_EQ(Controle<QLabel>("lblBegin")->width(), janela->PixelsX(4965));
     EXPECT_FALSE(Controle<QLabel>("Image1")->pixmap().isNull());
@@ -169,7 +176,8 @@ TEST_F(Janela, AtivacaoEncheAListaComAsMarcasPadrao) {
     esperadas[6] = esperadas[11] = true;
     EXPECT_EQ(MarcasNaTela(), esperadas);
     EXPECT_EQ(lista->currentRow(), 0);
-    EXPECT_EQ(Controle<QLabel>("Label2")->text(), QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+    EXPECT_EQ(Controle<QLabel>("Label2")->text(),
+              QStringLiteral("Clique em Iniciar para atualizar os produtos."));
     EXPECT_TRUE(Controle<QPushButton>("cmdAtualizar")->isEnabled());
     EXPECT_TRUE(plataforma->caixas.empty());
     EXPECT_FALSE(janela->ProgramaEncerrado());
@@ -230,7 +238,8 @@ TEST_F(Janela, BotoesExecutamConsultaEAtualizacao) {
     auto* progresso = Controle<QProgressBar>("pgbProcesso");
 
     QTest::mouseClick(Controle<QPushButton>("cmdConsultar"), Qt::LeftButton);
-    EXPECT_EQ(lista->item(6)->text(), QStringLiteral("04032000 | IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO - 1 localizado(s)"));
+    EXPECT_EQ(lista->item(6)->text(),
+              QStringLiteral("04032000 | IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO - 1 localizado(s)"));
     EXPECT_EQ(lista->item(11)->text(), QStringLiteral("04079000 |  - 1 localizado(s)"));
     EXPECT_EQ(lista->item(0)->text(), QStringLiteral("03034600 | BACALHAU"));
     ASSERT_EQ(plataforma->caixas.size(), 1u);
@@ -246,7 +255,8 @@ TEST_F(Janela, BotoesExecutamConsultaEAtualizacao) {
     ASSERT_EQ(plataforma->caixas.size(), 3u);
     EXPECT_EQ(plataforma->caixas[2].texto, TextoFinal(true, 2));
     // The list was rebuilt before the run, so the results are fresh.
-    EXPECT_EQ(lista->item(6)->text(), QStringLiteral("04032000 | IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO - 1 atualizado(s)"));
+    EXPECT_EQ(lista->item(6)->text(),
+              QStringLiteral("04032000 | IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO - 1 atualizado(s)"));
     EXPECT_EQ(lista->count(), 128);
     EXPECT_FALSE(atualizar->isEnabled());
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("Aliquota_PIS")).toDouble(), 0.165);
@@ -262,7 +272,8 @@ TEST_F(Janela, PortaoNaAtivacaoEncerraOPrograma) {
     Abrir();
     MostrarEAtivar();
     ASSERT_EQ(plataforma->caixas.size(), 1u);
-    EXPECT_EQ(plataforma->caixas[0].texto, QStringLiteral("Este módulo somente está disponível para a versão 11 do Velmo!"));
+    EXPECT_EQ(plataforma->caixas[0].texto,
+              QStringLiteral("Este módulo somente está disponível para a versão 11 do Velmo!"));
     EXPECT_EQ(plataforma->encerradoCom, 1);
     EXPECT_TRUE(janela->ProgramaEncerrado());
     EXPECT_FALSE(janela->isVisible());

@@ -36,9 +36,11 @@ TEST(RegrasNCM, TabelaInteiraComoAsLojasConhecem) {
     EXPECT_EQ(itens.first(), QStringLiteral("03034600 | BACALHAU"));
     EXPECT_EQ(itens.last(), QStringLiteral("49030000 | "));
     EXPECT_EQ(itens[6], QStringLiteral("04032000 | IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO"));
-    EXPECT_EQ(itens[23], QStringLiteral("07108000 | MANDIOCA CONG;BROCOLIS CONG;CENOURA CONG;COUVE CONG;ASPARGOS;300"));
-    EXPECT_EQ(itens[110], QStringLiteral("22029900 | BEB LACTEA;YOPRO;IOGURTE;IOG;ACHO 200ML;DANETTE 1L;ACHOC LIQ;"
-                                         "BEBIDA LACT;ACHOC 200ML;ACHOC 1L"));
+    EXPECT_EQ(itens[23],
+              QStringLiteral("07108000 | MANDIOCA CONG;BROCOLIS CONG;CENOURA CONG;COUVE CONG;ASPARGOS;300"));
+    EXPECT_EQ(itens[110],
+              QStringLiteral("22029900 | BEB LACTEA;YOPRO;IOGURTE;IOG;ACHO 200ML;DANETTE 1L;ACHOC LIQ;"
+                             "BEBIDA LACT;ACHOC 200ML;ACHOC 1L"));
     // Any change of a character, a space or the order shows up here.
     const QByteArray resumo =
         QCryptographicHash::hash(itens.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex();
@@ -46,7 +48,8 @@ TEST(RegrasNCM, TabelaInteiraComoAsLojasConhecem) {
 }
 
 TEST(RegrasNCM, PeculiaridadesDaTabela) {
-    EXPECT_EQ(Linhas([](const QString& p) { return p.isEmpty(); }), (std::set<int>{12, 109, 110, 112, 113, 114, 116, 128}));
+    EXPECT_EQ(Linhas([](const QString& p) { return p.isEmpty(); }),
+              (std::set<int>{12, 109, 110, 112, 113, 114, 116, 128}));
     EXPECT_EQ(Linhas([](const QString& p) { return p.endsWith(QLatin1Char(';')); }), (std::set<int>{37, 40}));
     EXPECT_EQ(Linhas([](const QString& p) { return p.endsWith(QLatin1Char(' ')); }),
               (std::set<int>{10, 46, 96, 97, 106, 117}));
@@ -86,10 +89,15 @@ TEST(RegrasNCM, LeituraDoTextoDoItem) {
     };
     const Caso casos[] = {
         {59, QStringLiteral("08029100"), QStringLiteral("PINHAO, NABO"), {QStringLiteral("PINHAO, NABO")}},
-        {37, QStringLiteral("07131090"), QStringLiteral("ERVILHA PARTIDA;ERVILHA 500;ERVILHA 400;"),
-         {QStringLiteral("ERVILHA PARTIDA"), QStringLiteral("ERVILHA 500"), QStringLiteral("ERVILHA 400"), QString()}},
+        {37,
+         QStringLiteral("07131090"),
+         QStringLiteral("ERVILHA PARTIDA;ERVILHA 500;ERVILHA 400;"),
+         {QStringLiteral("ERVILHA PARTIDA"), QStringLiteral("ERVILHA 500"), QStringLiteral("ERVILHA 400"),
+          QString()}},
         {12, QStringLiteral("04079000"), QString(), {}},
-        {10, QStringLiteral("04049000"), QStringLiteral("HYDRA;HIDRA;COMPOSTO LACTEO "),
+        {10,
+         QStringLiteral("04049000"),
+         QStringLiteral("HYDRA;HIDRA;COMPOSTO LACTEO "),
          {QStringLiteral("HYDRA"), QStringLiteral("HIDRA"), QStringLiteral("COMPOSTO LACTEO")}},
     };
     for (const Caso& caso : casos) {

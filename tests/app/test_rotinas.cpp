@@ -20,26 +20,33 @@ using Plataforma::Botoes;
 using Plataforma::CaixaMensagem;
 using Plataforma::Icone;
 
-CaixaMensagem Critica(const QString& texto) { return {texto, {}, Botoes::OK, Icone::Critico, 1}; }
+CaixaMensagem Critica(const QString& texto) {
+    return {texto, {}, Botoes::OK, Icone::Critico, 1};
+}
 
 // The products the run tests work on. Each line says which rule selects it and why.
 std::vector<Produto> ProdutosDaExecucao() {
     return {
-        {QStringLiteral("A1"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL 170G")},  // rule 7
-        {QStringLiteral("A2"), QStringLiteral("04032000"), 6, QStringLiteral("QUEIJO MINAS")},          // no keyword
-        {QStringLiteral("A3"), QStringLiteral("04032000"), 1, QStringLiteral("IOGURTE MORANGO")},       // PIS 1
-        {QStringLiteral("A4"), QStringLiteral("0403200010"), 6, QStringLiteral("iogurte grego")},       // 10 digits, lower case
-        {QStringLiteral("B1"), QStringLiteral("07102900"), 6, QStringLiteral("COGUMELO E GRAO DE BICO CONG")},  // rules 20 and 21
-        {QStringLiteral("B2"), QStringLiteral("07102900"), 6, QStringLiteral("COGUMELO PARIS")},        // rule 20
-        {QStringLiteral("C1"), QStringLiteral("07131090"), 6, QStringLiteral("FEIJAO FRADINHO")},       // rule 37: trailing ";"
-        {QStringLiteral("C2"), QStringLiteral("07131090"), 6, QVariant()},                             // null description
-        {QStringLiteral("D1"), QStringLiteral("04079000"), 6, QVariant()},                             // rule 12: no keywords
-        {QStringLiteral("12'3"), QStringLiteral("22030000"), 6, QStringLiteral("CERVEJA PILSEN")},      // rule 112
-        {QStringLiteral("12"), QStringLiteral("22030000"), 4, QStringLiteral("CERVEJA PILSEN")},        // PIS 4
-        {QStringLiteral("3"), QStringLiteral("22030000"), 1, QStringLiteral("CERVEJA PILSEN")},         // PIS 1
-        {QStringLiteral("E1"), QStringLiteral("99999999"), 6, QStringLiteral("IOGURTE")},               // other NCM
-        {QStringLiteral("E2"), QStringLiteral("0403"), 6, QStringLiteral("IOGURTE")},                   // short NCM
-        {QStringLiteral("E3"), QVariant(), 6, QStringLiteral("IOGURTE")},                               // null NCM
+        {QStringLiteral("A1"), QStringLiteral("04032000"), 6,
+         QStringLiteral("IOGURTE NATURAL 170G")},                                               // rule 7
+        {QStringLiteral("A2"), QStringLiteral("04032000"), 6, QStringLiteral("QUEIJO MINAS")},  // no keyword
+        {QStringLiteral("A3"), QStringLiteral("04032000"), 1, QStringLiteral("IOGURTE MORANGO")},  // PIS 1
+        {QStringLiteral("A4"), QStringLiteral("0403200010"), 6,
+         QStringLiteral("iogurte grego")},  // 10 digits, lower case
+        {QStringLiteral("B1"), QStringLiteral("07102900"), 6,
+         QStringLiteral("COGUMELO E GRAO DE BICO CONG")},  // rules 20 and 21
+        {QStringLiteral("B2"), QStringLiteral("07102900"), 6, QStringLiteral("COGUMELO PARIS")},  // rule 20
+        {QStringLiteral("C1"), QStringLiteral("07131090"), 6,
+         QStringLiteral("FEIJAO FRADINHO")},                                // rule 37: trailing ";"
+        {QStringLiteral("C2"), QStringLiteral("07131090"), 6, QVariant()},  // null description
+        {QStringLiteral("D1"), QStringLiteral("04079000"), 6, QVariant()},  // rule 12: no keywords
+        {QStringLiteral("12'3"), QStringLiteral("22030000"), 6,
+         QStringLiteral("CERVEJA PILSEN")},                                                       // rule 112
+        {QStringLiteral("12"), QStringLiteral("22030000"), 4, QStringLiteral("CERVEJA PILSEN")},  // PIS 4
+        {QStringLiteral("3"), QStringLiteral("22030000"), 1, QStringLiteral("CERVEJA PILSEN")},   // PIS 1
+        {QStringLiteral("E1"), QStringLiteral("99999999"), 6, QStringLiteral("IOGURTE")},         // other NCM
+        {QStringLiteral("E2"), QStringLiteral("0403"), 6, QStringLiteral("IOGURTE")},             // short NCM
+        {QStringLiteral("E3"), QVariant(), 6, QStringLiteral("IOGURTE")},                         // null NCM
     };
 }
 
@@ -66,7 +73,8 @@ protected:
             ++linha;
             const QString codigo = QString::fromUtf8(regra.codigo);
             for (const Produto& produto : produtos)
-                if (produto.situacaoPIS == 6 && !produto.ncm.isNull() && produto.ncm.toString().left(8) == codigo)
+                if (produto.situacaoPIS == 6 && !produto.ncm.isNull() &&
+                    produto.ncm.toString().left(8) == codigo)
                     marcados.insert(linha);
         }
         return marcados;
@@ -103,23 +111,31 @@ TEST_F(Rotinas, CarregarDefineValoresDoPrograma) {
 
 TEST(InstrucoesDaExecucao, ComoAsLojasAsVeem) {
     Camada_BaseDados access;
-    EXPECT_EQ(ConsultaRegra(access, QStringLiteral("04032000"), QStringLiteral("IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO")),
-              QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE LEFT(NCM,8) = '04032000' AND SITUACAO_TRIBUTARIA_PIS = 6  "
-                             "AND ( (DESCRICAO LIKE '*IOG*')  OR  (DESCRICAO LIKE '*IOGURTE*')  OR  (DESCRICAO LIKE "
-                             "'*BEB LACT*')  OR  (DESCRICAO LIKE '*DANONINHO*')  OR  (DESCRICAO LIKE '*GREGO*')  OR  "
-                             "(DESCRICAO LIKE '*CHAMYTO*') )"));
-    EXPECT_EQ(ConsultaRegra(access, QStringLiteral("04079000"), QString()),
-              QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE LEFT(NCM,8) = '04079000' AND SITUACAO_TRIBUTARIA_PIS = 6 "));
+    EXPECT_EQ(
+        ConsultaRegra(access, QStringLiteral("04032000"),
+                      QStringLiteral("IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO")),
+        QStringLiteral(
+            "SELECT CODIGO FROM TABELA_PRO WHERE LEFT(NCM,8) = '04032000' AND SITUACAO_TRIBUTARIA_PIS = 6  "
+            "AND ( (DESCRICAO LIKE '*IOG*')  OR  (DESCRICAO LIKE '*IOGURTE*')  OR  (DESCRICAO LIKE "
+            "'*BEB LACT*')  OR  (DESCRICAO LIKE '*DANONINHO*')  OR  (DESCRICAO LIKE '*GREGO*')  OR  "
+            "(DESCRICAO LIKE '*CHAMYTO*') )"));
+    EXPECT_EQ(
+        ConsultaRegra(access, QStringLiteral("04079000"), QString()),
+        QStringLiteral(
+            "SELECT CODIGO FROM TABELA_PRO WHERE LEFT(NCM,8) = '04079000' AND SITUACAO_TRIBUTARIA_PIS = 6 "));
     // A trailing ";" gives an empty keyword: every non-null description.
-    EXPECT_EQ(ClausulaPalavrasChave(access, QStringLiteral("LENTILHA 500;LENTILHA 400;")),
-              QStringLiteral("( (DESCRICAO LIKE '*LENTILHA 500*')  OR  (DESCRICAO LIKE '*LENTILHA 400*')  OR  "
-                             "(DESCRICAO LIKE '**') )"));
+    EXPECT_EQ(
+        ClausulaPalavrasChave(access, QStringLiteral("LENTILHA 500;LENTILHA 400;")),
+        QStringLiteral("( (DESCRICAO LIKE '*LENTILHA 500*')  OR  (DESCRICAO LIKE '*LENTILHA 400*')  OR  "
+                       "(DESCRICAO LIKE '**') )"));
 
     Camada_BaseDados servidor;
     servidor.TipoBancoDados = 1;
-    EXPECT_EQ(ConsultaRegra(servidor, QStringLiteral("03044100"), QStringLiteral("SALMAO;BACALHAU")),
-              QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE LEFT(NCM,8) = '03044100' AND SITUACAO_TRIBUTARIA_PIS = 6  "
-                             "AND ( (DESCRICAO LIKE '%SALMAO%')  OR  (DESCRICAO LIKE '%BACALHAU%') )"));
+    EXPECT_EQ(
+        ConsultaRegra(servidor, QStringLiteral("03044100"), QStringLiteral("SALMAO;BACALHAU")),
+        QStringLiteral(
+            "SELECT CODIGO FROM TABELA_PRO WHERE LEFT(NCM,8) = '03044100' AND SITUACAO_TRIBUTARIA_PIS = 6  "
+            "AND ( (DESCRICAO LIKE '%SALMAO%')  OR  (DESCRICAO LIKE '%BACALHAU%') )"));
 
     // The product's code is data: its apostrophes are doubled.
     EXPECT_EQ(CondicaoProduto(QStringLiteral("7")), QStringLiteral("Codigo = '7'"));
@@ -127,20 +143,26 @@ TEST(InstrucoesDaExecucao, ComoAsLojasAsVeem) {
 }
 
 TEST(TextosDaExecucao, ConfirmacaoEMensagensFinais) {
-    EXPECT_EQ(TextoConfirmacaoAtualizacao(),
-              QStringLiteral("As alterações que serão realizadas nos produtos dependem de informações que estão gravadas no "
-                             "cadastro dos seus produtos, como o NCM, a descrição do produto e a Situação Tributária de Saída "
-                             "de Pis/Cofins, e são de inteira responsabilidade da sua empresa.\r\n\r\nOs produtos com os "
-                             "respectivo NCMs e palavras chaves na descrição e CST de Pis/Cofins Isentos serão atualizados "
-                             "com as alíquotas de 10% da alíquota padrão.\r\n\r\nA Quintar se isenta de qualquer "
-                             "responsabilidade quanto as alterações que serão realizadas.\r\n\r\nVocê deseja continuar?"
-                             "\r\n\r\nClique em SIM para iniciar\r\nClique em NÃO caso não concorde"));
-    EXPECT_EQ(TextoFinal(true, 0), QStringLiteral("Operação finalizada.\r\n\r\nNenhum produto foi alterado."));
-    EXPECT_EQ(TextoFinal(true, 12), QStringLiteral("Operação finalizada.\r\n\r\n12 produtos foram alterados."));
-    EXPECT_EQ(TextoFinal(false, 0), QStringLiteral("Consulta finalizada.\r\n\r\nNenhum produto foi localizado para a "
-                                                   "alteração das alíquotas de Pis/Cofins."));
-    EXPECT_EQ(TextoFinal(false, 1), QStringLiteral("Consulta finalizada.\r\n\r\n1 produto(s) foi(foram) localizado(s) para "
-                                                   "a alteração das alíquotas de Pis/Cofins."));
+    EXPECT_EQ(
+        TextoConfirmacaoAtualizacao(),
+        QStringLiteral(
+            "As alterações que serão realizadas nos produtos dependem de informações que estão gravadas no "
+            "cadastro dos seus produtos, como o NCM, a descrição do produto e a Situação Tributária de Saída "
+            "de Pis/Cofins, e são de inteira responsabilidade da sua empresa.\r\n\r\nOs produtos com os "
+            "respectivo NCMs e palavras chaves na descrição e CST de Pis/Cofins Isentos serão atualizados "
+            "com as alíquotas de 10% da alíquota padrão.\r\n\r\nA Quintar se isenta de qualquer "
+            "responsabilidade quanto as alterações que serão realizadas.\r\n\r\nVocê deseja continuar?"
+            "\r\n\r\nClique em SIM para iniciar\r\nClique em NÃO caso não concorde"));
+    EXPECT_EQ(TextoFinal(true, 0),
+              QStringLiteral("Operação finalizada.\r\n\r\nNenhum produto foi alterado."));
+    EXPECT_EQ(TextoFinal(true, 12),
+              QStringLiteral("Operação finalizada.\r\n\r\n12 produtos foram alterados."));
+    EXPECT_EQ(TextoFinal(false, 0),
+              QStringLiteral("Consulta finalizada.\r\n\r\nNenhum produto foi localizado para a "
+                             "alteração das alíquotas de Pis/Cofins."));
+    EXPECT_EQ(TextoFinal(false, 1),
+              QStringLiteral("Consulta finalizada.\r\n\r\n1 produto(s) foi(foram) localizado(s) para "
+                             "a alteração das alíquotas de Pis/Cofins."));
 }
 
 // ---- The gates -------------------------------------------------------------------------------------
@@ -148,7 +170,8 @@ TEST(TextosDaExecucao, ConfirmacaoEMensagensFinais) {
 TEST_F(Rotinas, PortoesDeInicio) {
     const QString invalido = QStringLiteral("Este banco de dados não é válido!");
     const QString versao = QStringLiteral("Este módulo somente está disponível para a versão 11 do Velmo!");
-    const QString simples = QStringLiteral("Esta operação não se aplica a cliente do regime do Simples Nacional.");
+    const QString simples =
+        QStringLiteral("Esta operação não se aplica a cliente do regime do Simples Nacional.");
     struct Caso {
         const char* nome;
         std::optional<QVariant> versao;
@@ -165,7 +188,10 @@ TEST_F(Rotinas, PortoesDeInicio) {
         {"versao 110", QStringLiteral("110"), {}, {}},
         {"9072 e 9122", QStringLiteral("11.02"), {{9072, true}, {9122, true}}, {}},
         {"9072 sem 9122", QStringLiteral("11.02"), {{9072, true}}, simples},
-        {"9072 e 9122 desligada", QStringLiteral("11.02"), {{9072, true}, {9122, false}, {9141, true}}, simples},
+        {"9072 e 9122 desligada",
+         QStringLiteral("11.02"),
+         {{9072, true}, {9122, false}, {9141, true}},
+         simples},
         {"9072 e 9122 nula", QStringLiteral("11.02"), {{9072, true}, {9122, QVariant()}}, simples},
         {"9141 ligada", QStringLiteral("11.02"), {{9141, true}}, {}, true},
         {"9141 nula", QStringLiteral("11.02"), {{9141, QVariant()}, {9072, false}}, {}, false},
@@ -190,13 +216,15 @@ TEST_F(Rotinas, PortoesDeInicio) {
             EXPECT_EQ(local.bHabilita9141, caso.habilita9141);
             EXPECT_FALSE(local.bSimplesNacional);
             EXPECT_EQ(local.lstTabelas.Quantidade(), 128);
-            EXPECT_EQ(local.Controles().label2, QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+            EXPECT_EQ(local.Controles().label2,
+                      QStringLiteral("Clique em Iniciar para atualizar os produtos."));
         } else {
             EXPECT_THROW(local.Form_Activate(), Plataforma::ProgramaEncerrado);
             EXPECT_EQ(plataforma->caixas, std::vector<CaixaMensagem>{Critica(caso.mensagem)});
             EXPECT_EQ(plataforma->encerradoCom, 1);
             EXPECT_EQ(local.lstTabelas.Quantidade(), 0);
-            EXPECT_EQ(local.Controles().label2, QStringLiteral("Carregando lista de NCMs e CEST, aguarde..."));
+            EXPECT_EQ(local.Controles().label2,
+                      QStringLiteral("Carregando lista de NCMs e CEST, aguarde..."));
         }
     }
 }
@@ -209,7 +237,8 @@ TEST_F(Rotinas, ErroNaCargaMostraNumeroEDescricaoEEncerra) {
     EXPECT_THROW(rotinas.Form_Activate(), Plataforma::ProgramaEncerrado);
     ASSERT_EQ(plataforma->caixas.size(), 1u);
     const CaixaMensagem& caixa = plataforma->caixas.front();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Erro 3078 - .+")).match(caixa.texto).hasMatch()) << caixa.texto.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Erro 3078 - .+")).match(caixa.texto).hasMatch())
+        << caixa.texto.toStdString();
     EXPECT_EQ(caixa.icone, Icone::Critico);
     EXPECT_EQ(caixa.botoes, Botoes::OK);
     EXPECT_EQ(plataforma->encerradoCom, 1);
@@ -225,8 +254,8 @@ TEST_F(Rotinas, MarcasPadraoPeloPrefixoDoNCM) {
         {QStringLiteral("3"), QVariant(), 6, QStringLiteral("X")},                    // null: nothing
         {QStringLiteral("4"), QStringLiteral("07122000"), 6, QStringLiteral("X")},    // items 29 and 30
         {QStringLiteral("5"), QStringLiteral("04032000"), 1, QStringLiteral("X")},    // PIS 1: not item 7
-        {QStringLiteral("6"), QStringLiteral("49030000"), 6, QVariant()},              // item 128
-        {QStringLiteral("7"), QStringLiteral("49030000"), 6, QVariant()},              // same NCM, one row
+        {QStringLiteral("6"), QStringLiteral("49030000"), 6, QVariant()},             // item 128
+        {QStringLiteral("7"), QStringLiteral("49030000"), 6, QVariant()},             // same NCM, one row
     };
     Criar(dados);
     int cliques = 0;
@@ -273,7 +302,8 @@ TEST_F(Rotinas, SemProdutoDeSituacao6NadaMarcadoEBotaoDesabilitado) {
 
 // The run's result per item: the count after " - ", or nullopt when the item carries none.
 std::optional<int> Resultado(const QString& texto, const QString& sufixo) {
-    const QRegularExpression padrao(QStringLiteral(" - (\\d+)") + QRegularExpression::escape(sufixo) + QStringLiteral("$"));
+    const QRegularExpression padrao(QStringLiteral(" - (\\d+)") + QRegularExpression::escape(sufixo) +
+                                    QStringLiteral("$"));
     const auto achado = padrao.match(texto);
     if (!achado.hasMatch()) return std::nullopt;
     return achado.captured(1).toInt();
@@ -289,7 +319,9 @@ TEST_F(Rotinas, ConsultaContaComoACalculoIndependente) {
 
     // While the run goes, the list's click (the current item moves) must not enable the button.
     bool habilitadoDuranteExecucao = false;
-    rotinas.aoMudarControles = [&] { habilitadoDuranteExecucao |= rotinas.bProcessando && rotinas.Controles().cmdAtualizarHabilitado; };
+    rotinas.aoMudarControles = [&] {
+        habilitadoDuranteExecucao |= rotinas.bProcessando && rotinas.Controles().cmdAtualizarHabilitado;
+    };
     rotinas.cmdConsultar_Click();
 
     int total = 0;
@@ -309,7 +341,8 @@ TEST_F(Rotinas, ConsultaContaComoACalculoIndependente) {
     EXPECT_EQ(Resultado(rotinas.lstTabelas.Texto(20), QStringLiteral(" localizado(s)")), 1);
     EXPECT_EQ(Resultado(rotinas.lstTabelas.Texto(36), QStringLiteral(" localizado(s)")), 1);  // trailing ";"
     EXPECT_EQ(total, 8);
-    EXPECT_EQ(plataforma->caixas, (std::vector<CaixaMensagem>{{TextoFinal(false, total), {}, Botoes::OK, Icone::Nenhum, 1}}));
+    EXPECT_EQ(plataforma->caixas,
+              (std::vector<CaixaMensagem>{{TextoFinal(false, total), {}, Botoes::OK, Icone::Nenhum, 1}}));
 
     EXPECT_FALSE(habilitadoDuranteExecucao);
     EXPECT_FALSE(rotinas.bProcessando);
@@ -363,11 +396,14 @@ TEST_P(AtualizacaoPorOpcao9141, GravaBasesAliquotasEDatasSoNosSelecionados) {
             continue;
         }
         const int esperado = QuantosSeleciona(item, dados.produtos);
-        EXPECT_EQ(rotinas.lstTabelas.Texto(item), original + QStringLiteral(" - %1 atualizado(s)").arg(esperado)) << item + 1;
+        EXPECT_EQ(rotinas.lstTabelas.Texto(item),
+                  original + QStringLiteral(" - %1 atualizado(s)").arg(esperado))
+            << item + 1;
         total += esperado;
     }
     EXPECT_EQ(total, 8);  // B1 is updated by both rows of its code
-    EXPECT_EQ(plataforma->caixas[1], (CaixaMensagem{TextoFinal(true, total), {}, Botoes::OK, Icone::Nenhum, 1}));
+    EXPECT_EQ(plataforma->caixas[1],
+              (CaixaMensagem{TextoFinal(true, total), {}, Botoes::OK, Icone::Nenhum, 1}));
 
     const double pis = habilita9141 ? 0.165 : 0.065;
     const double cofins = habilita9141 ? 0.76 : 0.3;
@@ -375,15 +411,18 @@ TEST_P(AtualizacaoPorOpcao9141, GravaBasesAliquotasEDatasSoNosSelecionados) {
         SCOPED_TRACE(produto.codigo.toStdString());
         bool selecionado = false;
         for (int item = 0; item < 128; ++item)
-            selecionado |= RegraSeleciona(QString::fromUtf8(RegrasNCM()[static_cast<size_t>(item)].codigo),
-                                          QString::fromUtf8(RegrasNCM()[static_cast<size_t>(item)].palavrasChave), produto);
+            selecionado |= RegraSeleciona(
+                QString::fromUtf8(RegrasNCM()[static_cast<size_t>(item)].codigo),
+                QString::fromUtf8(RegrasNCM()[static_cast<size_t>(item)].palavrasChave), produto);
         if (selecionado) {
             EXPECT_DOUBLE_EQ(LerProduto(produto.codigo, QStringLiteral("Base_PIS")).toDouble(), 100.0);
             EXPECT_DOUBLE_EQ(LerProduto(produto.codigo, QStringLiteral("Base_Cofins")).toDouble(), 100.0);
             EXPECT_DOUBLE_EQ(LerProduto(produto.codigo, QStringLiteral("Aliquota_PIS")).toDouble(), pis);
-            EXPECT_DOUBLE_EQ(LerProduto(produto.codigo, QStringLiteral("Aliquota_Cofins")).toDouble(), cofins);
+            EXPECT_DOUBLE_EQ(LerProduto(produto.codigo, QStringLiteral("Aliquota_Cofins")).toDouble(),
+                             cofins);
             for (const char* coluna : {"DATA_ATUALIZADO", "DATA_KVT", "DATA_WEB"})
-                EXPECT_EQ(LerProduto(produto.codigo, QString::fromLatin1(coluna)).toDateTime(), QDateTime(kHoje, QTime(0, 0)))
+                EXPECT_EQ(LerProduto(produto.codigo, QString::fromLatin1(coluna)).toDateTime(),
+                          QDateTime(kHoje, QTime(0, 0)))
                     << coluna;
         } else {
             EXPECT_DOUBLE_EQ(LerProduto(produto.codigo, QStringLiteral("Base_PIS")).toDouble(), 0.0);
@@ -430,7 +469,8 @@ TEST_F(Rotinas, FalhaNoMeioDaAtualizacaoParaNoPontoEDeixaOsAnterioresGravados) {
         {QStringLiteral("1"), QStringLiteral("03034600"), 6, QStringLiteral("BACALHAU PORTO")},   // item 1
         {QStringLiteral("2"), QStringLiteral("03036300"), 6, QStringLiteral("BACALHAU SAITHE")},  // item 2
         {QStringLiteral("3"), QStringLiteral("03044100"), 6, QStringLiteral("SALMAO")},           // item 3
-        {QStringLiteral("X"), QStringLiteral("99999999"), 6, QStringLiteral("BACALHAU SAITHE")},  // selected by none
+        {QStringLiteral("X"), QStringLiteral("99999999"), 6,
+         QStringLiteral("BACALHAU SAITHE")},  // selected by none
     };
     Criar(dados);
     Iniciar();
@@ -443,7 +483,8 @@ TEST_F(Rotinas, FalhaNoMeioDaAtualizacaoParaNoPontoEDeixaOsAnterioresGravados) {
 
     ASSERT_EQ(plataforma->caixas.size(), 2u);  // the confirmation and the report; no closing message
     const CaixaMensagem& relatorio = plataforma->caixas[1];
-    EXPECT_TRUE(relatorio.texto.startsWith(QStringLiteral("Ocorreu o erro 3022 - "))) << relatorio.texto.toStdString();
+    EXPECT_TRUE(relatorio.texto.startsWith(QStringLiteral("Ocorreu o erro 3022 - ")))
+        << relatorio.texto.toStdString();
     EXPECT_TRUE(relatorio.texto.endsWith(CRLF + QStringLiteral("Converte.pAtualizar")));
     EXPECT_EQ(relatorio.botoes, Botoes::OK);
     EXPECT_EQ(relatorio.icone, Icone::Nenhum);
@@ -495,7 +536,8 @@ TEST_F(Rotinas, SeletorDeArquivoSoGuardaOCaminho) {
     plataforma->arquivosEscolhidos = {lista};
     rotinas.imgAbrir_Click(0);
     ASSERT_EQ(plataforma->dialogos.size(), 1u);
-    EXPECT_EQ(plataforma->dialogos[0].titulo, QStringLiteral("Indique o local do arquivo com a lista dos NCMs."));
+    EXPECT_EQ(plataforma->dialogos[0].titulo,
+              QStringLiteral("Indique o local do arquivo com a lista dos NCMs."));
     EXPECT_EQ(plataforma->dialogos[0].filtro, QStringLiteral("Arquivo TXT (*.txt)"));
     EXPECT_EQ(plataforma->dialogos[0].pastaInicial, pasta.path());
     EXPECT_EQ(plataforma->dialogos[0].nomeArquivo, QStringLiteral("ListaNCM.txt"));

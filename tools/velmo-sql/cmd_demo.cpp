@@ -6,7 +6,8 @@ namespace VelmoSql {
 namespace {
 
 // A whole number option's value, or a usage error naming the option.
-qint64 Numero(const QStringList& valores, qsizetype& posicao, const QString& opcao, qint64 minimo, qint64 maximo) {
+qint64 Numero(const QStringList& valores, qsizetype& posicao, const QString& opcao, qint64 minimo,
+              qint64 maximo) {
     if (posicao + 1 >= valores.size()) throw ErroUso{opcao + QStringLiteral(" precisa de um valor")};
     bool valido = false;
     const qint64 numero = valores[++posicao].toLongLong(&valido);
@@ -20,7 +21,8 @@ qint64 Numero(const QStringList& valores, qsizetype& posicao, const QString& opc
 // velmo-sql demo FILE [--produtos N] [--seed S]: an ERP database to try the tool on, with the
 // configured password (--password is not taken: the tool opens the file with the configured one).
 int ComandoDemo(const Argumentos& argumentos) {
-    if (argumentos.arquivo.startsWith(QLatin1String("--"))) throw ErroUso{QStringLiteral("o arquivo vem antes das opções")};
+    if (argumentos.arquivo.startsWith(QLatin1String("--")))
+        throw ErroUso{QStringLiteral("o arquivo vem antes das opções")};
     OpcoesDemo opcoes;
     const QStringList& valores = argumentos.valores;
     for (qsizetype i = 0; i < valores.size(); ++i) {
