@@ -241,6 +241,13 @@ TEST(Definicoes, ColecoesPorPosicaoENomeEmQualquerCaixa) {
         EXPECT_EQ(NumeroDoErro(acao), Motor::Erro::ItemNaoEncontrado);
     tabelas.Refresh();
     EXPECT_EQ(tabelas.Count(), 2);
+    // A collection of a definition kept in a variable, as code written for the original engine
+    // does, stays usable: the collection keeps the definition it handed out.
+    Motor::Colecao<Motor::Index>& indices = banco->TableDefs().Item(QStringLiteral("alfa"))->Indexes();
+    banco->Execute(QStringLiteral("CREATE INDEX IX_B ON Alfa (B)"), Motor::dbFailOnError);
+    EXPECT_EQ(indices.Count(), 2);
+    EXPECT_EQ(indices.Item(1)->Name(), QStringLiteral("IX_B"));
+    EXPECT_EQ(banco->TableDefs().Item(QStringLiteral("ALFA")).get(), tabelas.Item(0).get());
     // A table made by a statement is there at once; a deleted one is gone.
     tabelas.Delete(QStringLiteral("ZETA"));
     EXPECT_EQ(tabelas.Count(), 1);

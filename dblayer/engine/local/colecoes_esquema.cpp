@@ -39,13 +39,25 @@ TableDefPtr ColecaoTabelas::Item(int posicao) const {
     return Item(nomes.at(posicao));
 }
 
+TableDefPtr ColecaoTabelas::Definicao(const QString& nome, bool vinculo) const {
+    auto& definicao = definicoes_[nome.toUpper()];
+    // A kept definition serves while it still stands for a table of that name and kind (the table
+    // may have been renamed through it, or dropped and made again as a link). One that no longer
+    // does is kept aside, alive for whoever still holds its fields or indexes.
+    if (definicao && (definicao->Name() != nome || definicao->Vinculo() != vinculo)) {
+        aposentadas_.push_back(definicao);
+        definicao.reset();
+    }
+    if (!definicao) definicao = std::make_shared<DefinicaoTabelaLocal>(banco_, nome, vinculo);
+    return definicao;
+}
+
 TableDefPtr ColecaoTabelas::Item(const QString& nome) const {
     const auto banco = Banco();
     Catalogo& catalogo = banco->CatalogoDoBanco();
     const QString local = catalogo.NomeTabelaLocal(nome);
-    if (!local.isEmpty()) return std::make_shared<DefinicaoTabelaLocal>(banco_, local, false);
-    if (const auto vinculo = catalogo.Vinculo(nome))
-        return std::make_shared<DefinicaoTabelaLocal>(banco_, vinculo->nome, true);
+    if (!local.isEmpty()) return Definicao(local, false);
+    if (const auto vinculo = catalogo.Vinculo(nome)) return Definicao(vinculo->nome, true);
     Falhar(Erro::ItemNaoEncontrado);
 }
 
@@ -53,6 +65,10 @@ void ColecaoTabelas::Append(TableDefPtr objeto) {
     auto tabela = std::dynamic_pointer_cast<DefinicaoTabelaLocal>(objeto);
     if (!tabela) Falhar(Erro::OperacaoInvalida);
     tabela->Anexar(Banco());
+    // The object appended is the one the collection gives for the table from now on.
+    auto& definicao = definicoes_[tabela->Name().toUpper()];
+    if (definicao) aposentadas_.push_back(definicao);
+    definicao = tabela;
 }
 
 void ColecaoTabelas::Delete(const QString& nome) {

@@ -8,14 +8,22 @@
 // a new definition's table (or link); Delete drops a table (a link goes, its server table stays).
 // QueryDefs: the saved query definitions. Append saves a temporary one under its name; Delete
 // removes one.
+//
+// TableDefs hands out one definition object per table and keeps it, as the original engine's
+// collection does: Fields() and Indexes() are references into that object, and code written for
+// the original (a reference to TableDefs(t).Indexes() kept in a variable) must find them alive.
 
 #include "dblayer/engine/objetos.h"
 
+#include <QHash>
+
 #include <memory>
+#include <vector>
 
 namespace Motor::Local {
 
 class BancoLocal;
+class DefinicaoTabelaLocal;
 
 class ColecaoTabelas : public Colecao<TableDef> {
 public:
@@ -29,7 +37,12 @@ public:
 
 private:
     std::shared_ptr<BancoLocal> Banco() const;
+    // The kept definition of a table (nome as the catalog knows it), made when first asked for.
+    TableDefPtr Definicao(const QString& nome, bool vinculo) const;
+
     std::weak_ptr<BancoLocal> banco_;
+    mutable QHash<QString, std::shared_ptr<DefinicaoTabelaLocal>> definicoes_;  // by upper-cased name
+    mutable std::vector<std::shared_ptr<DefinicaoTabelaLocal>> aposentadas_;
 };
 
 class ColecaoConsultas : public Colecao<QueryDef> {

@@ -209,7 +209,7 @@ void DefinicaoTabelaLocal::setName(const QString& nome) {
     identidade_->nome = nome.trimmed();
 }
 
-DefinicaoTabelaLocal::PropriedadesVinculo DefinicaoTabelaLocal::Vinculo() const {
+DefinicaoTabelaLocal::PropriedadesVinculo DefinicaoTabelaLocal::PropriedadesDoVinculo() const {
     const auto banco = identidade_->Banco();
     const auto vinculo = banco->CatalogoDoBanco().Vinculo(Name());
     if (!vinculo) Falhar(Erro::ItemNaoEncontrado);
@@ -223,7 +223,7 @@ void DefinicaoTabelaLocal::Redefinir(const PropriedadesVinculo& propriedades) {
 
 QString DefinicaoTabelaLocal::Connect() const {
     if (!Existente()) return conexao_;
-    return identidade_->vinculo ? Vinculo().conexao : QString();
+    return identidade_->vinculo ? PropriedadesDoVinculo().conexao : QString();
 }
 
 void DefinicaoTabelaLocal::setConnect(const QString& conexao) {
@@ -236,14 +236,14 @@ void DefinicaoTabelaLocal::setConnect(const QString& conexao) {
         if (!conexao.trimmed().isEmpty()) Falhar(Erro::OperacaoInvalida);
         return;
     }
-    PropriedadesVinculo propriedades = Vinculo();
+    PropriedadesVinculo propriedades = PropriedadesDoVinculo();
     propriedades.conexao = conexao;
     Redefinir(propriedades);
 }
 
 QString DefinicaoTabelaLocal::SourceTableName() const {
     if (!Existente()) return origem_;
-    return identidade_->vinculo ? Vinculo().origem : QString();
+    return identidade_->vinculo ? PropriedadesDoVinculo().origem : QString();
 }
 
 void DefinicaoTabelaLocal::setSourceTableName(const QString& nome) {
@@ -252,14 +252,14 @@ void DefinicaoTabelaLocal::setSourceTableName(const QString& nome) {
         return;
     }
     if (!identidade_->vinculo) Falhar(Erro::OperacaoInvalida);
-    PropriedadesVinculo propriedades = Vinculo();
+    PropriedadesVinculo propriedades = PropriedadesDoVinculo();
     propriedades.origem = nome;
     Redefinir(propriedades);
 }
 
 long DefinicaoTabelaLocal::Attributes() const {
     if (!Existente()) return atributos_;
-    return identidade_->vinculo ? Vinculo().atributos : 0;
+    return identidade_->vinculo ? PropriedadesDoVinculo().atributos : 0;
 }
 
 void DefinicaoTabelaLocal::setAttributes(long atributos) {
@@ -271,7 +271,7 @@ void DefinicaoTabelaLocal::setAttributes(long atributos) {
         if (atributos != 0) Falhar(Erro::OperacaoInvalida);
         return;
     }
-    PropriedadesVinculo propriedades = Vinculo();
+    PropriedadesVinculo propriedades = PropriedadesDoVinculo();
     propriedades.atributos = atributos;
     Redefinir(propriedades);
 }

@@ -78,6 +78,7 @@ public:
     // 3264 for a local table without fields, 3219 for a definition of another database.
     void Anexar(const std::shared_ptr<BancoLocal>& banco);
     bool Existente() const { return identidade_->anexada; }
+    bool Vinculo() const { return identidade_->vinculo; }
 
 private:
     friend class CamposDaDefinicao;
@@ -89,7 +90,7 @@ private:
         QString origem;
         long atributos = 0;
     };
-    PropriedadesVinculo Vinculo() const;
+    PropriedadesVinculo PropriedadesDoVinculo() const;
     void Redefinir(const PropriedadesVinculo& propriedades);
 
     std::shared_ptr<IdentidadeTabela> identidade_;
