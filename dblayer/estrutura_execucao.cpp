@@ -206,7 +206,8 @@ bool Camada_BaseDados::Func_Excluir_Indice_Primario(const QString& vInstrucao) {
         const QString tabela = vInstrucao.mid(inicio, fim - inicio);
 
         Motor::Database& banco = Aberto(BancoDados);
-        Motor::Colecao<Motor::Index>& indices = banco.TableDefs().Item(tabela)->Indexes();
+        const Motor::TableDefPtr definicao = banco.TableDefs().Item(tabela);
+        Motor::Colecao<Motor::Index>& indices = definicao->Indexes();
         for (int i = 0; i < indices.Count(); ++i) {
             const Motor::IndexPtr indice = indices.Item(i);
             if (!indice->Primary()) continue;
