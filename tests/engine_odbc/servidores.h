@@ -25,17 +25,19 @@ struct Servidor {
     QString Conexao() const;
 
     // SQL of this server.
-    QString Pausa(int segundos) const;            // a statement that takes that long
-    QString Identidade() const;                   // column type of an auto-numbered integer
-    QString Texto(int tamanho) const;             // varchar(n)
-    QString TextoLongo() const;                   // unlimited text
-    QString DataHora() const;                     // date and time
-    QString Moeda() const;                        // the currency type (numeric(19,4) / money)
+    QString Pausa(int segundos) const;  // a statement that takes that long
+    QString Identidade() const;         // column type of an auto-numbered integer
+    QString Texto(int tamanho) const;   // varchar(n)
+    QString TextoLongo() const;         // unlimited text
+    QString DataHora() const;           // date and time
+    QString Moeda() const;              // the currency type (numeric(19,4) / money)
     QString CriarTabela(const QString& nome, const QString& colunas) const;  // drops it first
     QString Apagar(const QString& nome) const;
 };
 
-inline void PrintTo(const Servidor& s, std::ostream* os) { *os << s.nome; }
+inline void PrintTo(const Servidor& s, std::ostream* os) {
+    *os << s.nome;
+}
 
 const Servidor& Postgres();
 const Servidor& SqlServer();
@@ -45,7 +47,8 @@ class ComServidor : public ::testing::TestWithParam<Servidor> {
 protected:
     void SetUp() override {
         if (GetParam().Conexao().isEmpty())
-            GTEST_SKIP() << GetParam().variavel << " is not set: no " << GetParam().nome << " server to test against";
+            GTEST_SKIP() << GetParam().variavel << " is not set: no " << GetParam().nome
+                         << " server to test against";
     }
     const Servidor& S() const { return GetParam(); }
     QString Cadeia() const { return GetParam().Conexao(); }

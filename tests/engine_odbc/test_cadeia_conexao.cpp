@@ -8,7 +8,9 @@
 
 // Readable QString values in failure messages.
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* saida) {
+    *saida << '"' << texto.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 using namespace Motor::Odbc;
@@ -35,19 +37,22 @@ TEST(CadeiaConexao, SenhaSeladaSoAbreComASenhaDoBanco) {
     const QString guardada = ConexaoParaGuardar(kConexao, QStringLiteral("senha-do-banco"), {});
     // Nothing of the password is left in the stored text; everything else is as it was.
     EXPECT_FALSE(guardada.contains(QStringLiteral("s3nh")));
-    EXPECT_TRUE(guardada.startsWith(QStringLiteral("ODBC;DRIVER={SQL Server};SERVER=servidor\\INST;UID=velmo;PWD=velmo1:")));
+    EXPECT_TRUE(guardada.startsWith(
+        QStringLiteral("ODBC;DRIVER={SQL Server};SERVER=servidor\\INST;UID=velmo;PWD=velmo1:")));
     EXPECT_TRUE(guardada.endsWith(QStringLiteral(";DATABASE=VELMO;APP=Velmo")));
     EXPECT_TRUE(ConexaoCifrada(guardada));
     EXPECT_FALSE(ConexaoCifrada(kConexao));
 
     EXPECT_EQ(ConexaoGuardadaParaUso(guardada, QStringLiteral("senha-do-banco")), kConexao);
     // Another password: the item is left out, never given wrong.
-    EXPECT_EQ(ConexaoGuardadaParaUso(guardada, QStringLiteral("outra")),
-              QStringLiteral("ODBC;DRIVER={SQL Server};SERVER=servidor\\INST;UID=velmo;DATABASE=VELMO;APP=Velmo"));
+    EXPECT_EQ(
+        ConexaoGuardadaParaUso(guardada, QStringLiteral("outra")),
+        QStringLiteral("ODBC;DRIVER={SQL Server};SERVER=servidor\\INST;UID=velmo;DATABASE=VELMO;APP=Velmo"));
     // A damaged value is left out too.
     QString estragada = guardada;
     estragada.replace(QStringLiteral("velmo1:"), QStringLiteral("velmo1:AAAA"));
-    EXPECT_FALSE(ConexaoGuardadaParaUso(estragada, QStringLiteral("senha-do-banco")).contains(QStringLiteral("PWD")));
+    EXPECT_FALSE(
+        ConexaoGuardadaParaUso(estragada, QStringLiteral("senha-do-banco")).contains(QStringLiteral("PWD")));
 
     // The same file's salt serves the next value: one connect string, one stored text, so links to
     // one source compare equal; another password seals differently.
@@ -66,8 +71,9 @@ TEST(CadeiaConexao, SenhaSeladaSoAbreComASenhaDoBanco) {
 }
 
 TEST(CadeiaConexao, SemGuardarSenhaOItemSai) {
-    EXPECT_EQ(ConexaoParaGuardar(kConexao, QStringLiteral("x"), {}, false),
-              QStringLiteral("ODBC;DRIVER={SQL Server};SERVER=servidor\\INST;UID=velmo;DATABASE=VELMO;APP=Velmo"));
+    EXPECT_EQ(
+        ConexaoParaGuardar(kConexao, QStringLiteral("x"), {}, false),
+        QStringLiteral("ODBC;DRIVER={SQL Server};SERVER=servidor\\INST;UID=velmo;DATABASE=VELMO;APP=Velmo"));
     // Strings without a password pass unchanged both ways.
     const QString sem = QStringLiteral("ODBC;DSN=Velmo;Trusted_Connection=Yes");
     EXPECT_EQ(ConexaoParaGuardar(sem, QStringLiteral("x"), {}), sem);

@@ -30,7 +30,8 @@ ErroEngine Falha(F&& f) {
 std::string Lista() {
     std::string texto;
     for (const auto& r : RegistrosUltimaFalha())
-        texto += "\n  " + std::to_string(r.Number) + " [" + r.Source.toStdString() + "] " + r.Description.toStdString();
+        texto += "\n  " + std::to_string(r.Number) + " [" + r.Source.toStdString() + "] " +
+                 r.Description.toStdString();
     return texto;
 }
 
@@ -38,7 +39,8 @@ class Lotes : public ComServidor {};
 
 TEST_P(Lotes, PrimeiroResultadoComColunasDepoisDeContagensEMensagens) {
     auto c = std::make_shared<Conexao>(QStringLiteral("ODBC;") + Cadeia());
-    c->Executar(S().CriarTabela(QStringLiteral("velmo_lote"), QStringLiteral("id int PRIMARY KEY, nome ") + S().Texto(20)));
+    c->Executar(S().CriarTabela(QStringLiteral("velmo_lote"),
+                                QStringLiteral("id int PRIMARY KEY, nome ") + S().Texto(20)));
     // Row counts of the INSERT and UPDATE come before the rows; the UPDATE after the SELECT must
     // still run (the whole batch is carried out).
     const QString lote = QStringLiteral(
@@ -56,12 +58,14 @@ TEST_P(Lotes, PrimeiroResultadoComColunasDepoisDeContagensEMensagens) {
     EXPECT_EQ(rs->Valor(QStringLiteral("ID")).toInt(), 1);
     EXPECT_EQ(rs->Valor(QStringLiteral("nome")).toString(), QStringLiteral("UM"));
     rs->MoveNext();
-    EXPECT_EQ(rs->Valor(QStringLiteral("nome")).toString(), QStringLiteral("dois"));  // read before the last UPDATE
+    EXPECT_EQ(rs->Valor(QStringLiteral("nome")).toString(),
+              QStringLiteral("dois"));  // read before the last UPDATE
     rs->MoveNext();
     EXPECT_TRUE(rs->Eof());
     EXPECT_EQ(rs->RecordCount(), 2);
 
-    auto depois = AbrirInstantaneo(c, QStringLiteral("x"), QStringLiteral("SELECT nome FROM velmo_lote WHERE id = 2"), 30);
+    auto depois = AbrirInstantaneo(c, QStringLiteral("x"),
+                                   QStringLiteral("SELECT nome FROM velmo_lote WHERE id = 2"), 30);
     EXPECT_EQ(depois->Valor(QStringLiteral("nome")).toString(), QStringLiteral("DOIS"));
     c->Executar(S().Apagar(QStringLiteral("velmo_lote")));
 }
@@ -74,7 +78,8 @@ TEST_P(Lotes, SemConjuntoDeResultadosOuSemRetornoDaUmRecordsetVazio) {
         QString sql;
         bool retorna;
     } casos[] = {
-        {"batch of commands only", QStringLiteral("INSERT INTO velmo_vazio VALUES (1);\r\nDELETE FROM velmo_vazio"), true},
+        {"batch of commands only",
+         QStringLiteral("INSERT INTO velmo_vazio VALUES (1);\r\nDELETE FROM velmo_vazio"), true},
         {"ReturnsRecords false", QStringLiteral("SELECT 1 AS um"), false},
     };
     for (const auto& caso : casos) {
@@ -86,7 +91,8 @@ TEST_P(Lotes, SemConjuntoDeResultadosOuSemRetornoDaUmRecordsetVazio) {
         EXPECT_EQ(Falha([&] { rs->MoveFirst(); }).Number(), Erro::SemRegistroAtual);
     }
     // The row count of a command is the server's.
-    const auto r = c->Executar(QStringLiteral("INSERT INTO velmo_vazio VALUES (1);\r\nINSERT INTO velmo_vazio VALUES (2)"));
+    const auto r = c->Executar(
+        QStringLiteral("INSERT INTO velmo_vazio VALUES (1);\r\nINSERT INTO velmo_vazio VALUES (2)"));
     EXPECT_EQ(r.registrosAfetados, 1);
     EXPECT_EQ(c->Executar(QStringLiteral("UPDATE velmo_vazio SET id = 5")).registrosAfetados, 2);
     EXPECT_EQ(c->Executar(QStringLiteral("DELETE FROM velmo_vazio WHERE id = 77")).registrosAfetados, 0);
@@ -95,15 +101,17 @@ TEST_P(Lotes, SemConjuntoDeResultadosOuSemRetornoDaUmRecordsetVazio) {
 
 TEST_P(Lotes, ValoresLidosNosTiposDoMotor) {
     auto c = std::make_shared<Conexao>(Cadeia());
-    const QString sql = S().postgres
-        ? QStringLiteral("SELECT CAST(7 AS smallint) AS i, 70000 AS l, CAST(1.5 AS float8) AS d, "
-                         "CAST(12.3456 AS numeric(19,4)) AS m, CAST('ação' AS varchar(10)) AS t, "
-                         "CAST(NULL AS varchar(10)) AS n, CAST('' AS varchar(10)) AS v, "
-                         "CAST('2024-02-29 13:14:15' AS timestamp) AS h, CAST('2024-03-01' AS date) AS dia")
-        : QStringLiteral("SELECT CAST(7 AS smallint) AS i, 70000 AS l, CAST(1.5 AS float) AS d, "
-                         "CAST(12.3456 AS money) AS m, CAST(N'ação' AS nvarchar(10)) AS t, "
-                         "CAST(NULL AS varchar(10)) AS n, CAST('' AS varchar(10)) AS v, "
-                         "CAST('2024-02-29T13:14:15' AS datetime) AS h, CAST('2024-03-01' AS date) AS dia");
+    const QString sql =
+        S().postgres ? QStringLiteral(
+                           "SELECT CAST(7 AS smallint) AS i, 70000 AS l, CAST(1.5 AS float8) AS d, "
+                           "CAST(12.3456 AS numeric(19,4)) AS m, CAST('ação' AS varchar(10)) AS t, "
+                           "CAST(NULL AS varchar(10)) AS n, CAST('' AS varchar(10)) AS v, "
+                           "CAST('2024-02-29 13:14:15' AS timestamp) AS h, CAST('2024-03-01' AS date) AS dia")
+                     : QStringLiteral(
+                           "SELECT CAST(7 AS smallint) AS i, 70000 AS l, CAST(1.5 AS float) AS d, "
+                           "CAST(12.3456 AS money) AS m, CAST(N'ação' AS nvarchar(10)) AS t, "
+                           "CAST(NULL AS varchar(10)) AS n, CAST('' AS varchar(10)) AS v, "
+                           "CAST('2024-02-29T13:14:15' AS datetime) AS h, CAST('2024-03-01' AS date) AS dia");
     auto rs = AbrirInstantaneo(c, QStringLiteral("tipos"), sql, 30);
     struct Esperado {
         const char* campo;
@@ -150,12 +158,17 @@ TEST_P(Lotes, ErroDoServidorVemPrimeiroNaListaDepois3146) {
     EXPECT_EQ(registros.back().Number, Erro::OdbcFalhou);
     EXPECT_EQ(registros.back().Description, QStringLiteral("ODBC--call failed."));
     // The connection is still good.
-    EXPECT_EQ(AbrirInstantaneo(c, {}, QStringLiteral("SELECT 5 AS cinco"), 30)->Valor(QStringLiteral("cinco")).toInt(), 5);
+    EXPECT_EQ(AbrirInstantaneo(c, {}, QStringLiteral("SELECT 5 AS cinco"), 30)
+                  ->Valor(QStringLiteral("cinco"))
+                  .toInt(),
+              5);
 
     // A failure in a later statement of the batch is not lost.
-    const auto tarde = Falha([&] { c->Executar(QStringLiteral("SELECT 1 AS um;\r\nSELECT * FROM velmo_outra_que_nao_existe")); });
+    const auto tarde = Falha(
+        [&] { c->Executar(QStringLiteral("SELECT 1 AS um;\r\nSELECT * FROM velmo_outra_que_nao_existe")); });
     EXPECT_EQ(tarde.Number(), Erro::OdbcFalhou);
-    EXPECT_TRUE(RegistrosUltimaFalha().front().Description.contains(QStringLiteral("velmo_outra_que_nao_existe")));
+    EXPECT_TRUE(
+        RegistrosUltimaFalha().front().Description.contains(QStringLiteral("velmo_outra_que_nao_existe")));
 }
 
 TEST_P(Lotes, TempoLimiteEhUmaFalhaComORegistroDoDriver) {
@@ -167,7 +180,8 @@ TEST_P(Lotes, TempoLimiteEhUmaFalhaComORegistroDoDriver) {
     EXPECT_NE(registros.front().Number, 0);
     EXPECT_EQ(registros.back().Number, Erro::OdbcFalhou);
     // Time-out or cancel, as the driver words it.
-    EXPECT_TRUE(registros.front().Source == QStringLiteral("HYT00") || registros.front().Source == QStringLiteral("57014") ||
+    EXPECT_TRUE(registros.front().Source == QStringLiteral("HYT00") ||
+                registros.front().Source == QStringLiteral("57014") ||
                 registros.front().Description.contains(QStringLiteral("cancel"), Qt::CaseInsensitive) ||
                 registros.front().Description.contains(QStringLiteral("timeout"), Qt::CaseInsensitive))
         << registros.front().Source.toStdString() << " " << registros.front().Description.toStdString();
@@ -204,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Servidores, Lotes, ::testing::Values(Postgres(), SqlSer
 TEST(ConexaoOdbc, ServidorInalcancavelDa3151ComORegistroDoDriverPrimeiro) {
     const int porta = PortaLivre();
     auto c = std::make_shared<Conexao>(
-        QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=x;UID=x;PWD=x").arg(porta));
+        QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=x;UID=x;PWD=x")
+            .arg(porta));
     const auto e = Falha([&] { c->Executar(QStringLiteral("SELECT 1")); });
     EXPECT_EQ(e.Number(), Erro::OdbcConexaoFalhou);
     EXPECT_EQ(e.Description(), QStringLiteral("ODBC--connection failed."));
@@ -220,7 +235,9 @@ TEST(ConexaoOdbc, DriverDesconhecidoDa3151) {
     auto c = std::make_shared<Conexao>(QStringLiteral("DRIVER={Driver Velmo Inexistente};SERVER=x"));
     EXPECT_EQ(Falha([&] { c->Abrir(); }).Number(), Erro::OdbcConexaoFalhou);
     // The driver manager's own record names the driver it could not load.
-    EXPECT_TRUE(RegistrosUltimaFalha().front().Description.contains(QStringLiteral("Driver Velmo Inexistente"))) << Lista();
+    EXPECT_TRUE(
+        RegistrosUltimaFalha().front().Description.contains(QStringLiteral("Driver Velmo Inexistente")))
+        << Lista();
 }
 
 // The server dies under an open connection, and comes back.
@@ -228,7 +245,9 @@ TEST(ConexaoOdbc, ServidorDerrubadoFalhaEAProximaInstrucaoReconecta) {
     ServidorPrivado servidor;
     if (!servidor.Disponivel()) GTEST_SKIP() << servidor.Motivo().toStdString();
     auto c = std::make_shared<Conexao>(servidor.Conexao());
-    EXPECT_EQ(AbrirInstantaneo(c, {}, QStringLiteral("SELECT 1 AS um"), 30)->Valor(QStringLiteral("um")).toInt(), 1);
+    EXPECT_EQ(
+        AbrirInstantaneo(c, {}, QStringLiteral("SELECT 1 AS um"), 30)->Valor(QStringLiteral("um")).toInt(),
+        1);
     ASSERT_TRUE(servidor.Parar()) << servidor.Motivo().toStdString();
 
     const auto caiu = Falha([&] { AbrirInstantaneo(c, {}, QStringLiteral("SELECT 2 AS dois"), 30); });
@@ -243,7 +262,10 @@ TEST(ConexaoOdbc, ServidorDerrubadoFalhaEAProximaInstrucaoReconecta) {
               Erro::OdbcConexaoFalhou);
 
     ASSERT_TRUE(servidor.Iniciar()) << servidor.Motivo().toStdString();
-    EXPECT_EQ(AbrirInstantaneo(c, {}, QStringLiteral("SELECT 4 AS quatro"), 30)->Valor(QStringLiteral("quatro")).toInt(), 4);
+    EXPECT_EQ(AbrirInstantaneo(c, {}, QStringLiteral("SELECT 4 AS quatro"), 30)
+                  ->Valor(QStringLiteral("quatro"))
+                  .toInt(),
+              4);
 }
 
 }  // namespace

@@ -35,18 +35,22 @@ protected:
         c = std::make_shared<Conexao>(Cadeia());
         c->Executar(S().CriarTabela(
             QStringLiteral("velmo_chave"),
-            QStringLiteral("id int NOT NULL PRIMARY KEY, nome %1, obs %2, valor %3, taxa numeric(10,2), quando %4, "
-                           "pequeno smallint NOT NULL DEFAULT 3")
+            QStringLiteral(
+                "id int NOT NULL PRIMARY KEY, nome %1, obs %2, valor %3, taxa numeric(10,2), quando %4, "
+                "pequeno smallint NOT NULL DEFAULT 3")
                 .arg(S().Texto(30), S().TextoLongo(), S().Moeda(), S().DataHora())));
-        c->Executar(QStringLiteral("INSERT INTO velmo_chave (id, nome, valor) VALUES (1, 'um', 1.5);\r\n"
-                                   "INSERT INTO velmo_chave (id, nome, valor) VALUES (2, 'dois', 2.25);\r\n"
-                                   "INSERT INTO velmo_chave (id, nome, valor) VALUES (3, 'tres', 3)"));
+        c->Executar(
+            QStringLiteral("INSERT INTO velmo_chave (id, nome, valor) VALUES (1, 'um', 1.5);\r\n"
+                           "INSERT INTO velmo_chave (id, nome, valor) VALUES (2, 'dois', 2.25);\r\n"
+                           "INSERT INTO velmo_chave (id, nome, valor) VALUES (3, 'tres', 3)"));
         c->Executar(S().CriarTabela(QStringLiteral("velmo_unico"),
                                     QStringLiteral("codigo %1 NOT NULL, qtd int").arg(S().Texto(10))));
-        c->Executar(QStringLiteral("CREATE UNIQUE INDEX velmo_unico_codigo ON velmo_unico (codigo);\r\n"
-                                   "INSERT INTO velmo_unico VALUES ('A', 1);\r\nINSERT INTO velmo_unico VALUES ('B', 2)"));
-        c->Executar(S().CriarTabela(QStringLiteral("velmo_ident"),
-                                    QStringLiteral("id %1 PRIMARY KEY, nome %2").arg(S().Identidade(), S().Texto(30))));
+        c->Executar(QStringLiteral(
+            "CREATE UNIQUE INDEX velmo_unico_codigo ON velmo_unico (codigo);\r\n"
+            "INSERT INTO velmo_unico VALUES ('A', 1);\r\nINSERT INTO velmo_unico VALUES ('B', 2)"));
+        c->Executar(S().CriarTabela(
+            QStringLiteral("velmo_ident"),
+            QStringLiteral("id %1 PRIMARY KEY, nome %2").arg(S().Identidade(), S().Texto(30))));
         c->Executar(S().CriarTabela(QStringLiteral("velmo_sem_chave"), QStringLiteral("a int, b int")));
         c->Executar(QStringLiteral("INSERT INTO velmo_sem_chave VALUES (1, 2)"));
     }
@@ -60,8 +64,8 @@ protected:
         return std::make_shared<const TabelaServidor>(LerTabelaServidor(*c, nome));
     }
     RecordsetPtr Dynaset(const QString& tabela, int opcoes = 0, const QString& ordem = QStringLiteral("1")) {
-        return AbrirDynaset(c, tabela, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(tabela, ordem), Tabela(tabela),
-                            opcoes, 30);
+        return AbrirDynaset(c, tabela, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(tabela, ordem),
+                            Tabela(tabela), opcoes, 30);
     }
     QVariant Ler(const QString& sql) {
         auto rs = AbrirInstantaneo(c, {}, sql, 30);
@@ -84,7 +88,7 @@ TEST_P(Tabelas, ColunasChaveEIndicesDaTabela) {
             long tamanho;
             bool obrigatorio;
         } esperadas[] = {
-            {"id", dbLong, 4, true},       {"nome", dbText, 30, false},   {"obs", dbMemo, 0, false},
+            {"id", dbLong, 4, true},         {"nome", dbText, 30, false},  {"obs", dbMemo, 0, false},
             {"valor", dbCurrency, 8, false}, {"taxa", dbDouble, 8, false}, {"quando", dbDate, 8, false},
             {"pequeno", dbInteger, 2, true},
         };
@@ -116,7 +120,8 @@ TEST_P(Tabelas, ColunasChaveEIndicesDaTabela) {
 
     EXPECT_TRUE(LerTabelaServidor(*c, QStringLiteral("velmo_sem_chave")).chave.isEmpty());
     // "_" is a wildcard of catalog searches: it must not find velmo_chave under another name.
-    EXPECT_EQ(NumeroDaFalha([&] { LerTabelaServidor(*c, QStringLiteral("velmo_chav_")); }), Erro::ObjetoNaoEncontradoServidor);
+    EXPECT_EQ(NumeroDaFalha([&] { LerTabelaServidor(*c, QStringLiteral("velmo_chav_")); }),
+              Erro::ObjetoNaoEncontradoServidor);
     EXPECT_EQ(NumeroDaFalha([&] { LerTabelaServidor(*c, QStringLiteral("velmo_nao_existe")); }),
               Erro::ObjetoNaoEncontradoServidor);
 
@@ -199,13 +204,31 @@ TEST_P(Tabelas, RegrasDeEdicao) {
         long numero;
         bool editando;  // the case leaves an edit open
     } casos[] = {
-        {"value without Edit", [&] { rs->Campo(QStringLiteral("nome"))->setValue(QStringLiteral("x")); }, Erro::UpdateSemEdit, false},
+        {"value without Edit", [&] { rs->Campo(QStringLiteral("nome"))->setValue(QStringLiteral("x")); },
+         Erro::UpdateSemEdit, false},
         {"Update without Edit", [&] { rs->Update(); }, Erro::UpdateSemEdit, false},
-        {"text longer than the column", [&] { rs->Edit(); rs->Campo(QStringLiteral("nome"))->setValue(QString(31, QLatin1Char('a'))); }, Erro::TextoLongoDemais, true},
-        {"not a number", [&] { rs->Edit(); rs->Campo(QStringLiteral("valor"))->setValue(QStringLiteral("abc")); }, Erro::ConversaoDeTipo, true},
-        {"smallint overflow", [&] { rs->Edit(); rs->Campo(QStringLiteral("pequeno"))->setValue(40000); }, Erro::EstouroNumerico, true},
+        {"text longer than the column",
+         [&] {
+             rs->Edit();
+             rs->Campo(QStringLiteral("nome"))->setValue(QString(31, QLatin1Char('a')));
+         },
+         Erro::TextoLongoDemais, true},
+        {"not a number",
+         [&] {
+             rs->Edit();
+             rs->Campo(QStringLiteral("valor"))->setValue(QStringLiteral("abc"));
+         },
+         Erro::ConversaoDeTipo, true},
+        {"smallint overflow",
+         [&] {
+             rs->Edit();
+             rs->Campo(QStringLiteral("pequeno"))->setValue(40000);
+         },
+         Erro::EstouroNumerico, true},
         {"Seek on a dynaset", [&] { rs->Seek(QStringLiteral("="), {1}); }, kErroNaoSuportado, false},
-        {"schema change on a recordset field", [&] { rs->Campo(QStringLiteral("nome"))->setName(QStringLiteral("y")); }, Erro::OperacaoInvalida, false},
+        {"schema change on a recordset field",
+         [&] { rs->Campo(QStringLiteral("nome"))->setName(QStringLiteral("y")); }, Erro::OperacaoInvalida,
+         false},
     };
     for (auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -225,7 +248,8 @@ TEST_P(Tabelas, RegrasDeEdicao) {
     rs->MoveNext();
     rs->MovePrevious();
     EXPECT_EQ(rs->Valor(QStringLiteral("nome")).toString(), QStringLiteral("um"));
-    EXPECT_EQ(Ler(QStringLiteral("SELECT nome FROM velmo_chave WHERE id = 1")).toString(), QStringLiteral("um"));
+    EXPECT_EQ(Ler(QStringLiteral("SELECT nome FROM velmo_chave WHERE id = 1")).toString(),
+              QStringLiteral("um"));
 }
 
 TEST_P(Tabelas, IndiceUnicoSemChaveESomenteLeitura) {
@@ -247,7 +271,8 @@ TEST_P(Tabelas, IndiceUnicoSemChaveESomenteLeitura) {
     EXPECT_FALSE(sem->Campo(0)->Attributes() & dbUpdatableField);
 
     // A statement whose result lacks the key reads only.
-    auto semChave = AbrirDynaset(c, {}, QStringLiteral("SELECT nome FROM velmo_chave"), Tabela(QStringLiteral("velmo_chave")), 0, 30);
+    auto semChave = AbrirDynaset(c, {}, QStringLiteral("SELECT nome FROM velmo_chave"),
+                                 Tabela(QStringLiteral("velmo_chave")), 0, 30);
     EXPECT_FALSE(semChave->Updatable());
 }
 
@@ -258,7 +283,8 @@ TEST_P(Tabelas, IdentidadePedeDbSeeChangesEVoltaDoServidor) {
     EXPECT_TRUE(rs->Campo(QStringLiteral("id"))->Attributes() & dbAutoIncrField);
     for (const char* nome : {"primeiro", "segundo"}) {
         rs->AddNew();
-        EXPECT_EQ(NumeroDaFalha([&] { rs->Campo(QStringLiteral("id"))->setValue(5); }), kErroCampoNaoAtualizavel);
+        EXPECT_EQ(NumeroDaFalha([&] { rs->Campo(QStringLiteral("id"))->setValue(5); }),
+                  kErroCampoNaoAtualizavel);
         rs->Campo(QStringLiteral("nome"))->setValue(QString::fromLatin1(nome));
         rs->Update();
     }

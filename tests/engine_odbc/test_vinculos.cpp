@@ -39,12 +39,14 @@ protected:
         ComServidor::SetUp();
         if (IsSkipped()) return;
         servidor = std::make_shared<Odbc::Conexao>(Cadeia());
-        servidor->Executar(S().CriarTabela(
-            QStringLiteral("velmo_cliente"),
-            QStringLiteral("codigo int NOT NULL PRIMARY KEY, nome %1, saldo %2").arg(S().Texto(40), S().Moeda())));
-        servidor->Executar(QStringLiteral("INSERT INTO velmo_cliente VALUES (1, 'Ana', 10);\r\n"
-                                          "INSERT INTO velmo_cliente VALUES (2, 'Bruno', 20);\r\n"
-                                          "INSERT INTO velmo_cliente VALUES (3, 'Carla', 30)"));
+        servidor->Executar(
+            S().CriarTabela(QStringLiteral("velmo_cliente"),
+                            QStringLiteral("codigo int NOT NULL PRIMARY KEY, nome %1, saldo %2")
+                                .arg(S().Texto(40), S().Moeda())));
+        servidor->Executar(
+            QStringLiteral("INSERT INTO velmo_cliente VALUES (1, 'Ana', 10);\r\n"
+                           "INSERT INTO velmo_cliente VALUES (2, 'Bruno', 20);\r\n"
+                           "INSERT INTO velmo_cliente VALUES (3, 'Carla', 30)"));
         caminho = pasta.filePath(QStringLiteral("Velmo.mdb"));
         banco = Engine().CreateDatabase(caminho, kSenha);
         banco->Execute(QStringLiteral("CREATE TABLE TABELA_LOCAL (ID LONG, NOME TEXT(20))"));
@@ -63,9 +65,7 @@ protected:
         banco->Close();
         banco = Engine().OpenDatabase(caminho, false, false, QStringLiteral(";pwd=") + senha);
     }
-    int AbrirNoServidor(const QString& sql) {
-        return servidor->Executar(sql).linhas.at(0).at(0).toInt();
-    }
+    int AbrirNoServidor(const QString& sql) { return servidor->Executar(sql).linhas.at(0).at(0).toInt(); }
     QVariant Ler(const QString& sql) {
         auto rs = banco->OpenRecordset(sql, dbOpenSnapshot);
         return rs->Eof() ? QVariant() : rs->Campo(0)->Value();
@@ -91,8 +91,9 @@ TEST_P(Vinculados, SenhaDaConexaoNuncaFicaLegivelNoArquivo) {
 
     // Neither the sqlite3 shell nor a look at the bytes finds it.
     QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {caminho, QStringLiteral("SELECT conexao FROM velmo_catalogo_vinculos; "
-                                                                    "SELECT conexao FROM velmo_catalogo_consultas;")});
+    shell.start(QStringLiteral("sqlite3"),
+                {caminho, QStringLiteral("SELECT conexao FROM velmo_catalogo_vinculos; "
+                                         "SELECT conexao FROM velmo_catalogo_consultas;")});
     ASSERT_TRUE(shell.waitForFinished(30000));
     const QString saida = QString::fromUtf8(shell.readAllStandardOutput());
     EXPECT_TRUE(saida.contains(QStringLiteral("PWD=velmo1:"))) << saida.toStdString();
@@ -105,7 +106,8 @@ TEST_P(Vinculados, SenhaDaConexaoNuncaFicaLegivelNoArquivo) {
 
     // Reopened with the password: the link works; after a password change it still does.
     Reabrir();
-    EXPECT_EQ(Ler(QStringLiteral("SELECT nome FROM TABELA_CLIENTE WHERE codigo = 2")).toString(), QStringLiteral("Bruno"));
+    EXPECT_EQ(Ler(QStringLiteral("SELECT nome FROM TABELA_CLIENTE WHERE codigo = 2")).toString(),
+              QStringLiteral("Bruno"));
     banco->Close();
     banco = Engine().OpenDatabase(caminho, true, false, QStringLiteral(";pwd=") + kSenha);
     banco->NewPassword(kSenha, QStringLiteral("nova-senha"));
@@ -116,25 +118,29 @@ TEST_P(Vinculados, SenhaDaConexaoNuncaFicaLegivelNoArquivo) {
 
 TEST_P(Vinculados, InstrucoesSobreVinculosRodamNoServidor) {
     // Names of the link are mapped to the source's, in the table list and as qualifiers.
-    auto rs = banco->OpenRecordset(
-        QStringLiteral("SELECT TABELA_CLIENTE.nome FROM TABELA_CLIENTE WHERE TABELA_CLIENTE.codigo >= 2 ORDER BY codigo"),
-        dbOpenSnapshot);
+    auto rs = banco->OpenRecordset(QStringLiteral("SELECT TABELA_CLIENTE.nome FROM TABELA_CLIENTE WHERE "
+                                                  "TABELA_CLIENTE.codigo >= 2 ORDER BY codigo"),
+                                   dbOpenSnapshot);
     ASSERT_FALSE(rs->Eof());
     EXPECT_EQ(rs->Valor(QStringLiteral("nome")).toString(), QStringLiteral("Bruno"));
     rs->MoveLast();
     EXPECT_EQ(rs->RecordCount(), 2);
 
-    banco->Execute(QStringLiteral("UPDATE TABELA_CLIENTE SET saldo = saldo + 1 WHERE codigo <> 2"), dbFailOnError);
+    banco->Execute(QStringLiteral("UPDATE TABELA_CLIENTE SET saldo = saldo + 1 WHERE codigo <> 2"),
+                   dbFailOnError);
     EXPECT_EQ(banco->RecordsAffected(), 2);
-    EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT saldo FROM TABELA_CLIENTE WHERE codigo = 3")).toDouble(), 31.0);
+    EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT saldo FROM TABELA_CLIENTE WHERE codigo = 3")).toDouble(),
+                     31.0);
 
     // The layer's editable read: a dynaset with dbSeeChanges, written through the primary key.
-    auto dyn = banco->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_CLIENTE WHERE codigo = 1"), dbOpenDynaset, dbSeeChanges);
+    auto dyn = banco->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_CLIENTE WHERE codigo = 1"),
+                                    dbOpenDynaset, dbSeeChanges);
     ASSERT_TRUE(dyn->Updatable());
     dyn->Edit();
     dyn->Campo(QStringLiteral("nome"))->setValue(QStringLiteral("Ana D'Ávila"));
     dyn->Update();
-    EXPECT_EQ(Ler(QStringLiteral("SELECT nome FROM TABELA_CLIENTE WHERE codigo = 1")).toString(), QStringLiteral("Ana D'Ávila"));
+    EXPECT_EQ(Ler(QStringLiteral("SELECT nome FROM TABELA_CLIENTE WHERE codigo = 1")).toString(),
+              QStringLiteral("Ana D'Ávila"));
     // The bare link name gives a dynaset of the whole table.
     auto tabela = banco->OpenRecordset(QStringLiteral("TABELA_CLIENTE"));
     EXPECT_EQ(tabela->Type(), dbOpenDynaset);
@@ -150,13 +156,21 @@ TEST_P(Vinculados, InstrucoesSobreVinculosRodamNoServidor) {
         long numero;
     } recusas[] = {
         {"local and linked tables together",
-         [&] { banco->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_CLIENTE, TABELA_LOCAL"), dbOpenSnapshot); },
+         [&] {
+             banco->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_CLIENTE, TABELA_LOCAL"),
+                                  dbOpenSnapshot);
+         },
          Erro::OperacaoInvalida},
         {"a command mixing them",
-         [&] { banco->Execute(QStringLiteral("INSERT INTO TABELA_LOCAL (ID) SELECT codigo FROM TABELA_CLIENTE")); },
+         [&] {
+             banco->Execute(
+                 QStringLiteral("INSERT INTO TABELA_LOCAL (ID) SELECT codigo FROM TABELA_CLIENTE"));
+         },
          Erro::OperacaoInvalida},
-        {"a SELECT given to Execute", [&] { banco->Execute(QStringLiteral("SELECT * FROM TABELA_CLIENTE")); }, Erro::SelectEmExecute},
-        {"table-type on a link", [&] { banco->OpenRecordset(QStringLiteral("TABELA_CLIENTE"), dbOpenTable); }, Erro::OperacaoInvalida},
+        {"a SELECT given to Execute", [&] { banco->Execute(QStringLiteral("SELECT * FROM TABELA_CLIENTE")); },
+         Erro::SelectEmExecute},
+        {"table-type on a link", [&] { banco->OpenRecordset(QStringLiteral("TABELA_CLIENTE"), dbOpenTable); },
+         Erro::OperacaoInvalida},
     };
     for (const auto& caso : recusas) {
         SCOPED_TRACE(caso.nome);
@@ -173,7 +187,8 @@ TEST_P(Vinculados, ListaDeErrosDoMotorTrazORegistroDoServidorPrimeiro) {
     EXPECT_EQ(numero, Erro::OdbcFalhou);
     const auto erros = Engine().Errors();
     ASSERT_GE(erros.size(), 2u);
-    EXPECT_TRUE(erros.front().Description.contains(QStringLiteral("coluna_que_nao_existe"))) << erros.front().Description.toStdString();
+    EXPECT_TRUE(erros.front().Description.contains(QStringLiteral("coluna_que_nao_existe")))
+        << erros.front().Description.toStdString();
     EXPECT_NE(erros.front().Number, Erro::OdbcFalhou);
     EXPECT_EQ(erros.back().Number, Erro::OdbcFalhou);
     EXPECT_EQ(erros.back().Description, QStringLiteral("ODBC--call failed."));
@@ -198,22 +213,28 @@ TEST_P(Vinculados, RefreshLinkReleColunasE3011SemATabela) {
     servidor->Executar(S().Apagar(QStringLiteral("velmo_cliente")));
     EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Atualizar(Local(), QStringLiteral("TABELA_CLIENTE")); }),
               Erro::ObjetoNaoEncontradoServidor);
-    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Atualizar(Local(), QStringLiteral("TABELA_LOCAL")); }), Erro::OperacaoInvalida);
+    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Atualizar(Local(), QStringLiteral("TABELA_LOCAL")); }),
+              Erro::OperacaoInvalida);
     EXPECT_EQ(NumeroDaFalha([&] {
-                  Vinculos::Criar(Local(), QStringLiteral("TABELA_X"), Connect(), QStringLiteral("velmo_nao_existe"), dbAttachSavePWD);
+                  Vinculos::Criar(Local(), QStringLiteral("TABELA_X"), Connect(),
+                                  QStringLiteral("velmo_nao_existe"), dbAttachSavePWD);
               }),
               Erro::ObjetoNaoEncontradoServidor);
-    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Criar(Local(), QStringLiteral("TABELA_LOCAL"), Connect(), {}, 0); }),
-              Erro::TabelaJaExiste);
+    EXPECT_EQ(
+        NumeroDaFalha([&] { Vinculos::Criar(Local(), QStringLiteral("TABELA_LOCAL"), Connect(), {}, 0); }),
+        Erro::TabelaJaExiste);
 
     // Pointed at another table, the link refreshes again; removed, it is gone from the file only.
-    servidor->Executar(S().CriarTabela(QStringLiteral("velmo_cliente"), QStringLiteral("id int PRIMARY KEY")));
-    Vinculos::Redefinir(Local(), QStringLiteral("TABELA_CLIENTE"), Connect(), QStringLiteral("velmo_cliente"), dbAttachSavePWD);
+    servidor->Executar(
+        S().CriarTabela(QStringLiteral("velmo_cliente"), QStringLiteral("id int PRIMARY KEY")));
+    Vinculos::Redefinir(Local(), QStringLiteral("TABELA_CLIENTE"), Connect(), QStringLiteral("velmo_cliente"),
+                        dbAttachSavePWD);
     Vinculos::Atualizar(Local(), QStringLiteral("TABELA_CLIENTE"));
     EXPECT_EQ(campos(), QStringList{QStringLiteral("id")});
     Vinculos::Remover(Local(), QStringLiteral("TABELA_CLIENTE"));
     EXPECT_FALSE(Local().CamposDaTabela(QStringLiteral("TABELA_CLIENTE")).has_value());
-    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Remover(Local(), QStringLiteral("TABELA_CLIENTE")); }), Erro::ItemNaoEncontrado);
+    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Remover(Local(), QStringLiteral("TABELA_CLIENTE")); }),
+              Erro::ItemNaoEncontrado);
     EXPECT_EQ(AbrirNoServidor(QStringLiteral("SELECT COUNT(*) AS n FROM velmo_cliente")), 0);
 }
 
@@ -223,14 +244,16 @@ TEST_P(Vinculados, ConsultaDePassagemMandaOLoteComoEsta) {
     c.conexao = Connect();
     c.tempoLimite = 30;
     // Row counts before the result set are skipped; the first result set with columns comes back.
-    c.sql = QStringLiteral("UPDATE velmo_cliente SET saldo = 0 WHERE codigo = 1;\r\n"
-                           "SELECT codigo, nome FROM velmo_cliente ORDER BY codigo;\r\n"
-                           "SELECT 1 AS outro");
+    c.sql = QStringLiteral(
+        "UPDATE velmo_cliente SET saldo = 0 WHERE codigo = 1;\r\n"
+        "SELECT codigo, nome FROM velmo_cliente ORDER BY codigo;\r\n"
+        "SELECT 1 AS outro");
     Vinculos::GravarPassagem(Local(), c);
     auto rs = banco->OpenRecordset(QStringLiteral("ConsultaPadraoTeste"), dbOpenSnapshot);
     ASSERT_EQ(rs->Fields().Count(), 2);
     EXPECT_EQ(rs->Valor(QStringLiteral("nome")).toString(), QStringLiteral("Ana"));
-    EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT saldo FROM TABELA_CLIENTE WHERE codigo = 1")).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(Ler(QStringLiteral("SELECT saldo FROM TABELA_CLIENTE WHERE codigo = 1")).toDouble(),
+                     0.0);
 
     // Execute: the server's row count.
     c.sql = QStringLiteral("UPDATE velmo_cliente SET saldo = 5");
@@ -247,8 +270,9 @@ TEST_P(Vinculados, ConsultaDePassagemMandaOLoteComoEsta) {
     c.retornaRegistros = true;
     c.tempoLimite = 1;
     Vinculos::GravarPassagem(Local(), c);
-    EXPECT_EQ(NumeroDaFalha([&] { banco->OpenRecordset(QStringLiteral("ConsultaPadraoTeste"), dbOpenSnapshot); }),
-              Erro::OdbcFalhou);
+    EXPECT_EQ(
+        NumeroDaFalha([&] { banco->OpenRecordset(QStringLiteral("ConsultaPadraoTeste"), dbOpenSnapshot); }),
+        Erro::OdbcFalhou);
     EXPECT_GE(Engine().Errors().size(), 2u);
 
     // Closing the database closes its connections and its server recordsets.
@@ -264,15 +288,20 @@ TEST(VinculosSemServidor, ServidorInalcancavelDa3151) {
     auto banco = Engine().CreateDatabase(pasta.filePath(QStringLiteral("f.mdb")), kSenha);
     auto& local = dynamic_cast<Local::BancoLocal&>(*banco);
     const QString conexao =
-        QStringLiteral("ODBC;DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=x;UID=x;PWD=x").arg(PortaLivre());
-    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Criar(local, QStringLiteral("TABELA_X"), conexao, {}, dbAttachSavePWD); }),
+        QStringLiteral("ODBC;DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=x;UID=x;PWD=x")
+            .arg(PortaLivre());
+    EXPECT_EQ(NumeroDaFalha(
+                  [&] { Vinculos::Criar(local, QStringLiteral("TABELA_X"), conexao, {}, dbAttachSavePWD); }),
               Erro::OdbcConexaoFalhou);
     const auto erros = Engine().Errors();
     ASSERT_GE(erros.size(), 2u);
     EXPECT_EQ(erros.back().Number, Erro::OdbcConexaoFalhou);
     EXPECT_NE(erros.front().Number, 0);
     // Not an ODBC connect string.
-    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Criar(local, QStringLiteral("TABELA_Y"), QStringLiteral("FoxPro 2.6;DATABASE=x"), {}, 0); }),
+    EXPECT_EQ(NumeroDaFalha([&] {
+                  Vinculos::Criar(local, QStringLiteral("TABELA_Y"), QStringLiteral("FoxPro 2.6;DATABASE=x"),
+                                  {}, 0);
+              }),
               3170);
     banco->Close();
 }

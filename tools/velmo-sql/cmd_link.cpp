@@ -12,7 +12,8 @@ namespace VelmoSql {
 int ComandoLink(const Argumentos& argumentos) {
     if (argumentos.valores.size() < 2 || argumentos.valores.size() > 3)
         throw ErroUso{QStringLiteral("link precisa de NOME CONEXAO [ORIGEM]")};
-    Motor::DatabasePtr banco = Motor::Engine().OpenDatabase(argumentos.arquivo, false, false, argumentos.Conexao());
+    Motor::DatabasePtr banco =
+        Motor::Engine().OpenDatabase(argumentos.arquivo, false, false, argumentos.Conexao());
     auto* local = dynamic_cast<Motor::Local::BancoLocal*>(banco.get());
     if (!local) throw ErroUso{QStringLiteral("este banco não aceita vínculos")};
     QString conexao = argumentos.valores.at(1).trimmed();

@@ -35,7 +35,8 @@ void EscreverErrosOdbc(const std::function<void()>& acao) {
         // The driver's and the server's records, before the general one that main() prints last.
         const auto registros = Motor::Engine().Errors();
         for (size_t i = 0; i + 1 < registros.size(); ++i) {
-            const QByteArray texto = QStringLiteral("  (%1) %2\n").arg(registros[i].Number).arg(registros[i].Description).toUtf8();
+            const QByteArray texto =
+                QStringLiteral("  (%1) %2\n").arg(registros[i].Number).arg(registros[i].Description).toUtf8();
             std::fwrite(texto.constData(), 1, static_cast<size_t>(texto.size()), stderr);
         }
         throw;
@@ -47,8 +48,10 @@ void EscreverErrosOdbc(const std::function<void()>& acao) {
 // nothing). CONNECT is an ODBC connect string, or the name of a link or pass-through query of FILE
 // whose connection is used.
 int ComandoPassthrough(const Argumentos& argumentos) {
-    if (argumentos.valores.size() != 2) throw ErroUso{QStringLiteral("passthrough precisa de CONEXAO e de uma instrução")};
-    Motor::DatabasePtr banco = Motor::Engine().OpenDatabase(argumentos.arquivo, false, true, argumentos.Conexao());
+    if (argumentos.valores.size() != 2)
+        throw ErroUso{QStringLiteral("passthrough precisa de CONEXAO e de uma instrução")};
+    Motor::DatabasePtr banco =
+        Motor::Engine().OpenDatabase(argumentos.arquivo, false, true, argumentos.Conexao());
     auto* local = dynamic_cast<Motor::Local::BancoLocal*>(banco.get());
     if (!local) throw ErroUso{QStringLiteral("este banco não aceita consultas de passagem")};
 
@@ -58,7 +61,8 @@ int ComandoPassthrough(const Argumentos& argumentos) {
     const QString alvo = argumentos.valores.at(0).trimmed();
     if (const QString doVinculo = Motor::Local::Vinculos::Conexao(*local, alvo); !doVinculo.isEmpty()) {
         consulta.conexao = doVinculo;
-    } else if (const auto salva = local->CatalogoDoBanco().Consulta(alvo); salva && !salva->conexao.trimmed().isEmpty()) {
+    } else if (const auto salva = local->CatalogoDoBanco().Consulta(alvo);
+               salva && !salva->conexao.trimmed().isEmpty()) {
         consulta.conexao = salva->conexao;
     } else if (alvo.contains(QLatin1Char('='))) {
         consulta.conexao = Motor::Odbc::ConexaoOdbc(alvo) ? alvo : QStringLiteral("ODBC;") + alvo;
@@ -66,7 +70,8 @@ int ComandoPassthrough(const Argumentos& argumentos) {
         throw ErroUso{QStringLiteral("não é uma cadeia de conexão ODBC nem um vínculo do banco: ") + alvo};
     }
     EscreverErrosOdbc([&] {
-        Motor::RecordsetPtr registros = Motor::Local::Vinculos::AbrirPassagem(*local, consulta, QStringLiteral("passthrough"));
+        Motor::RecordsetPtr registros =
+            Motor::Local::Vinculos::AbrirPassagem(*local, consulta, QStringLiteral("passthrough"));
         if (registros->Fields().Count() > 0) Escrever(*registros);
         registros->Close();
     });

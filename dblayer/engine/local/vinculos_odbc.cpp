@@ -23,7 +23,8 @@ Odbc::ServidorDoBanco& Servidor(BancoLocal& banco) {
     // Failures of the server path fill the engine's error list with every record of the driver.
     static std::once_flag instalado;
     std::call_once(instalado, [] {
-        Odbc::DefinirReceptorFalhas([](const std::vector<RegistroErro>& registros) { RegistrarRegistros(registros); });
+        Odbc::DefinirReceptorFalhas(
+            [](const std::vector<RegistroErro>& registros) { RegistrarRegistros(registros); });
     });
     return banco.ServidorOdbc();
 }
@@ -31,7 +32,8 @@ Odbc::ServidorDoBanco& Servidor(BancoLocal& banco) {
 // The file's salt for sealed connect strings: made once, kept in the catalog.
 QByteArray SalDoArquivo(BancoLocal& banco) {
     Catalogo& catalogo = banco.CatalogoDoBanco();
-    const QByteArray guardado = QByteArray::fromBase64(catalogo.Propriedade(kPropriedadeSal).toString().toLatin1());
+    const QByteArray guardado =
+        QByteArray::fromBase64(catalogo.Propriedade(kPropriedadeSal).toString().toLatin1());
     if (!guardado.isEmpty()) return guardado;
     const QByteArray novo = Odbc::NovoSal();
     catalogo.DefinirPropriedade(kPropriedadeSal, QString::fromLatin1(novo.toBase64()));
@@ -73,7 +75,7 @@ void GravarEstrutura(Catalogo& catalogo, const QString& nome, const Odbc::Tabela
 
 struct Rota {
     enum class Tipo { Local, Servidor, Misturado } tipo = Tipo::Local;
-    QString conexao;  // clear
+    QString conexao;                                 // clear
     std::vector<std::pair<QString, QString>> nomes;  // link name -> source name
 };
 
@@ -104,8 +106,9 @@ Rota Decidir(BancoLocal& banco, const QStringList& tabelas) {
 
 [[noreturn]] void RecusarMistura() {
     Falhar(Erro::OperacaoInvalida,
-           QStringLiteral("Operação inválida: a instrução mistura tabelas locais e tabelas vinculadas, ou tabelas "
-                          "vinculadas a fontes de dados diferentes."));
+           QStringLiteral(
+               "Operação inválida: a instrução mistura tabelas locais e tabelas vinculadas, ou tabelas "
+               "vinculadas a fontes de dados diferentes."));
 }
 
 void ExigirGravavel(BancoLocal& banco) {
@@ -115,7 +118,8 @@ void ExigirGravavel(BancoLocal& banco) {
 
 }  // namespace
 
-void Criar(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem, long atributos) {
+void Criar(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem,
+           long atributos) {
     ExigirGravavel(banco);
     const QString nomeLimpo = nome.trimmed();
     if (nomeLimpo.isEmpty()) Falhar(Erro::OperacaoInvalida);
@@ -150,7 +154,8 @@ void Atualizar(BancoLocal& banco, const QString& nome) {
     Servidor(banco).DefinirTemVinculos(std::nullopt);
 }
 
-void Redefinir(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem, long atributos) {
+void Redefinir(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem,
+               long atributos) {
     ExigirGravavel(banco);
     Catalogo& catalogo = banco.CatalogoDoBanco();
     const auto vinculo = catalogo.Vinculo(nome);
@@ -159,7 +164,8 @@ void Redefinir(BancoLocal& banco, const QString& nome, const QString& conexao, c
         Falhar(kErroIsam, QStringLiteral("Não foi possível encontrar o ISAM instalável."));
     ConexaoSqlite::Transacao transacao(banco.Conexao(), Situacao::Ddl);
     const QString guardada = ConexaoParaGuardar(banco, conexao.trimmed(), (atributos & dbAttachSavePWD) != 0);
-    catalogo.GravarVinculo({vinculo->nome, guardada, origem.trimmed().isEmpty() ? vinculo->nome : origem.trimmed(), atributos});
+    catalogo.GravarVinculo(
+        {vinculo->nome, guardada, origem.trimmed().isEmpty() ? vinculo->nome : origem.trimmed(), atributos});
     transacao.Confirmar();
     banco.InvalidarEsquema();
     Servidor(banco).DefinirTemVinculos(std::nullopt);
@@ -191,10 +197,12 @@ QString ConexaoParaGuardar(BancoLocal& banco, const QString& conexao, bool salva
     return Servidor(banco).ConexaoParaGuardar(conexao, salvarSenha, sal);
 }
 
-QString ConexaoParaUso(BancoLocal& banco, const QString& guardada) { return Servidor(banco).ConexaoParaUso(guardada); }
+QString ConexaoParaUso(BancoLocal& banco, const QString& guardada) {
+    return Servidor(banco).ConexaoParaUso(guardada);
+}
 
-std::optional<RecordsetPtr> AbrirSeVinculado(BancoLocal& banco, const QString& nome, const QString& sql, int tipo,
-                                             int opcoes) {
+std::optional<RecordsetPtr> AbrirSeVinculado(BancoLocal& banco, const QString& nome, const QString& sql,
+                                             int tipo, int opcoes) {
     banco.ExigirAberto();
     if (!TemVinculos(banco)) return std::nullopt;
     const Odbc::AnaliseInstrucao analise = Odbc::AnalisarInstrucao(sql);
@@ -233,14 +241,15 @@ RecordsetPtr AbrirVinculo(BancoLocal& banco, const QString& nome, int tipo, int 
     const int tipoFinal = tipo == 0 ? dbOpenDynaset : tipo;
     const QString clara = Servidor(banco).ConexaoParaUso(vinculo->conexao);
     const QString origem = Origem(*vinculo);
-    return Servidor(banco).AbrirRecordset(clara, nome, QStringLiteral("SELECT * FROM ") + origem, tipoFinal, opcoes,
-                                          tipoFinal == dbOpenDynaset ? origem : QString());
+    return Servidor(banco).AbrirRecordset(clara, nome, QStringLiteral("SELECT * FROM ") + origem, tipoFinal,
+                                          opcoes, tipoFinal == dbOpenDynaset ? origem : QString());
 }
 
 RecordsetPtr AbrirPassagem(BancoLocal& banco, const DefinicaoConsulta& consulta, const QString& nome) {
     banco.ExigirAberto();
     const QString clara = Servidor(banco).ConexaoParaUso(consulta.conexao);
-    return Servidor(banco).AbrirPassagem(clara, nome, consulta.sql, consulta.tempoLimite, consulta.retornaRegistros);
+    return Servidor(banco).AbrirPassagem(clara, nome, consulta.sql, consulta.tempoLimite,
+                                         consulta.retornaRegistros);
 }
 
 long ExecutarPassagem(BancoLocal& banco, const DefinicaoConsulta& consulta) {

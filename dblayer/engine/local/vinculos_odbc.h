@@ -29,7 +29,8 @@ namespace Vinculos {
 // Attributes (dbAttachSavePWD keeps the password). The server table's columns and keys are read
 // and stored with it. 3010 when a table or link of that name exists, 3170 for a connect string that
 // is not ODBC, 3011 when the server has no such table, 3151 when it cannot be reached.
-void Criar(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem, long atributos);
+void Criar(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem,
+           long atributos);
 
 // RefreshLink: reconnects and reads the server table's columns again. 3011 / 3151 as above;
 // 3219 for a name that is not a link, 3265 for a name that is nothing.
@@ -38,7 +39,8 @@ void Atualizar(BancoLocal& banco, const QString& nome);
 // Changes what an existing link points to (Connect, SourceTableName, Attributes), as setting those
 // properties of its table definition does; the server is not asked until RefreshLink. 3265 for a
 // name that is not a link.
-void Redefinir(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem, long atributos);
+void Redefinir(BancoLocal& banco, const QString& nome, const QString& conexao, const QString& origem,
+               long atributos);
 
 // Deletes a link (its columns and keys with it); the server table is not touched. 3265 for a name
 // that is not a link.
@@ -56,8 +58,8 @@ QString ConexaoParaUso(BancoLocal& banco, const QString& guardada);
 // Statements. When the statement names links, it runs on their data source (names mapped to the
 // source's) and the result is returned; a statement mixing local and linked tables (or links to
 // two sources) is refused with 3219; nullopt / false: no link involved, the local engine runs it.
-std::optional<RecordsetPtr> AbrirSeVinculado(BancoLocal& banco, const QString& nome, const QString& sql, int tipo,
-                                             int opcoes);
+std::optional<RecordsetPtr> AbrirSeVinculado(BancoLocal& banco, const QString& nome, const QString& sql,
+                                             int tipo, int opcoes);
 bool ExecutarSeVinculado(BancoLocal& banco, const QString& sql, long& registrosAfetados);
 // A bare link name opened as a recordset (dynaset unless a snapshot is asked; never table-type).
 RecordsetPtr AbrirVinculo(BancoLocal& banco, const QString& nome, int tipo, int opcoes);

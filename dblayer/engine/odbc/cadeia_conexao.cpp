@@ -4,8 +4,8 @@
 #include <QStringList>
 
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include <sodium.h>
@@ -36,10 +36,11 @@ QByteArray Chave(const QString& senha, const QByteArray& sal) {
     auto it = chaves.find(indice);
     if (it != chaves.end()) return it->second;
     QByteArray chave(crypto_secretbox_KEYBYTES, '\0');
-    if (crypto_pwhash(reinterpret_cast<unsigned char*>(chave.data()), static_cast<unsigned long long>(chave.size()),
-                      senhaUtf8.constData(), static_cast<unsigned long long>(senhaUtf8.size()),
-                      reinterpret_cast<const unsigned char*>(sal.constData()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                      crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash(
+            reinterpret_cast<unsigned char*>(chave.data()), static_cast<unsigned long long>(chave.size()),
+            senhaUtf8.constData(), static_cast<unsigned long long>(senhaUtf8.size()),
+            reinterpret_cast<const unsigned char*>(sal.constData()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("libsodium: out of memory deriving the key of a connect string");
     chaves.emplace(indice, chave);
     return chave;
@@ -64,12 +65,14 @@ QString SemChaves(const QString& valor) {
 
 QByteArray Decodificar(const QString& valor) {
     if (!valor.startsWith(kPrefixoCifra)) return {};
-    const auto r = QByteArray::fromBase64Encoding(valor.mid(kPrefixoCifra.size()).toLatin1(),
-                                                 QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals |
-                                                     QByteArray::AbortOnBase64DecodingErrors);
+    const auto r =
+        QByteArray::fromBase64Encoding(valor.mid(kPrefixoCifra.size()).toLatin1(),
+                                       QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals |
+                                           QByteArray::AbortOnBase64DecodingErrors);
     if (!r) return {};
     const QByteArray dados = *r;
-    if (dados.size() < qsizetype(crypto_pwhash_SALTBYTES + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+    if (dados.size() <
+        qsizetype(crypto_pwhash_SALTBYTES + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
         return {};
     return dados;
 }
@@ -85,7 +88,8 @@ QString Selar(const QString& valor, const QString& senha, QByteArray sal) {
     crypto_generichash(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<size_t>(nonce.size()),
                        reinterpret_cast<const unsigned char*>(claro.constData()),
                        static_cast<unsigned long long>(claro.size()),
-                       reinterpret_cast<const unsigned char*>(chave.constData()), static_cast<size_t>(chave.size()));
+                       reinterpret_cast<const unsigned char*>(chave.constData()),
+                       static_cast<size_t>(chave.size()));
     QByteArray selado(claro.size() + qsizetype(crypto_secretbox_MACBYTES), '\0');
     crypto_secretbox_easy(reinterpret_cast<unsigned char*>(selado.data()),
                           reinterpret_cast<const unsigned char*>(claro.constData()),
@@ -93,7 +97,8 @@ QString Selar(const QString& valor, const QString& senha, QByteArray sal) {
                           reinterpret_cast<const unsigned char*>(nonce.constData()),
                           reinterpret_cast<const unsigned char*>(chave.constData()));
     return kPrefixoCifra +
-           QString::fromLatin1((sal + nonce + selado).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+           QString::fromLatin1((sal + nonce + selado)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 std::optional<QString> Abrir(const QString& valor, const QString& senha) {
@@ -124,7 +129,9 @@ std::pair<QString, QString> Prefixo(const QString& conexao) {
 
 }  // namespace
 
-bool ConexaoOdbc(const QString& conexao) { return conexao.trimmed().startsWith(kPrefixoOdbc, Qt::CaseInsensitive); }
+bool ConexaoOdbc(const QString& conexao) {
+    return conexao.trimmed().startsWith(kPrefixoOdbc, Qt::CaseInsensitive);
+}
 
 std::vector<ItemConexao> SepararConexao(const QString& textoOdbc) {
     std::vector<ItemConexao> itens;
@@ -135,7 +142,8 @@ std::vector<ItemConexao> SepararConexao(const QString& textoOdbc) {
         atual.clear();
         if (t.isEmpty()) return;
         const qsizetype igual = t.indexOf(QLatin1Char('='));
-        if (igual < 0) itens.push_back({t, QString()});
+        if (igual < 0)
+            itens.push_back({t, QString()});
         else {
             QString valor = t.mid(igual + 1);
             if (valor.isNull()) valor = QStringLiteral("");
@@ -197,7 +205,9 @@ QByteArray SalDaConexao(const QString& guardada) {
     return {};
 }
 
-bool ConexaoCifrada(const QString& guardada) { return !SalDaConexao(guardada).isEmpty(); }
+bool ConexaoCifrada(const QString& guardada) {
+    return !SalDaConexao(guardada).isEmpty();
+}
 
 QString ConexaoParaGuardar(const QString& conexao, const QString& senhaBanco, const QByteArray& sal,
                            bool salvarSenha) {

@@ -3,8 +3,8 @@
 // a value may be wrapped in {} to hold ";"), and the protection of their password item in the
 // front-end file.
 //
-// The password item (PWD, or its synonym PASSWORD) is never stored in the clear: it is sealed with crypto_secretbox_easy
-// (XSalsa20-Poly1305) under a key derived from the database password with crypto_pwhash
+// The password item (PWD, or its synonym PASSWORD) is never stored in the clear: it is sealed with
+// crypto_secretbox_easy (XSalsa20-Poly1305) under a key derived from the database password with crypto_pwhash
 // (Argon2id, the "interactive" limits) and a random 16-byte salt. The stored value reads
 // "velmo1:" + base64url(salt | nonce | sealed text); the nonce is a keyed hash of the text, so one
 // connect string seals to one stored value per file (links to one source compare equal). One salt

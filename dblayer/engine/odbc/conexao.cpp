@@ -28,15 +28,18 @@ QString TextoOdbcDaConexao(const QString& conexao) {
 
 Conexao::Conexao(QString textoConexao) : texto_(TextoOdbcDaConexao(textoConexao)) {}
 
-Conexao::~Conexao() { Fechar(); }
+Conexao::~Conexao() {
+    Fechar();
+}
 
 void Conexao::Abrir() {
     if (dbc_) return;
     Handle dbc = Handle::Alocar(SQL_HANDLE_DBC, Ambiente());
-    SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kTempoLogin)), 0);
+    SQLSetConnectAttr(dbc.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(kTempoLogin)),
+                      0);
     SQLSMALLINT tamanhoSaida = 0;
-    const SQLRETURN r = SQLDriverConnectW(dbc.get(), nullptr, TextoOdbc(texto_), SQL_NTS, nullptr, 0, &tamanhoSaida,
-                                          SQL_DRIVER_NOPROMPT);
+    const SQLRETURN r = SQLDriverConnectW(dbc.get(), nullptr, TextoOdbc(texto_), SQL_NTS, nullptr, 0,
+                                          &tamanhoSaida, SQL_DRIVER_NOPROMPT);
     if (!Sucesso(r)) {
         auto diagnosticos = LerDiagnosticos(SQL_HANDLE_DBC, dbc.get());
         if (diagnosticos.empty()) {
@@ -52,7 +55,9 @@ void Conexao::Abrir() {
     escape_ = LerInfo(dbc_.get(), SQL_SEARCH_PATTERN_ESCAPE);
 }
 
-void Conexao::Fechar() noexcept { dbc_.Liberar(); }
+void Conexao::Fechar() noexcept {
+    dbc_.Liberar();
+}
 
 QString Conexao::NomeServidor() {
     Abrir();
@@ -76,7 +81,8 @@ void Conexao::Falhar(SQLSMALLINT tipoHandle, SQLHANDLE handle, SQLRETURN resulta
     if (diagnosticos.empty()) {
         diagnosticos.push_back(
             {QStringLiteral("HY000"), 0,
-             QStringLiteral("[unixODBC]A chamada ODBC falhou sem informar o motivo (código %1).").arg(resultado)});
+             QStringLiteral("[unixODBC]A chamada ODBC falhou sem informar o motivo (código %1).")
+                 .arg(resultado)});
     }
     bool queda = false;
     for (const auto& d : diagnosticos) queda = queda || EstadoDeConexao(d.estado);
@@ -164,7 +170,8 @@ ResultadoLote Conexao::LerResultados(SQLHSTMT comando, SQLRETURN resultado, bool
         } else if (colunas == 0 && resultado != SQL_NO_DATA) {
             SQLLEN linhas = -1;
             if (Sucesso(SQLRowCount(comando, &linhas)) && linhas >= 0) lote.registrosAfetados = linhas;
-        } else if (colunas == 0 && resultado == SQL_NO_DATA && lote.registrosAfetados < 0 && !lote.temColunas) {
+        } else if (colunas == 0 && resultado == SQL_NO_DATA && lote.registrosAfetados < 0 &&
+                   !lote.temColunas) {
             // A searched UPDATE or DELETE that touched no row answers SQL_NO_DATA.
             lote.registrosAfetados = 0;
         }
@@ -176,11 +183,13 @@ ResultadoLote Conexao::LerResultados(SQLHSTMT comando, SQLRETURN resultado, bool
     return lote;
 }
 
-ResultadoLote Conexao::Executar(const QString& sql, int tempoLimite, const Parametros* parametros, bool lerResultado) {
+ResultadoLote Conexao::Executar(const QString& sql, int tempoLimite, const Parametros* parametros,
+                                bool lerResultado) {
     return Protegido([&] {
         Handle comando = NovoComando(tempoLimite);
         if (parametros && !parametros->Vazio()) parametros->Vincular(comando.get());
-        const SQLRETURN r = SQLExecDirectW(comando.get(), TextoOdbc(sql), static_cast<SQLINTEGER>(sql.size()));
+        const SQLRETURN r =
+            SQLExecDirectW(comando.get(), TextoOdbc(sql), static_cast<SQLINTEGER>(sql.size()));
         ResultadoLote lote = LerResultados(comando.get(), r, lerResultado);
         SQLFreeStmt(comando.get(), SQL_CLOSE);
         return lote;

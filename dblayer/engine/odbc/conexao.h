@@ -18,10 +18,10 @@ namespace Motor::Odbc {
 
 // What a statement or a batch gave back.
 struct ResultadoLote {
-    bool temColunas = false;        // a result set with columns was found (and read, when asked)
-    std::vector<Coluna> colunas;    // of that result set
+    bool temColunas = false;      // a result set with columns was found (and read, when asked)
+    std::vector<Coluna> colunas;  // of that result set
     std::vector<std::vector<QVariant>> linhas;
-    long registrosAfetados = -1;    // the last row count the server reported (-1: none)
+    long registrosAfetados = -1;  // the last row count the server reported (-1: none)
 };
 
 // The connect string without the engine's "ODBC;" prefix, trimmed.

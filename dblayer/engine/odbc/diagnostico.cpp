@@ -62,7 +62,8 @@ bool EstadoDeConexao(const QString& estado) {
     return estado.startsWith(QLatin1String("08")) || estado == QLatin1String("HYT01");
 }
 
-std::vector<RegistroErro> RegistrosDaFalha(const std::vector<RegistroDiagnostico>& diagnosticos, bool conexao) {
+std::vector<RegistroErro> RegistrosDaFalha(const std::vector<RegistroDiagnostico>& diagnosticos,
+                                           bool conexao) {
     const long geral = conexao ? Erro::OdbcConexaoFalhou : Erro::OdbcFalhou;
     std::vector<RegistroErro> registros;
     registros.reserve(diagnosticos.size() + 1);
@@ -148,8 +149,9 @@ SQLHENV Ambiente() {
     // be released by static destructors after any owner of the environment would have gone.
     static SQLHENV ambiente = [] {
         Handle h = Handle::Alocar(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
-        Verificar(SQLSetEnvAttr(h.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-                  SQL_HANDLE_ENV, h.get(), true);
+        Verificar(
+            SQLSetEnvAttr(h.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+            SQL_HANDLE_ENV, h.get(), true);
         return static_cast<SQLHENV>(h.Soltar());
     }();
     return ambiente;
@@ -159,9 +161,10 @@ SQLRETURN Verificar(SQLRETURN resultado, SQLSMALLINT tipoHandle, SQLHANDLE handl
     if (Sucesso(resultado) || resultado == SQL_NO_DATA) return resultado;
     auto diagnosticos = LerDiagnosticos(tipoHandle, handle);
     if (diagnosticos.empty()) {
-        diagnosticos.push_back({QStringLiteral("HY000"), 0,
-                                QStringLiteral("[unixODBC]A chamada ODBC falhou sem informar o motivo (código %1).")
-                                    .arg(resultado)});
+        diagnosticos.push_back(
+            {QStringLiteral("HY000"), 0,
+             QStringLiteral("[unixODBC]A chamada ODBC falhou sem informar o motivo (código %1).")
+                 .arg(resultado)});
     }
     bool deConexao = conexao;
     for (const auto& d : diagnosticos) deConexao = deConexao || EstadoDeConexao(d.estado);

@@ -18,7 +18,7 @@ namespace Motor::Odbc {
 
 // One diagnostic record of the driver (or of the server, through the driver).
 struct RegistroDiagnostico {
-    QString estado;  // SQLSTATE, five characters
+    QString estado;   // SQLSTATE, five characters
     long nativo = 0;  // the server's or the driver's own number
     QString mensagem;
 };
@@ -32,7 +32,8 @@ bool EstadoDeConexao(const QString& estado);
 
 // The engine's error records for a failure: the driver's records in their order (number = the
 // native number, or the general number when the driver gives none), then the general record.
-std::vector<RegistroErro> RegistrosDaFalha(const std::vector<RegistroDiagnostico>& diagnosticos, bool conexao);
+std::vector<RegistroErro> RegistrosDaFalha(const std::vector<RegistroDiagnostico>& diagnosticos,
+                                           bool conexao);
 
 // Raises the failure: 3151 when the connection failed (it could not be made, or it broke), 3146
 // otherwise. The records are published first (see DefinirReceptorFalhas).
@@ -87,7 +88,9 @@ SQLHENV Ambiente();
 // SQL_NO_DATA pass; anything else raises the failure with the handle's records.
 SQLRETURN Verificar(SQLRETURN resultado, SQLSMALLINT tipoHandle, SQLHANDLE handle, bool conexao = false);
 
-inline bool Sucesso(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
+inline bool Sucesso(SQLRETURN r) {
+    return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO;
+}
 
 // Text conversions between QString and the driver manager's UTF-16 SQLWCHAR.
 inline SQLWCHAR* TextoOdbc(const QString& texto) {

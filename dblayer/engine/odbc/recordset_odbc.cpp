@@ -14,8 +14,9 @@ QString DescricaoErroOdbc(long numero) {
         {kErroRegistroExcluido, QStringLiteral("Registro excluído.")},
         {kErroCampoNaoAtualizavel, QStringLiteral("O campo não pode ser atualizado.")},
         {kErroSemDbSeeChanges,
-         QStringLiteral("Você deve usar a opção dbSeeChanges com OpenRecordset ao acessar uma tabela do SQL Server "
-                        "que tenha uma coluna IDENTITY.")},
+         QStringLiteral(
+             "Você deve usar a opção dbSeeChanges com OpenRecordset ao acessar uma tabela do SQL Server "
+             "que tenha uma coluna IDENTITY.")},
     };
     auto it = descricoes.find(numero);
     return it != descricoes.end() ? it.value() : DescricaoErro(numero);
@@ -23,7 +24,9 @@ QString DescricaoErroOdbc(long numero) {
 
 namespace {
 
-[[noreturn]] void Falhar(long numero) { throw ErroEngine(numero, DescricaoErroOdbc(numero)); }
+[[noreturn]] void Falhar(long numero) {
+    throw ErroEngine(numero, DescricaoErroOdbc(numero));
+}
 
 struct Linha {
     std::vector<QVariant> valores;
@@ -76,8 +79,10 @@ struct Estado {
     bool Bof() const { return pos < 0 || linhas.empty(); }
 
     void Visitar() {
-        if (pos >= Quantidade()) visitadoAte = Quantidade();
-        else if (pos >= 0) visitadoAte = std::max(visitadoAte, pos + 1);
+        if (pos >= Quantidade())
+            visitadoAte = Quantidade();
+        else if (pos >= 0)
+            visitadoAte = std::max(visitadoAte, pos + 1);
     }
     void CancelarEdicao() {
         modo = Modo::Nenhum;
@@ -146,7 +151,9 @@ struct Estado {
         }
     }
 
-    const Coluna& ColunaTabela(size_t i) const { return tabela->colunas[static_cast<size_t>(colunaTabela[i])]; }
+    const Coluna& ColunaTabela(size_t i) const {
+        return tabela->colunas[static_cast<size_t>(colunaTabela[i])];
+    }
 
     // "k1 = ? AND k2 IS NULL ..." for the key values, parameters added in order.
     QString CondicaoChave(Conexao& c, const std::vector<QVariant>& valores, Parametros& p) const {
@@ -177,8 +184,9 @@ struct Estado {
         if (nomes.isEmpty()) return valores;
         Parametros p;
         const QString condicao = CondicaoChave(c, valores, p);
-        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                .arg(nomes.join(QStringLiteral(", ")), CitarTabela(c, tabela->nome), condicao);
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                .arg(nomes.join(QStringLiteral(", ")), CitarTabela(c, tabela->nome), condicao);
         const ResultadoLote r = c.Executar(sql, tempoLimite, &p, true);
         if (r.linhas.size() != 1) return valores;
         for (size_t k = 0; k < posicoes.size() && k < r.linhas[0].size(); ++k) {
@@ -208,8 +216,9 @@ struct Estado {
             return;
         }
         const QString condicao = CondicaoChave(*c, original.valores, p);
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                .arg(CitarTabela(*c, tabela->nome), atribuicoes.join(QStringLiteral(", ")), condicao);
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                .arg(CitarTabela(*c, tabela->nome), atribuicoes.join(QStringLiteral(", ")), condicao);
         const ResultadoLote r = c->Executar(sql, tempoLimite, &p, false);
         if (r.registrosAfetados == 0) Falhar(kErroRegistroExcluido);
         auto novos = Reler(*c, buffer);
@@ -230,7 +239,8 @@ struct Estado {
         const QString alvo = CitarTabela(*c, tabela->nome);
         QString sql = nomes.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(alvo)
                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                            .arg(alvo, nomes.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+                                            .arg(alvo, nomes.join(QStringLiteral(", ")),
+                                                 marcas.join(QStringLiteral(", ")));
         // The key of the new row when the server makes part of it (identity): PostgreSQL gives it
         // back with RETURNING, SQL Server with SCOPE_IDENTITY() in the same batch.
         std::vector<int> chaveGerada;
@@ -240,7 +250,8 @@ struct Estado {
         const bool sqlServer = c->SqlServer();
         if (!chaveGerada.empty() && postgres) {
             QStringList retorno;
-            for (int indice : chaveGerada) retorno << CitarIdentificador(*c, ColunaTabela(static_cast<size_t>(indice)).nome);
+            for (int indice : chaveGerada)
+                retorno << CitarIdentificador(*c, ColunaTabela(static_cast<size_t>(indice)).nome);
             sql += QStringLiteral(" RETURNING ") + retorno.join(QStringLiteral(", "));
         } else if (chaveGerada.size() == 1 && sqlServer &&
                    ColunaTabela(static_cast<size_t>(chaveGerada.front())).autoIncremento) {
@@ -355,7 +366,8 @@ private:
         estado_->Valido();
         if (geracao_ == estado_->geracao && campos_.size() == estado_->colunas.size()) return;
         campos_.clear();
-        for (size_t i = 0; i < estado_->colunas.size(); ++i) campos_.push_back(std::make_shared<CampoOdbc>(estado_, i));
+        for (size_t i = 0; i < estado_->colunas.size(); ++i)
+            campos_.push_back(std::make_shared<CampoOdbc>(estado_, i));
         geracao_ = estado_->geracao;
     }
 
@@ -455,8 +467,10 @@ public:
     void Update() override {
         Estado& e = Editavel();
         if (e.modo == Modo::Nenhum) Falhar(Erro::UpdateSemEdit);
-        if (e.modo == Modo::Editando) e.GravarEdicao();
-        else e.GravarInclusao();
+        if (e.modo == Modo::Editando)
+            e.GravarEdicao();
+        else
+            e.GravarInclusao();
     }
     void CancelUpdate() override {
         Estado& e = Editavel();
@@ -470,7 +484,8 @@ public:
         auto c = e.ConexaoViva();
         Parametros p;
         const QString condicao = e.CondicaoChave(*c, l.valores, p);
-        const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(CitarTabela(*c, e.tabela->nome), condicao);
+        const QString sql =
+            QStringLiteral("DELETE FROM %1 WHERE %2").arg(CitarTabela(*c, e.tabela->nome), condicao);
         const ResultadoLote r = c->Executar(sql, e.tempoLimite, &p, false);
         if (r.registrosAfetados == 0) Falhar(kErroRegistroExcluido);
         e.linhas[static_cast<size_t>(e.pos)].excluida = true;
@@ -516,8 +531,8 @@ std::shared_ptr<Estado> NovoEstado(const QString& nome, int tipo, const std::sha
 
 }  // namespace
 
-RecordsetPtr AbrirInstantaneo(const std::shared_ptr<Conexao>& conexao, const QString& nome, const QString& sql,
-                              int tempoLimite, bool retornaRegistros) {
+RecordsetPtr AbrirInstantaneo(const std::shared_ptr<Conexao>& conexao, const QString& nome,
+                              const QString& sql, int tempoLimite, bool retornaRegistros) {
     auto e = NovoEstado(nome, dbOpenSnapshot, conexao);
     e->sql = sql;
     e->tempoLimite = tempoLimite;

@@ -25,8 +25,8 @@ QString DescricaoErroOdbc(long numero);
 // A snapshot of a pass-through read: sql is sent as it stands, as one batch, with the time-out;
 // the first result set that has columns is returned (row counts and messages before it are
 // skipped). retornaRegistros false, or a batch without any result set: an empty recordset.
-RecordsetPtr AbrirInstantaneo(const std::shared_ptr<Conexao>& conexao, const QString& nome, const QString& sql,
-                              int tempoLimite, bool retornaRegistros = true);
+RecordsetPtr AbrirInstantaneo(const std::shared_ptr<Conexao>& conexao, const QString& nome,
+                              const QString& sql, int tempoLimite, bool retornaRegistros = true);
 
 // A dynaset over the result of sql on the server. With tabela (the one server table the statement
 // reads) and every column of its row key present in the result, the dynaset is updatable:

@@ -16,11 +16,18 @@ struct Peca {
     bool Palavra(const char* p) const {
         return tipo == Tipo::Nome && valor.compare(QLatin1String(p), Qt::CaseInsensitive) == 0;
     }
-    bool Simbolo(char c) const { return tipo == Tipo::Simbolo && valor.size() == 1 && valor[0] == QLatin1Char(c); }
+    bool Simbolo(char c) const {
+        return tipo == Tipo::Simbolo && valor.size() == 1 && valor[0] == QLatin1Char(c);
+    }
 };
 
-bool InicioNome(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#'); }
-bool ParteNome(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#') || c == QLatin1Char('$'); }
+bool InicioNome(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#');
+}
+bool ParteNome(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') || c == QLatin1Char('#') ||
+           c == QLatin1Char('$');
+}
 
 // Reads a quoted run starting at i (the opening quote) up to its closing one; a doubled closing
 // quote stands for itself. An unterminated run ends with the text.
@@ -98,17 +105,20 @@ std::vector<Peca> Pecas(const QString& sql) {
 // Words that end a table reference (so they are never taken for an alias).
 bool PalavraReservada(const Peca& p) {
     static const QSet<QString> palavras = {
-        QStringLiteral("WHERE"),  QStringLiteral("GROUP"),  QStringLiteral("ORDER"),     QStringLiteral("HAVING"),
-        QStringLiteral("INNER"),  QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),     QStringLiteral("FULL"),
-        QStringLiteral("OUTER"),  QStringLiteral("CROSS"),  QStringLiteral("JOIN"),      QStringLiteral("ON"),
-        QStringLiteral("UNION"),  QStringLiteral("WITH"),   QStringLiteral("SET"),       QStringLiteral("VALUES"),
-        QStringLiteral("SELECT"), QStringLiteral("LIMIT"),  QStringLiteral("OFFSET"),    QStringLiteral("FETCH"),
-        QStringLiteral("FOR"),    QStringLiteral("OPTION"), QStringLiteral("EXCEPT"),    QStringLiteral("INTERSECT"),
-        QStringLiteral("NATURAL"), QStringLiteral("USING"), QStringLiteral("PIVOT"),     QStringLiteral("UNPIVOT"),
-        QStringLiteral("AND"),    QStringLiteral("OR"),     QStringLiteral("NOT"),       QStringLiteral("IN"),
-        QStringLiteral("OUTPUT"), QStringLiteral("RETURNING"), QStringLiteral("DEFAULT"), QStringLiteral("FROM"),
-        QStringLiteral("INTO"),   QStringLiteral("AS"),     QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
-        QStringLiteral("INSERT"), QStringLiteral("GO"),
+        QStringLiteral("WHERE"),     QStringLiteral("GROUP"),   QStringLiteral("ORDER"),
+        QStringLiteral("HAVING"),    QStringLiteral("INNER"),   QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),     QStringLiteral("FULL"),    QStringLiteral("OUTER"),
+        QStringLiteral("CROSS"),     QStringLiteral("JOIN"),    QStringLiteral("ON"),
+        QStringLiteral("UNION"),     QStringLiteral("WITH"),    QStringLiteral("SET"),
+        QStringLiteral("VALUES"),    QStringLiteral("SELECT"),  QStringLiteral("LIMIT"),
+        QStringLiteral("OFFSET"),    QStringLiteral("FETCH"),   QStringLiteral("FOR"),
+        QStringLiteral("OPTION"),    QStringLiteral("EXCEPT"),  QStringLiteral("INTERSECT"),
+        QStringLiteral("NATURAL"),   QStringLiteral("USING"),   QStringLiteral("PIVOT"),
+        QStringLiteral("UNPIVOT"),   QStringLiteral("AND"),     QStringLiteral("OR"),
+        QStringLiteral("NOT"),       QStringLiteral("IN"),      QStringLiteral("OUTPUT"),
+        QStringLiteral("RETURNING"), QStringLiteral("DEFAULT"), QStringLiteral("FROM"),
+        QStringLiteral("INTO"),      QStringLiteral("AS"),      QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),    QStringLiteral("INSERT"),  QStringLiteral("GO"),
     };
     return p.tipo == Peca::Tipo::Nome && palavras.contains(p.valor.toUpper());
 }
@@ -126,7 +136,8 @@ Referencias Analisar(const std::vector<Peca>& pecas) {
     bool temInto = false;
     for (size_t i = 0; i < pecas.size(); ++i) {
         const Peca& p = pecas[i];
-        if (p.Palavra("DISTINCT") || p.Palavra("GROUP") || p.Palavra("UNION") || p.Palavra("JOIN")) r.somenteLeitura = true;
+        if (p.Palavra("DISTINCT") || p.Palavra("GROUP") || p.Palavra("UNION") || p.Palavra("JOIN"))
+            r.somenteLeitura = true;
         const bool lista = p.Palavra("FROM");
         if (!(lista || p.Palavra("JOIN") || p.Palavra("UPDATE") || p.Palavra("INTO"))) continue;
         if (p.Palavra("INTO") && i > 0 && !pecas[i - 1].Palavra("INSERT")) temInto = true;
@@ -148,8 +159,10 @@ Referencias Analisar(const std::vector<Peca>& pecas) {
             if (partes.size() == 1) r.posicoes.push_back(inicio);
             ++j;
             // Alias: "AS x" or a bare name that is not a keyword.
-            if (j < pecas.size() && pecas[j].Palavra("AS")) j += 2;
-            else if (j < pecas.size() && pecas[j].Nome() && !PalavraReservada(pecas[j])) ++j;
+            if (j < pecas.size() && pecas[j].Palavra("AS"))
+                j += 2;
+            else if (j < pecas.size() && pecas[j].Nome() && !PalavraReservada(pecas[j]))
+                ++j;
             // Table hints: WITH (NOLOCK).
             if (j + 1 < pecas.size() && pecas[j].Palavra("WITH") && pecas[j + 1].Simbolo('(')) {
                 int nivel = 0;

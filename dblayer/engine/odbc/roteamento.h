@@ -13,8 +13,8 @@
 namespace Motor::Odbc {
 
 struct AnaliseInstrucao {
-    QStringList tabelas;     // table names as written (a dotted name whole), without duplicates
-    bool select = false;     // a SELECT that returns rows (not SELECT ... INTO)
+    QStringList tabelas;          // table names as written (a dotted name whole), without duplicates
+    bool select = false;          // a SELECT that returns rows (not SELECT ... INTO)
     bool somenteLeitura = false;  // joins, several tables, DISTINCT, GROUP BY, UNION: no dynaset writes
 };
 

@@ -8,27 +8,34 @@ namespace Motor::Odbc {
 
 ServidorDoBanco::ServidorDoBanco(QString senhaBanco) : senha_(std::move(senhaBanco)) {}
 
-ServidorDoBanco::~ServidorDoBanco() { Fechar(); }
+ServidorDoBanco::~ServidorDoBanco() {
+    Fechar();
+}
 
 void ServidorDoBanco::Fechar() noexcept {
     tabelas_.clear();
     conexoes_.FecharTodas();
 }
 
-QString ServidorDoBanco::ConexaoParaGuardar(const QString& conexao, bool salvarSenha, const QByteArray& salArquivo) const {
+QString ServidorDoBanco::ConexaoParaGuardar(const QString& conexao, bool salvarSenha,
+                                            const QByteArray& salArquivo) const {
     return Odbc::ConexaoParaGuardar(conexao, senha_, salArquivo, salvarSenha);
 }
 
-QString ServidorDoBanco::ConexaoParaUso(const QString& guardada) const { return ConexaoGuardadaParaUso(guardada, senha_); }
+QString ServidorDoBanco::ConexaoParaUso(const QString& guardada) const {
+    return ConexaoGuardadaParaUso(guardada, senha_);
+}
 
-QString ServidorDoBanco::Resselar(const QString& guardada, const QString& senhaAntiga, const QString& senhaNova) {
+QString ServidorDoBanco::Resselar(const QString& guardada, const QString& senhaAntiga,
+                                  const QString& senhaNova) {
     if (!ConexaoCifrada(guardada)) return guardada;
     const QString clara = ConexaoGuardadaParaUso(guardada, senhaAntiga);
     // The salt stays: it is the file's; only the key changes with the password.
     return Odbc::ConexaoParaGuardar(clara, senhaNova, SalDaConexao(guardada), true);
 }
 
-std::shared_ptr<const TabelaServidor> ServidorDoBanco::Tabela(const QString& conexao, const QString& origem, bool reler) {
+std::shared_ptr<const TabelaServidor> ServidorDoBanco::Tabela(const QString& conexao, const QString& origem,
+                                                              bool reler) {
     const QString chave = TextoOdbcDaConexao(conexao) + QLatin1Char('\n') + origem.toUpper();
     if (!reler) {
         if (auto it = tabelas_.constFind(chave); it != tabelas_.constEnd()) return it.value();
@@ -47,8 +54,8 @@ std::vector<NomeServidor> ServidorDoBanco::TabelasDoServidor(const QString& cone
     return ListarTabelasServidor(*conexoes_.Obter(conexao));
 }
 
-RecordsetPtr ServidorDoBanco::AbrirRecordset(const QString& conexao, const QString& nome, const QString& sql, int tipo,
-                                             int opcoes, const QString& origemAtualizavel) {
+RecordsetPtr ServidorDoBanco::AbrirRecordset(const QString& conexao, const QString& nome, const QString& sql,
+                                             int tipo, int opcoes, const QString& origemAtualizavel) {
     auto c = conexoes_.Obter(conexao);
     if (tipo == dbOpenSnapshot) return AbrirInstantaneo(c, nome, sql, kTempoLimiteVinculos, true);
     std::shared_ptr<const TabelaServidor> tabela;

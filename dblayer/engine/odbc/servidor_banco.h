@@ -48,20 +48,21 @@ public:
 
     // The server table behind a link (cached per connection and source; reler reconnects and reads
     // it again). 3011 when the server has no such table or view, 3151 without a connection.
-    std::shared_ptr<const TabelaServidor> Tabela(const QString& conexao, const QString& origem, bool reler = false);
+    std::shared_ptr<const TabelaServidor> Tabela(const QString& conexao, const QString& origem,
+                                                 bool reler = false);
     // The server's user tables.
     std::vector<NomeServidor> TabelasDoServidor(const QString& conexao);
 
     // A statement on links, already in the source's names. tipo: dbOpenSnapshot or dbOpenDynaset;
     // origemAtualizavel: the one table a dynaset writes to (empty: read-only).
-    RecordsetPtr AbrirRecordset(const QString& conexao, const QString& nome, const QString& sql, int tipo, int opcoes,
-                                const QString& origemAtualizavel);
+    RecordsetPtr AbrirRecordset(const QString& conexao, const QString& nome, const QString& sql, int tipo,
+                                int opcoes, const QString& origemAtualizavel);
     // An action statement on links; the server's count of rows affected.
     long Executar(const QString& conexao, const QString& sql);
 
     // Pass-through query definitions: the SQL goes as it stands, as one batch.
-    RecordsetPtr AbrirPassagem(const QString& conexao, const QString& nome, const QString& sql, int tempoLimite,
-                               bool retornaRegistros);
+    RecordsetPtr AbrirPassagem(const QString& conexao, const QString& nome, const QString& sql,
+                               int tempoLimite, bool retornaRegistros);
     long ExecutarPassagem(const QString& conexao, const QString& sql, int tempoLimite);
 
 private:

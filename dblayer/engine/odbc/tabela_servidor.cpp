@@ -33,7 +33,9 @@ QString PadraoExato(const QString& nome, const QString& escape) {
 
 // Null pointer for an empty catalog argument ("any"), the text otherwise. The QString must outlive
 // the call.
-SQLWCHAR* ArgumentoOuNulo(const QString& texto) { return texto.isEmpty() ? nullptr : TextoOdbc(texto); }
+SQLWCHAR* ArgumentoOuNulo(const QString& texto) {
+    return texto.isEmpty() ? nullptr : TextoOdbc(texto);
+}
 
 SQLSMALLINT TamanhoArgumento(const QString& texto) {
     return texto.isEmpty() ? 0 : static_cast<SQLSMALLINT>(texto.size());
@@ -46,9 +48,10 @@ std::vector<NomeServidor> ProcurarTabelas(Conexao& conexao, const QString& esque
     const QString padraoTabela = tabela.isEmpty() ? QStringLiteral("%") : PadraoExato(tabela, escape);
     const QString listaTipos = tipos;
     const ResultadoLote lote = conexao.Catalogo([&](SQLHSTMT comando) {
-        return SQLTablesW(comando, nullptr, 0, ArgumentoOuNulo(padraoEsquema), TamanhoArgumento(padraoEsquema),
-                          TextoOdbc(padraoTabela), static_cast<SQLSMALLINT>(padraoTabela.size()),
-                          TextoOdbc(listaTipos), static_cast<SQLSMALLINT>(listaTipos.size()));
+        return SQLTablesW(comando, nullptr, 0, ArgumentoOuNulo(padraoEsquema),
+                          TamanhoArgumento(padraoEsquema), TextoOdbc(padraoTabela),
+                          static_cast<SQLSMALLINT>(padraoTabela.size()), TextoOdbc(listaTipos),
+                          static_cast<SQLSMALLINT>(listaTipos.size()));
     });
     std::vector<NomeServidor> nomes;
     for (const auto& linha : lote.linhas) {
@@ -69,7 +72,8 @@ const NomeServidor* Preferido(const std::vector<const NomeServidor*>& candidatos
 
 std::optional<NomeServidor> Resolver(Conexao& conexao, const NomeServidor& pedido) {
     const QString tipos = QStringLiteral("TABLE,VIEW");
-    auto escolher = [&](const std::vector<NomeServidor>& achados, Qt::CaseSensitivity caso) -> const NomeServidor* {
+    auto escolher = [&](const std::vector<NomeServidor>& achados,
+                        Qt::CaseSensitivity caso) -> const NomeServidor* {
         std::vector<const NomeServidor*> candidatos;
         for (const auto& n : achados) {
             if (n.tabela.compare(pedido.tabela, caso) != 0) continue;
@@ -95,7 +99,9 @@ bool ColunaIdentidade(const Coluna& c) {
 
 }  // namespace
 
-QString NomeServidor::Texto() const { return esquema.isEmpty() ? tabela : esquema + QLatin1Char('.') + tabela; }
+QString NomeServidor::Texto() const {
+    return esquema.isEmpty() ? tabela : esquema + QLatin1Char('.') + tabela;
+}
 
 NomeServidor SepararNomeServidor(const QString& fonte) {
     QStringList partes;
@@ -141,9 +147,11 @@ int TabelaServidor::PosicaoColuna(const QString& nomeColuna) const {
 
 TabelaServidor LerTabelaServidor(Conexao& conexao, const QString& fonte) {
     const NomeServidor pedido = SepararNomeServidor(fonte);
-    if (pedido.tabela.isEmpty()) throw ErroEngine(Erro::ObjetoNaoEncontradoServidor, DescricaoErro(Erro::ObjetoNaoEncontradoServidor));
+    if (pedido.tabela.isEmpty())
+        throw ErroEngine(Erro::ObjetoNaoEncontradoServidor, DescricaoErro(Erro::ObjetoNaoEncontradoServidor));
     const auto resolvido = Resolver(conexao, pedido);
-    if (!resolvido) throw ErroEngine(Erro::ObjetoNaoEncontradoServidor, DescricaoErro(Erro::ObjetoNaoEncontradoServidor));
+    if (!resolvido)
+        throw ErroEngine(Erro::ObjetoNaoEncontradoServidor, DescricaoErro(Erro::ObjetoNaoEncontradoServidor));
 
     TabelaServidor tabela;
     tabela.nome = *resolvido;
@@ -157,8 +165,9 @@ TabelaServidor LerTabelaServidor(Conexao& conexao, const QString& fonte) {
 
     const ResultadoLote colunas = conexao.Catalogo([&](SQLHSTMT comando) {
         return SQLColumnsW(comando, ArgumentoOuNulo(catalogo), TamanhoArgumento(catalogo),
-                           ArgumentoOuNulo(padraoEsquema), TamanhoArgumento(padraoEsquema), TextoOdbc(padraoTabela),
-                           static_cast<SQLSMALLINT>(padraoTabela.size()), TextoOdbc(todas), 1);
+                           ArgumentoOuNulo(padraoEsquema), TamanhoArgumento(padraoEsquema),
+                           TextoOdbc(padraoTabela), static_cast<SQLSMALLINT>(padraoTabela.size()),
+                           TextoOdbc(todas), 1);
     });
     std::vector<std::pair<long, Coluna>> ordenadas;
     for (const auto& linha : colunas.linhas) {
@@ -173,20 +182,23 @@ TabelaServidor LerTabelaServidor(Conexao& conexao, const QString& fonte) {
         c.anulavel = Numero(linha, 10) != SQL_NO_NULLS;
         c.padrao = Texto(linha, 12);
         c.autoIncremento = ColunaIdentidade(c);
-        const long posicao = linha.size() > 16 && !linha[16].isNull() ? Numero(linha, 16)
-                                                                       : static_cast<long>(ordenadas.size() + 1);
+        const long posicao = linha.size() > 16 && !linha[16].isNull()
+                                 ? Numero(linha, 16)
+                                 : static_cast<long>(ordenadas.size() + 1);
         ordenadas.emplace_back(posicao, std::move(c));
     }
     std::stable_sort(ordenadas.begin(), ordenadas.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [posicao, c] : ordenadas) tabela.colunas.push_back(std::move(c));
-    if (tabela.colunas.empty()) throw ErroEngine(Erro::ObjetoNaoEncontradoServidor, DescricaoErro(Erro::ObjetoNaoEncontradoServidor));
+    if (tabela.colunas.empty())
+        throw ErroEngine(Erro::ObjetoNaoEncontradoServidor, DescricaoErro(Erro::ObjetoNaoEncontradoServidor));
 
     // Identity columns that neither the type name nor the default shows: ask the driver about an
     // empty read of the table.
     try {
         const ResultadoLote vazio = conexao.Executar(
-            QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(CitarTabela(conexao, tabela.nome)), 0, nullptr, true);
+            QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(CitarTabela(conexao, tabela.nome)), 0, nullptr,
+            true);
         for (const auto& c : vazio.colunas) {
             const int p = tabela.PosicaoColuna(c.nome);
             if (p >= 0 && c.autoIncremento) tabela.colunas[static_cast<size_t>(p)].autoIncremento = true;
@@ -244,7 +256,8 @@ TabelaServidor LerTabelaServidor(Conexao& conexao, const QString& fonte) {
         novo.unico = true;
         for (const auto& [seq, campo] : campos) novo.campos << campo;
         // The primary key's own index may come under another name on some drivers.
-        if (!tabela.indices.empty() && tabela.indices.front().primario && tabela.indices.front().campos == novo.campos)
+        if (!tabela.indices.empty() && tabela.indices.front().primario &&
+            tabela.indices.front().campos == novo.campos)
             continue;
         tabela.indices.push_back(std::move(novo));
     }
@@ -262,8 +275,9 @@ TabelaServidor LerTabelaServidor(Conexao& conexao, const QString& fonte) {
                 const int p = tabela.PosicaoColuna(campo);
                 if (p < 0 || tabela.colunas[static_cast<size_t>(p)].anulavel) semNulos = false;
             }
-            const bool melhorQue = !melhor || (semNulos && !melhorSemNulos) ||
-                                   (semNulos == melhorSemNulos && indice.campos.size() < melhor->campos.size());
+            const bool melhorQue =
+                !melhor || (semNulos && !melhorSemNulos) ||
+                (semNulos == melhorSemNulos && indice.campos.size() < melhor->campos.size());
             if (melhorQue) {
                 melhor = &indice;
                 melhorSemNulos = semNulos;

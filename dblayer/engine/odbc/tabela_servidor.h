@@ -36,11 +36,11 @@ struct IndiceServidor {
 };
 
 struct TabelaServidor {
-    NomeServidor nome;            // as the server spells it
-    std::vector<Coluna> colunas;  // in the server's order
+    NomeServidor nome;                    // as the server spells it
+    std::vector<Coluna> colunas;          // in the server's order
     std::vector<IndiceServidor> indices;  // the primary key first, then the unique indexes
-    QStringList chave;            // the columns that identify a row; empty: not updatable
-    bool temIdentidade = false;   // an identity (auto-numbered) column exists
+    QStringList chave;                    // the columns that identify a row; empty: not updatable
+    bool temIdentidade = false;           // an identity (auto-numbered) column exists
 
     int PosicaoColuna(const QString& nomeColuna) const;  // any case; -1 when absent
 };

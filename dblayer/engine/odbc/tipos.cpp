@@ -19,23 +19,29 @@ namespace {
 // Day 0 of the engine's day numbers.
 const QDate kDiaZero(1899, 12, 30);
 
-constexpr SQLSMALLINT kSqlServerHora2 = -154;        // time(n) of SQL Server's own driver
-constexpr SQLSMALLINT kSqlServerComFuso = -155;      // datetimeoffset
+constexpr SQLSMALLINT kSqlServerHora2 = -154;    // time(n) of SQL Server's own driver
+constexpr SQLSMALLINT kSqlServerComFuso = -155;  // datetimeoffset
 
-[[noreturn]] void Falhar(long numero) { throw ErroEngine(numero, DescricaoErro(numero)); }
+[[noreturn]] void Falhar(long numero) {
+    throw ErroEngine(numero, DescricaoErro(numero));
+}
 
 bool Texto(SQLSMALLINT t) {
     return t == SQL_CHAR || t == SQL_VARCHAR || t == SQL_LONGVARCHAR || t == SQL_WCHAR || t == SQL_WVARCHAR ||
            t == SQL_WLONGVARCHAR;
 }
 
-bool TextoFixo(SQLSMALLINT t) { return t == SQL_CHAR || t == SQL_WCHAR; }
+bool TextoFixo(SQLSMALLINT t) {
+    return t == SQL_CHAR || t == SQL_WCHAR;
+}
 
-bool Decimal(SQLSMALLINT t) { return t == SQL_DECIMAL || t == SQL_NUMERIC; }
+bool Decimal(SQLSMALLINT t) {
+    return t == SQL_DECIMAL || t == SQL_NUMERIC;
+}
 
 bool DataOuHora(SQLSMALLINT t) {
-    return t == SQL_TYPE_DATE || t == SQL_TYPE_TIME || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE || t == SQL_TIME ||
-           t == SQL_TIMESTAMP || t == kSqlServerHora2 || t == kSqlServerComFuso;
+    return t == SQL_TYPE_DATE || t == SQL_TYPE_TIME || t == SQL_TYPE_TIMESTAMP || t == SQL_DATE ||
+           t == SQL_TIME || t == SQL_TIMESTAMP || t == kSqlServerHora2 || t == kSqlServerComFuso;
 }
 
 // Checks an SQLGetData result; SQL_NO_DATA is left to the caller.
@@ -55,8 +61,8 @@ QVariant LerTexto(SQLHSTMT comando, SQLUSMALLINT numero) {
         VerificarLeitura(r, comando);
         if (indicador == SQL_NULL_DATA) return {};
         algum = true;
-        const bool truncado =
-            r == SQL_SUCCESS_WITH_INFO && (indicador == SQL_NO_TOTAL || indicador > bytes - SQLLEN(sizeof(SQLWCHAR)));
+        const bool truncado = r == SQL_SUCCESS_WITH_INFO &&
+                              (indicador == SQL_NO_TOTAL || indicador > bytes - SQLLEN(sizeof(SQLWCHAR)));
         if (truncado) {
             texto += TextoQt(buffer.data(), static_cast<qsizetype>(buffer.size()) - 1);
             continue;
@@ -75,12 +81,14 @@ QVariant LerBinario(SQLHSTMT comando, SQLUSMALLINT numero) {
     bool algum = false;
     for (;;) {
         SQLLEN indicador = 0;
-        const SQLRETURN r = SQLGetData(comando, numero, SQL_C_BINARY, buffer.data(), buffer.size(), &indicador);
+        const SQLRETURN r =
+            SQLGetData(comando, numero, SQL_C_BINARY, buffer.data(), buffer.size(), &indicador);
         if (r == SQL_NO_DATA) break;
         VerificarLeitura(r, comando);
         if (indicador == SQL_NULL_DATA) return {};
         algum = true;
-        const bool truncado = r == SQL_SUCCESS_WITH_INFO && (indicador == SQL_NO_TOTAL || indicador > buffer.size());
+        const bool truncado =
+            r == SQL_SUCCESS_WITH_INFO && (indicador == SQL_NO_TOTAL || indicador > buffer.size());
         if (truncado) {
             dados += buffer;
             continue;
@@ -103,10 +111,16 @@ std::optional<QDateTime> TextoParaData(const QString& bruto) {
     if (texto.isEmpty()) return std::nullopt;
     const QLocale local;
     const QStringList formatos = {
-        local.dateTimeFormat(QLocale::ShortFormat), local.dateFormat(QLocale::ShortFormat),
-        QStringLiteral("dd/MM/yyyy HH:mm:ss"), QStringLiteral("dd/MM/yyyy HH:mm"), QStringLiteral("dd/MM/yyyy"),
-        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/MM/dd HH:mm:ss"),
+        local.dateTimeFormat(QLocale::ShortFormat),
+        local.dateFormat(QLocale::ShortFormat),
+        QStringLiteral("dd/MM/yyyy HH:mm:ss"),
+        QStringLiteral("dd/MM/yyyy HH:mm"),
+        QStringLiteral("dd/MM/yyyy"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"),
+        QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        QStringLiteral("yyyy-MM-dd"),
+        QStringLiteral("yyyy/MM/dd HH:mm:ss"),
         QStringLiteral("yyyy/MM/dd"),
     };
     for (const auto& formato : formatos) {
@@ -133,16 +147,20 @@ std::optional<double> TextoParaNumero(const QString& bruto) {
 
 double ParaNumero(const QVariant& valor) {
     switch (valor.metaType().id()) {
-        case QMetaType::Bool: return valor.toBool() ? -1.0 : 0.0;  // True is -1 to the engine
-        case QMetaType::QDateTime: return valor.toDateTime().date().toJulianDay() - kDiaZero.toJulianDay() +
-                                          valor.toDateTime().time().msecsSinceStartOfDay() / 86400000.0;
-        case QMetaType::QDate: return static_cast<double>(valor.toDate().toJulianDay() - kDiaZero.toJulianDay());
+        case QMetaType::Bool:
+            return valor.toBool() ? -1.0 : 0.0;  // True is -1 to the engine
+        case QMetaType::QDateTime:
+            return valor.toDateTime().date().toJulianDay() - kDiaZero.toJulianDay() +
+                   valor.toDateTime().time().msecsSinceStartOfDay() / 86400000.0;
+        case QMetaType::QDate:
+            return static_cast<double>(valor.toDate().toJulianDay() - kDiaZero.toJulianDay());
         case QMetaType::QString: {
             auto v = TextoParaNumero(valor.toString());
             if (!v) Falhar(Erro::ConversaoDeTipo);
             return *v;
         }
-        default: break;
+        default:
+            break;
     }
     bool ok = false;
     const double v = valor.toDouble(&ok);
@@ -154,14 +172,21 @@ double ParaNumero(const QVariant& valor) {
 
 int TipoMotorDe(SQLSMALLINT tipoSql, SQLULEN tamanho, SQLSMALLINT digitos) {
     switch (tipoSql) {
-        case SQL_BIT: return dbBoolean;
-        case SQL_TINYINT: return dbByte;
-        case SQL_SMALLINT: return dbInteger;
-        case SQL_INTEGER: return dbLong;
-        case SQL_BIGINT: return dbDouble;
-        case SQL_REAL: return dbSingle;
+        case SQL_BIT:
+            return dbBoolean;
+        case SQL_TINYINT:
+            return dbByte;
+        case SQL_SMALLINT:
+            return dbInteger;
+        case SQL_INTEGER:
+            return dbLong;
+        case SQL_BIGINT:
+            return dbDouble;
+        case SQL_REAL:
+            return dbSingle;
         case SQL_FLOAT:
-        case SQL_DOUBLE: return dbDouble;
+        case SQL_DOUBLE:
+            return dbDouble;
         case SQL_DECIMAL:
         case SQL_NUMERIC:
             // money (19,4) and smallmoney (10,4) are the server's currency types.
@@ -169,14 +194,18 @@ int TipoMotorDe(SQLSMALLINT tipoSql, SQLULEN tamanho, SQLSMALLINT digitos) {
             return dbDouble;
         case SQL_BINARY:
         case SQL_VARBINARY:
-        case SQL_LONGVARBINARY: return dbLongBinary;
+        case SQL_LONGVARBINARY:
+            return dbLongBinary;
         case SQL_LONGVARCHAR:
-        case SQL_WLONGVARCHAR: return dbMemo;
+        case SQL_WLONGVARCHAR:
+            return dbMemo;
         case SQL_CHAR:
         case SQL_VARCHAR:
         case SQL_WCHAR:
-        case SQL_WVARCHAR: return (tamanho > 0 && tamanho <= 255) ? dbText : dbMemo;
-        default: break;
+        case SQL_WVARCHAR:
+            return (tamanho > 0 && tamanho <= 255) ? dbText : dbMemo;
+        default:
+            break;
     }
     if (DataOuHora(tipoSql)) return dbDate;
     return dbText;
@@ -186,15 +215,27 @@ void MapearTipo(Coluna& coluna) {
     coluna.tipoMotor = TipoMotorDe(coluna.tipoSql, coluna.tamanhoColuna, coluna.digitos);
     switch (coluna.tipoMotor) {
         case dbBoolean:
-        case dbByte: coluna.tamanhoMotor = 1; break;
-        case dbInteger: coluna.tamanhoMotor = 2; break;
+        case dbByte:
+            coluna.tamanhoMotor = 1;
+            break;
+        case dbInteger:
+            coluna.tamanhoMotor = 2;
+            break;
         case dbLong:
-        case dbSingle: coluna.tamanhoMotor = 4; break;
+        case dbSingle:
+            coluna.tamanhoMotor = 4;
+            break;
         case dbCurrency:
         case dbDouble:
-        case dbDate: coluna.tamanhoMotor = 8; break;
-        case dbText: coluna.tamanhoMotor = static_cast<long>(coluna.tamanhoColuna > 0 ? coluna.tamanhoColuna : 255); break;
-        default: coluna.tamanhoMotor = 0; break;
+        case dbDate:
+            coluna.tamanhoMotor = 8;
+            break;
+        case dbText:
+            coluna.tamanhoMotor = static_cast<long>(coluna.tamanhoColuna > 0 ? coluna.tamanhoColuna : 255);
+            break;
+        default:
+            coluna.tamanhoMotor = 0;
+            break;
     }
     long atributos = dbUpdatableField;
     atributos |= (coluna.tipoMotor == dbText && !TextoFixo(coluna.tipoSql)) || coluna.tipoMotor == dbMemo ||
@@ -227,7 +268,8 @@ QVariant LerValor(SQLHSTMT comando, SQLUSMALLINT numero, const Coluna& coluna) {
         case dbCurrency: {
             if (coluna.tipoSql == SQL_BIGINT) {
                 SQLBIGINT v = 0;
-                VerificarLeitura(SQLGetData(comando, numero, SQL_C_SBIGINT, &v, sizeof v, &indicador), comando);
+                VerificarLeitura(SQLGetData(comando, numero, SQL_C_SBIGINT, &v, sizeof v, &indicador),
+                                 comando);
                 if (indicador == SQL_NULL_DATA) return {};
                 return static_cast<double>(v);
             }
@@ -248,20 +290,25 @@ QVariant LerValor(SQLHSTMT comando, SQLUSMALLINT numero, const Coluna& coluna) {
             return v;
         }
         case dbDate: {
-            if (coluna.tipoSql == SQL_TYPE_TIME || coluna.tipoSql == SQL_TIME || coluna.tipoSql == kSqlServerHora2) {
+            if (coluna.tipoSql == SQL_TYPE_TIME || coluna.tipoSql == SQL_TIME ||
+                coluna.tipoSql == kSqlServerHora2) {
                 SQL_TIME_STRUCT h{};
-                VerificarLeitura(SQLGetData(comando, numero, SQL_C_TYPE_TIME, &h, sizeof h, &indicador), comando);
+                VerificarLeitura(SQLGetData(comando, numero, SQL_C_TYPE_TIME, &h, sizeof h, &indicador),
+                                 comando);
                 if (indicador == SQL_NULL_DATA) return {};
                 return QDateTime(kDiaZero, QTime(h.hour, h.minute, h.second));
             }
             SQL_TIMESTAMP_STRUCT t{};
-            VerificarLeitura(SQLGetData(comando, numero, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicador), comando);
+            VerificarLeitura(SQLGetData(comando, numero, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicador),
+                             comando);
             if (indicador == SQL_NULL_DATA) return {};
             return QDateTime(QDate(t.year, t.month, t.day),
                              QTime(t.hour, t.minute, t.second, static_cast<int>(t.fraction / 1000000)));
         }
-        case dbLongBinary: return LerBinario(comando, numero);
-        default: return LerTexto(comando, numero);
+        case dbLongBinary:
+            return LerBinario(comando, numero);
+        default:
+            return LerTexto(comando, numero);
     }
 }
 
@@ -291,19 +338,25 @@ QVariant ConverterParaTipo(const QVariant& valor, int tipoMotor, long tamanho) {
             return static_cast<int>(v);
         }
         case dbSingle:
-        case dbDouble: return ParaNumero(valor);
-        case dbCurrency: return std::round(ParaNumero(valor) * 10000.0) / 10000.0;
+        case dbDouble:
+            return ParaNumero(valor);
+        case dbCurrency:
+            return std::round(ParaNumero(valor) * 10000.0) / 10000.0;
         case dbDate: {
             switch (valor.metaType().id()) {
-                case QMetaType::QDateTime: return valor.toDateTime();
-                case QMetaType::QDate: return QDateTime(valor.toDate(), QTime(0, 0));
-                case QMetaType::QTime: return QDateTime(kDiaZero, valor.toTime());
+                case QMetaType::QDateTime:
+                    return valor.toDateTime();
+                case QMetaType::QDate:
+                    return QDateTime(valor.toDate(), QTime(0, 0));
+                case QMetaType::QTime:
+                    return QDateTime(kDiaZero, valor.toTime());
                 case QMetaType::QString: {
                     auto d = TextoParaData(valor.toString());
                     if (!d) Falhar(Erro::ConversaoDeTipo);
                     return *d;
                 }
-                default: return DataDeDias(ParaNumero(valor));
+                default:
+                    return DataDeDias(ParaNumero(valor));
             }
         }
         case dbLongBinary:
@@ -312,11 +365,19 @@ QVariant ConverterParaTipo(const QVariant& valor, int tipoMotor, long tamanho) {
         default: {
             QString texto;
             switch (valor.metaType().id()) {
-                case QMetaType::Bool: texto = valor.toBool() ? QStringLiteral("-1") : QStringLiteral("0"); break;
+                case QMetaType::Bool:
+                    texto = valor.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+                    break;
                 case QMetaType::Double:
-                case QMetaType::Float: texto = QLocale().toString(valor.toDouble(), 'g', 15); break;
-                case QMetaType::QDateTime: texto = QLocale().toString(valor.toDateTime(), QLocale::ShortFormat); break;
-                default: texto = valor.toString(); break;
+                case QMetaType::Float:
+                    texto = QLocale().toString(valor.toDouble(), 'g', 15);
+                    break;
+                case QMetaType::QDateTime:
+                    texto = QLocale().toString(valor.toDateTime(), QLocale::ShortFormat);
+                    break;
+                default:
+                    texto = valor.toString();
+                    break;
             }
             if (tipoMotor == dbText && tamanho > 0 && texto.size() > tamanho) Falhar(Erro::TextoLongoDemais);
             return texto;
@@ -396,9 +457,10 @@ void Parametros::Adicionar(const QVariant& valor) {
         case QMetaType::UChar: {
             const SQLBIGINT v = valor.toLongLong();
             item.tipoC = SQL_C_SBIGINT;
-            item.tipoSql = (v >= std::numeric_limits<SQLINTEGER>::min() && v <= std::numeric_limits<SQLINTEGER>::max())
-                               ? SQL_INTEGER
-                               : SQL_BIGINT;
+            item.tipoSql =
+                (v >= std::numeric_limits<SQLINTEGER>::min() && v <= std::numeric_limits<SQLINTEGER>::max())
+                    ? SQL_INTEGER
+                    : SQL_BIGINT;
             item.tamanhoColuna = item.tipoSql == SQL_INTEGER ? 10 : 19;
             item.dados = QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
             break;
@@ -460,9 +522,9 @@ void Parametros::Vincular(SQLHSTMT comando) const {
         // An empty buffer still needs an address the driver can read.
         if (item.dados.isEmpty()) item.dados = QByteArray(2, '\0');
         const SQLLEN tamanhoBuffer = item.indicador == SQL_NULL_DATA ? 0 : item.indicador;
-        const SQLRETURN r = SQLBindParameter(comando, numero, SQL_PARAM_INPUT, item.tipoC, item.tipoSql,
-                                             item.tamanhoColuna, item.digitos, item.dados.data(), tamanhoBuffer,
-                                             &item.indicador);
+        const SQLRETURN r =
+            SQLBindParameter(comando, numero, SQL_PARAM_INPUT, item.tipoC, item.tipoSql, item.tamanhoColuna,
+                             item.digitos, item.dados.data(), tamanhoBuffer, &item.indicador);
         Verificar(r, SQL_HANDLE_STMT, comando);
     }
 }

@@ -25,9 +25,9 @@ struct Coluna {
     bool autoIncremento = false;  // identity / serial: the server gives the value
     QString padrao;               // the server's default, as its text
 
-    int tipoMotor = 0;         // dbText, dbLong, ...
-    long tamanhoMotor = 0;     // Field.Size
-    long atributosMotor = 0;   // Field.Attributes
+    int tipoMotor = 0;        // dbText, dbLong, ...
+    long tamanhoMotor = 0;    // Field.Size
+    long atributosMotor = 0;  // Field.Attributes
 };
 
 // Fills tipoMotor, tamanhoMotor and atributosMotor from the SQL type, size and digits.
