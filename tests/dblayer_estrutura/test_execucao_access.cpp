@@ -266,6 +266,24 @@ TEST_F(ExecucaoAccess, SemBaseAbertaNadaAcontece) {
     EXPECT_TRUE(plataforma_->caixas.empty());
 }
 
+// A field definition the SQL Server translation cannot read gives the operation no statement: it
+// is reported with the translation's own error, and nothing is sent in its place.
+TEST_F(ExecucaoAccess, DefinicaoIlegivelNoSqlServerERelatadaSemEnviarNada) {
+    camada_.TipoBancoDados = 1;
+    camada_.Est_Campo_Criar("T", "NOME TEXT");
+    camada_.ESTRUTURA_Executar(false);
+
+    EXPECT_EQ(camada_.ErroNumero, 5);
+    EXPECT_TRUE(camada_.ErroDescricao.startsWith(
+        "Ocorreu o erro 5 na ATUALIZAÇÃO da base de dados (SQL Server). Chamada de procedimento ou argumento "
+        "inválido."));
+    EXPECT_TRUE(camada_.ErroDescricao.contains("\r\nCriando Campo\tTabela: T\r\n\tCampo: NOME TEXT"));
+    EXPECT_EQ(Banco().QueryDefs().Count(), 0);  // no command definition was ever needed
+    ASSERT_EQ(camada_.EstruturaCampo.size(), 1u);
+    EXPECT_FALSE(camada_.EstruturaCampo[0]->Criado);
+    EXPECT_TRUE(plataforma_->caixas.empty());
+}
+
 // The links are a SQL Server matter: on an Access database neither operation touches anything.
 TEST_F(ExecucaoAccess, VinculosNaoFazemNadaNoAccess) {
     Executar("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, VERSAO TEXT(20))");
