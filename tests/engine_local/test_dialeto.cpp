@@ -130,7 +130,41 @@ TEST_F(Dialeto, ConsultasDoDialeto) {
          "CODIGO = '3'",
          "-1|-1|-1"},
         {"SELECT DATEDIFF('D', #12/25/2020#, #1/4/2021#) AS A, DATEADD('M', 1, #1/31/2021#) AS B",
-         "10|44255"},
+         "10|2021-02-28"},
+        // truth values read as values are -1/0, as the dialect's (conditions stay SQLite's own);
+        // NOT is bitwise
+        {"SELECT NOT ISNULL(NCM) AS A, NOT ISNULL(DATA) AS B, ISNUMERIC('12,5') = TRUE AS C, QTD > 5 AS D, "
+         "NOT (QTD > 5) AS E FROM PRODUTO WHERE CODIGO = '3'",
+         "-1|0|-1|0|-1"},
+        {"SELECT NOT 0 AS A, NOT -1 AS B, NOT 5 AS C, NOT NULL AS D, (1 = 1) AND (2 > 1) AS E, "
+         "1 = 2 OR 1 = 1 AS F, 'a' LIKE 'A' AS G, 'a' NOT LIKE 'A' AS H, 3 IN (1, 3) AS I, "
+         "2 BETWEEN 3 AND 4 AS J, NULL IS NULL AS K, EXISTS (SELECT * FROM GRUPO) AS L, (1 < 2) * 5 AS M",
+         "-1|0|-6|\\N|-1|-1|-1|0|-1|0|-1|-1|-5"},
+        {"SELECT CODIGO FROM PRODUTO WHERE NOT ISNULL(DATA) AND NOT ATIVO ORDER BY CODIGO", "2;4"},
+        // date functions, and choices among dates, give Date fields
+        {"SELECT CVDATE('25/12/2020') AS A, CDATE('31/01/2021') AS B, DATEVALUE(DATA) AS C, "
+         "DATESERIAL(2021, 2, 3) AS D, TIMESERIAL(13, 45, 10) AS E, TIMEVALUE('13:45:10') AS F, "
+         "DATEADD('D', 1, DATA) FROM PRODUTO WHERE CODIGO = '2'",
+         "2020-12-25|2021-01-31|2020-01-15|2021-02-03|1899-12-30 13:45:10|1899-12-30 13:45:10|"
+         "2020-01-16 10:30:00"},
+        {"SELECT IIF(DATA Is Null, DATESERIAL(2000, 1, 1), DATA) AS A, NZ(P.DATA, #1/2/2000#) AS B "
+         "FROM PRODUTO AS P ORDER BY CODIGO",
+         "2020-12-25|2020-12-25;2020-01-15 10:30:00|2020-01-15 10:30:00;2000-01-01|2000-01-02;"
+         "2021-01-01|2021-01-01"},
+        {"SELECT MAX(P.DATA) AS A, NZ(MIN(DATA), NOW()) AS B, CDBL(MAX(DATA)) AS C FROM PRODUTO AS P",
+         "2021-01-01|2020-01-15 10:30:00|44197"},
+        // a text against a number compares as numbers (SQLite would put the text above)
+        {"SELECT IIF(FORMAT(DATA,'Q') <= 2, 1, 2) AS A, FORMAT(DATA, 'M') < 9 AS B, LEFT(NCM, 4) = 304 AS C, "
+         "FORMAT(DATA, 'M') BETWEEN 1 AND 6 AS D, FORMAT(DATA, 'M') IN (1, 12) AS E, "
+         "FORMAT(DATA, 'M') NOT IN (1, 12) AS F, FORMAT(DATA, 'M') = '01' AS G "
+         "FROM PRODUTO WHERE CODIGO = '2'",
+         "1|-1|-1|-1|-1|0|0"},
+        {"SELECT CODIGO FROM PRODUTO WHERE FORMAT(DATA, 'YYYY') = 2020 ORDER BY CODIGO", "1;2"},
+        // IIF runs only the part it chooses
+        {"SELECT IIF(QTD <> 0, 30 \\ QTD, 0) AS A, IIF(NULL, 1, 2) AS B, IIF(ATIVO, 'sim', 'nao') AS C, "
+         "IIF(NOT ATIVO, 'sim', 'nao') AS D FROM PRODUTO WHERE CODIGO = '3'",
+         "0|2|sim|nao"},
+        {"SELECT CODIGO FROM PRODUTO WHERE IIF(QTD = 0, 0, 100 \\ QTD) > 10 ORDER BY CODIGO", "1"},
         // money keeps four decimals
         {"SELECT PRECO FROM PRODUTO WHERE CODIGO = '4'", "1.25"},
         {"SELECT SUM(PRECO) AS S FROM PRODUTO", "141.65"},
@@ -177,6 +211,11 @@ TEST_F(Dialeto, ComandosContamEGravamComOTipoDaColuna) {
         {"DELETE FROM PRODUTO WHERE CODIGO = 'zz'", 0, nullptr, nullptr},
         {"UPDATE PRODUTO SET QTD = 0 WHERE 1 = 0", 0, nullptr, nullptr},
         {"INSERT INTO NOMES (N) SELECT N FROM NOMES WHERE 1 = 0", 0, nullptr, nullptr},
+        // truth values written are -1/0
+        {"UPDATE PRODUTO SET QTD = (GRUPO = 2), ATIVO = NOT ATIVO WHERE CODIGO = '2'", 1,
+         "SELECT QTD, ATIVO FROM PRODUTO WHERE CODIGO = '2'", "-1|True"},
+        {"INSERT INTO MARCA (GRUPO, MARCA) VALUES (1 < 2, 'verdade')", 1,
+         "SELECT GRUPO FROM MARCA WHERE MARCA = 'verdade'", "-1"},
     };
     for (const CasoComando& caso : casos) {
         try {
@@ -253,6 +292,21 @@ TEST_F(Dialeto, SemFalharEmErroIgnoraAsLinhasQueViolamRestricoes) {
     EXPECT_EQ(NumeroDoErro(
                   [&] { Executar(QStringLiteral("INSERT INTO COPIA (CODIGO) SELECT CODIGO FROM PRODUTO")); }),
               Motor::Erro::ChaveDuplicada);
+}
+
+TEST_F(Dialeto, ColunasCalculadasDeDataSaoCamposDeData) {
+    auto registros = banco_->OpenRecordset(
+        QStringLiteral("SELECT NOW() AS A, DATE() AS B, TIME() AS C, IIF(DATA Is Null, NOW(), DATA) AS D, "
+                       "CDBL(DATA) AS E FROM PRODUTO WHERE CODIGO = '1'"),
+        Motor::dbOpenDynaset);
+    ASSERT_FALSE(registros->Eof());
+    for (const char* nome : {"A", "B", "C", "D"}) {
+        const auto campo = registros->Fields().Item(QLatin1String(nome));
+        EXPECT_EQ(campo->Type(), Motor::dbDate) << nome;
+        EXPECT_EQ(campo->Value().typeId(), QMetaType::QDateTime) << nome;
+    }
+    EXPECT_EQ(registros->Fields().Item(QStringLiteral("E"))->Type(), Motor::dbDouble);
+    EXPECT_EQ(Texto(registros->Valor(QStringLiteral("D"))), QStringLiteral("2020-12-25"));
 }
 
 TEST_F(Dialeto, DataEscritaComoDiaMesAnoVoltaIgualEmQualquerLocal) {

@@ -280,9 +280,10 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
             const Rota rota = RotaDaInstrucao(traducao.tabelas);
             if (rota.tipo != Rota::Tipo::Local) RecusarRota(rota);
             const bool dynaset = tipo != dbOpenSnapshot && !traducao.sqlComRowid.isEmpty();
-            return RecordsetLocal::Abrir(
-                self, fonte, tipo == 0 ? dbOpenDynaset : tipo, dynaset ? traducao.sqlComRowid : traducao.sql,
-                dynaset ? traducao.tabelaAtualizavel : QString(), somenteLeitura || !dynaset);
+            return RecordsetLocal::Abrir(self, fonte, tipo == 0 ? dbOpenDynaset : tipo,
+                                         dynaset ? traducao.sqlComRowid : traducao.sql,
+                                         dynaset ? traducao.tabelaAtualizavel : QString(),
+                                         somenteLeitura || !dynaset, traducao.colunasData);
         }
         Falhar(Erro::ObjetoNaoEncontrado);
     }
@@ -296,7 +297,7 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
     const bool atualizavel = tipoFinal == dbOpenDynaset && !traducao.sqlComRowid.isEmpty();
     return RecordsetLocal::Abrir(self, fonte, tipoFinal, atualizavel ? traducao.sqlComRowid : traducao.sql,
                                  atualizavel ? traducao.tabelaAtualizavel : QString(),
-                                 somenteLeitura || !atualizavel);
+                                 somenteLeitura || !atualizavel, traducao.colunasData);
 }
 
 void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {

@@ -20,12 +20,13 @@ QString Aspas(const QString& nome) {
 
 std::shared_ptr<RecordsetLocal> RecordsetLocal::Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome,
                                                       int tipo, const QString& sql, const QString& tabela,
-                                                      bool somenteLeitura) {
+                                                      bool somenteLeitura, const QStringList& colunasData) {
     // Another database cannot change the table while this reads it.
     auto uso = tabela.isEmpty() ? nullptr : std::make_unique<UsoTabela>(banco, tabela);
     auto recordset =
         std::make_shared<RecordsetLocal>(std::move(banco), nome, tipo, sql, tabela, somenteLeitura);
     recordset->usoTabela_ = std::move(uso);
+    recordset->colunasData_ = colunasData;
     recordset->Carregar();
     return recordset;
 }
@@ -119,9 +120,15 @@ void RecordsetLocal::Carregar() {
             for (int i = primeira; i < total; ++i) linha.valores.push_back(instrucao.Valor(i));
             linhas_.push_back(std::move(linha));
         }
-        // Columns computed by the statement take their type from their first value.
+        // Columns computed by the statement: dates as the translation says, the others take their
+        // type from their first value.
         for (size_t c = 0; c < colunas_.size(); ++c) {
             if (colunas_[c].tipo != -1) continue;
+            if (colunasData_.contains(colunas_[c].nome, Qt::CaseInsensitive)) {
+                colunas_[c].tipo = dbDate;
+                colunas_[c].tamanho = TamanhoPadraoDoTipo(dbDate);
+                continue;
+            }
             colunas_[c].tipo = dbText;
             for (const Linha& linha : linhas_) {
                 if (linha.valores[c].isNull()) continue;

@@ -39,10 +39,12 @@ struct ColunaRecordset {
 class RecordsetLocal : public Recordset, public std::enable_shared_from_this<RecordsetLocal> {
 public:
     // Opens a recordset on SQLite SQL already translated. tabela: the table it can update (empty:
-    // read-only). For dbOpenTable, sql is ignored and the rows come from the table.
+    // read-only). For dbOpenTable, sql is ignored and the rows come from the table. colunasData:
+    // computed columns that are Date fields (Traducao::colunasData); other computed columns take
+    // the type of their first value.
     static std::shared_ptr<RecordsetLocal> Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome,
                                                  int tipo, const QString& sql, const QString& tabela,
-                                                 bool somenteLeitura);
+                                                 bool somenteLeitura, const QStringList& colunasData = {});
     RecordsetLocal(std::shared_ptr<BancoLocal> banco, QString nome, int tipo, QString sql, QString tabela,
                    bool somenteLeitura);
     ~RecordsetLocal() override;
@@ -121,6 +123,7 @@ private:
     std::vector<QVariant> valoresEdicao_;
     std::vector<bool> alterados_;
 
+    QStringList colunasData_;
     std::unique_ptr<CamposRecordset> campos_;
     // The table it reads, held in use while it is open (esquema_local.h).
     std::unique_ptr<UsoTabela> usoTabela_;

@@ -3,6 +3,7 @@
 #include "dblayer/engine/constantes.h"
 #include "dblayer/engine/local/datas.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace Motor::Local {
@@ -47,12 +48,120 @@ QString LiteralTexto(const QString& valor) {
            QLatin1Char('\'');
 }
 
+// What an expression gives, as far as the translator can tell from its form.
+enum class Natureza {
+    Desconhecida,  // a column, +, a subquery: decided by the data
+    Texto,
+    Numero,  // numbers and truth values
+    Data,    // a day number the dialect reads as a date
+    Nulo,    // the literal Null
+};
+
+struct ReferenciaColuna {
+    QString qualificador;  // table or alias, empty when the column is named alone
+    QString nome;
+};
+
 struct Expressao {
     QString sql;
     bool coluna = false;    // a plain column reference (keeps its own collation and index use)
     bool agregada = false;  // contains an aggregate call
     QString nomeColuna;     // for a column reference: the column's name
+    QString qualificador;   // for a column reference: the table or alias written before it
+    // sql is a truth value of SQLite (1, 0 or NULL): a comparison, AND, OR, NOT, IN, BETWEEN,
+    // IS NULL, EXISTS. It stays so where it is a condition (WHERE, ON, HAVING, WHEN), so SQLite
+    // keeps its index use; where its value is read, ValorDe turns it into the dialect's -1/0.
+    bool logica = false;
+    QString valorProprio;  // the value form when it is not -(sql) (NOT: bitwise, as the dialect)
+    Natureza natureza = Natureza::Desconhecida;
+    // A date also when every one of these columns (qualifier.name or name) is a Date column:
+    // a column itself, and IIF, NZ, CHOOSE, MIN and MAX whose other choices are dates.
+    std::vector<ReferenciaColuna> colunasData;
 };
+
+Expressao Calculada(QString sql, bool agregada, Natureza natureza = Natureza::Desconhecida) {
+    Expressao e;
+    e.sql = std::move(sql);
+    e.agregada = agregada;
+    e.natureza = natureza;
+    return e;
+}
+
+Expressao Logica(QString sql, bool agregada) {
+    Expressao e = Calculada(std::move(sql), agregada, Natureza::Numero);
+    e.logica = true;
+    return e;
+}
+
+// The expression where its value is read (select list, SET, VALUES, arguments, operands):
+// a truth value of SQLite becomes -1/0, as the dialect's truth values are.
+QString ValorDe(const Expressao& e) {
+    if (!e.valorProprio.isEmpty()) return e.valorProprio;
+    if (e.logica) return QStringLiteral("(- ") + e.sql + QLatin1Char(')');
+    return e.sql;
+}
+
+bool Numerica(const Expressao& e) {
+    return e.logica || e.natureza == Natureza::Numero;
+}
+
+// A text against a number: SQLite puts every text above every number, the dialect compares them
+// as numbers. Columns stay out (their affinity converts the other side, and their index serves).
+bool TextoContraNumero(const Expressao& a, const Expressao& b) {
+    return (a.natureza == Natureza::Texto && Numerica(b)) || (b.natureza == Natureza::Texto && Numerica(a));
+}
+
+// The nature of a choice among values (IIF, NZ, CHOOSE, MIN, MAX): what every choice other than
+// Null is; a date when every choice is a date or a column that may be a Date column.
+void NaturezaDaEscolha(Expressao& resultado, const std::vector<const Expressao*>& escolhas) {
+    bool algum = false, texto = true, numero = true, data = true;
+    std::vector<ReferenciaColuna> colunas;
+    for (const Expressao* e : escolhas) {
+        if (e->natureza == Natureza::Nulo) continue;
+        algum = true;
+        texto = texto && e->natureza == Natureza::Texto;
+        numero = numero && Numerica(*e);
+        if (e->natureza == Natureza::Data) continue;
+        if (e->natureza == Natureza::Desconhecida && !e->logica && !e->colunasData.empty())
+            colunas.insert(colunas.end(), e->colunasData.begin(), e->colunasData.end());
+        else
+            data = false;
+    }
+    resultado.colunasData.clear();
+    if (!algum)
+        resultado.natureza = Natureza::Nulo;
+    else if (texto)
+        resultado.natureza = Natureza::Texto;
+    else if (numero)
+        resultado.natureza = Natureza::Numero;
+    else if (data && colunas.empty())
+        resultado.natureza = Natureza::Data;
+    else {
+        resultado.natureza = Natureza::Desconhecida;
+        if (data) resultado.colunasData = colunas;
+    }
+}
+
+// What the dialect's functions give; the others (NZ, IIF, CHOOSE, MIN, MAX) follow their choices.
+Natureza NaturezaDaFuncao(const QString& nome) {
+    static const QHash<QString, Natureza> funcoes = [] {
+        QHash<QString, Natureza> tabela;
+        for (const char* nome : {"LEFT", "RIGHT", "MID", "TRIM", "LTRIM", "RTRIM", "UCASE", "LCASE",
+                                 "REPLACE", "SPACE", "CHR", "CSTR", "STR", "FORMAT"})
+            tabela.insert(QLatin1String(nome), Natureza::Texto);
+        for (const char* nome :
+             {"LEN",       "INSTR",   "ASC",      "YEAR",     "MONTH", "DAY",  "HOUR",  "MINUTE",
+              "SECOND",    "WEEKDAY", "DATEPART", "DATEDIFF", "INT",   "ABS",  "ROUND", "VAL",
+              "ISNUMERIC", "FIX",     "SGN",      "CDBL",     "CLNG",  "CINT", "CCUR",  "CSNG",
+              "CBOOL",     "CBYTE",   "ISDATE",   "ISNULL",   "COUNT", "SUM",  "AVG"})
+            tabela.insert(QLatin1String(nome), Natureza::Numero);
+        for (const char* nome : {"CVDATE", "CDATE", "DATEADD", "DATEVALUE", "NOW", "DATE", "TIME",
+                                 "TIMEVALUE", "DATESERIAL", "TIMESERIAL"})
+            tabela.insert(QLatin1String(nome), Natureza::Data);
+        return tabela;
+    }();
+    return funcoes.value(nome, Natureza::Desconhecida);
+}
 
 // A parse of one statement. Emits SQLite SQL while it reads.
 class Analisador {
@@ -66,8 +175,11 @@ public:
           profundidade_(profundidade) {}
 
     QString Instrucao(const OpcoesTraducao& opcoes);
+    // colunasData: where to list the computed columns of the result that give dates (the
+    // statement's own SELECT only).
     QString Select(bool* atualizavel, QString* comRowid,
-                   const std::vector<std::optional<DefinicaoCampo>>* alvos);
+                   const std::vector<std::optional<DefinicaoCampo>>* alvos,
+                   QStringList* colunasData = nullptr);
 
 private:
     const Token& Atual() const { return t_[p_]; }
@@ -104,7 +216,9 @@ private:
     QString Delete(const OpcoesTraducao& opcoes);
 
     QString NucleoSelect(bool* simples, QString* tabelaUnica, QString* listaComRowid,
-                         const std::vector<std::optional<DefinicaoCampo>>* alvos, QString* limite);
+                         const std::vector<std::optional<DefinicaoCampo>>* alvos, QString* limite,
+                         QStringList* colunasData);
+    bool EhData(const Expressao& e, size_t primeiraFonte);
     QString ListaFrom(bool* simples, QString* tabelaUnica, QString* apelidoUnico);
     QString TabelaOuJuncao(bool* simples, QString* tabelaUnica, QString* apelidoUnico);
     QString FonteSimples(bool* simples, QString* tabelaUnica, QString* apelidoUnico);
@@ -124,6 +238,7 @@ private:
     Expressao Unario();
     Expressao Potencia();
     Expressao Primario();
+    Expressao Funcao(const Token& token);
 
     const std::vector<Token>& t_;
     size_t p_ = 0;
@@ -131,6 +246,8 @@ private:
     Traducao& saida_;
     long erroSintaxe_;
     int profundidade_;
+    // Tables of the FROM clauses being read, innermost last: name and alias.
+    std::vector<std::pair<QString, QString>> fontes_;
 };
 
 QString Gravar(const QString& valor, const DefinicaoCampo& campo) {
@@ -163,7 +280,7 @@ QString Analisador::Instrucao(const OpcoesTraducao& opcoes) {
     if (Atual().EhPalavra("SELECT") || (Atual().EhSimbolo("(") && Proximo().EhPalavra("SELECT"))) {
         bool atualizavel = false;
         QString comRowid;
-        sql = Select(&atualizavel, &comRowid, nullptr);
+        sql = Select(&atualizavel, &comRowid, nullptr, &saida_.colunasData);
         if (atualizavel && !comRowid.isEmpty())
             saida_.sqlComRowid = comRowid;
         else
@@ -189,7 +306,8 @@ QString Analisador::Instrucao(const OpcoesTraducao& opcoes) {
 
 // SELECT ... [UNION [ALL] SELECT ...] [ORDER BY ...], with TOP as LIMIT.
 QString Analisador::Select(bool* atualizavel, QString* comRowid,
-                           const std::vector<std::optional<DefinicaoCampo>>* alvos) {
+                           const std::vector<std::optional<DefinicaoCampo>>* alvos,
+                           QStringList* colunasData) {
     if (++profundidade_ > 32) Sintaxe();
     bool parenteses = false;
     if (Atual().EhSimbolo("(") && Proximo().EhPalavra("SELECT")) {
@@ -200,7 +318,7 @@ QString Analisador::Select(bool* atualizavel, QString* comRowid,
     QString tabelaUnica;
     QString listaComRowid;
     QString limite;
-    QString sql = NucleoSelect(&simples, &tabelaUnica, &listaComRowid, alvos, &limite);
+    QString sql = NucleoSelect(&simples, &tabelaUnica, &listaComRowid, alvos, &limite, colunasData);
     QString sqlComRowid = listaComRowid;
     if (parenteses) ExigirSimbolo(")");
     bool uniao = false;
@@ -213,7 +331,7 @@ QString Analisador::Select(bool* atualizavel, QString* comRowid,
         if (!Atual().EhPalavra("SELECT")) Sintaxe();
         bool s2 = true;
         QString t2, l2, lim2;
-        sql += NucleoSelect(&s2, &t2, &l2, nullptr, &lim2);
+        sql += NucleoSelect(&s2, &t2, &l2, nullptr, &lim2, nullptr);
         if (p2) ExigirSimbolo(")");
     }
     QString ordem;
@@ -246,8 +364,12 @@ QString Analisador::Select(bool* atualizavel, QString* comRowid,
 }
 
 QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* listaComRowid,
-                                 const std::vector<std::optional<DefinicaoCampo>>* alvos, QString* limite) {
+                                 const std::vector<std::optional<DefinicaoCampo>>* alvos, QString* limite,
+                                 QStringList* colunasData) {
     Exigir("SELECT");
+    const size_t primeiraFonte = fontes_.size();
+    // Computed columns that may give dates, by the name the result gives them.
+    std::vector<std::pair<QString, Expressao>> calculadas;
     QString inicio = QStringLiteral("SELECT ");
     if (Aceitar("DISTINCT")) {
         inicio += QStringLiteral("DISTINCT ");
@@ -287,16 +409,20 @@ QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* l
         }
         Expressao e = Expr();
         agregada = agregada || e.agregada;
-        QString item = e.sql;
+        const QString valor = ValorDe(e);
+        QString item = valor;
         if (alvos && posicao < static_cast<int>(alvos->size()) && (*alvos)[posicao])
             item = Gravar(item, *(*alvos)[posicao]);
+        QString nome;
         if (Aceitar("AS")) {
-            item += QStringLiteral(" AS ") + Identificador(NomeObjeto());
-        } else if (!e.coluna || item != e.sql) {
+            nome = NomeObjeto();
+        } else if (!e.coluna || item != valor) {
             // The dialect names an unnamed expression Expr1000, Expr1001, ...
-            item += QStringLiteral(" AS ") +
-                    Identificador(QStringLiteral("Expr%1").arg(1000 + expressoesSemNome++));
+            nome = QStringLiteral("Expr%1").arg(1000 + expressoesSemNome++);
         }
+        if (!nome.isEmpty()) item += QStringLiteral(" AS ") + Identificador(nome);
+        if (colunasData && !e.coluna && (e.natureza == Natureza::Data || !e.colunasData.empty()))
+            calculadas.emplace_back(nome, e);
         lista += item;
         ++posicao;
     } while (AceitarSimbolo(","));
@@ -320,6 +446,9 @@ QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* l
         *simples = false;
     }
     if (agregada) *simples = false;
+    for (const auto& [nome, e] : calculadas)
+        if (EhData(e, primeiraFonte)) *colunasData << nome;
+    fontes_.resize(primeiraFonte);
     if (*simples && !tabelaUnica->isEmpty()) {
         const QString referencia = Identificador(apelidoUnico.isEmpty() ? *tabelaUnica : apelidoUnico);
         *listaComRowid =
@@ -400,11 +529,33 @@ QString Analisador::FonteSimples(bool* simples, QString* tabelaUnica, QString* a
         }
     }
     AnotarTabela(nome);
+    fontes_.emplace_back(nome, apelido);
     *tabelaUnica = nome;
     *apelidoUnico = apelido;
     sql = Identificador(nome);
     if (!apelido.isEmpty()) sql += QStringLiteral(" AS ") + Identificador(apelido);
     return sql;
+}
+
+// A computed column gives dates: a date function, or choices that are dates or Date columns of
+// the tables of its FROM clause.
+bool Analisador::EhData(const Expressao& e, size_t primeiraFonte) {
+    if (e.natureza == Natureza::Data) return true;
+    if (e.natureza != Natureza::Desconhecida || e.logica || e.colunasData.empty()) return false;
+    for (const ReferenciaColuna& referencia : e.colunasData) {
+        std::optional<DefinicaoCampo> campo;
+        for (size_t i = primeiraFonte; i < fontes_.size() && !campo; ++i) {
+            const auto& [tabela, apelido] = fontes_[i];
+            if (!referencia.qualificador.isEmpty() &&
+                referencia.qualificador.compare(apelido.isEmpty() ? tabela : apelido, Qt::CaseInsensitive) !=
+                    0)
+                continue;
+            if (const auto campos = esquema_.CamposDaTabela(tabela))
+                campo = CampoPorNome(*campos, referencia.nome);
+        }
+        if (!campo || campo->tipo != dbDate) return false;
+    }
+    return true;
 }
 
 QString Analisador::ListaOrdem(bool ordem) {
@@ -413,7 +564,7 @@ QString Analisador::ListaOrdem(bool ordem) {
         if (!sql.isEmpty()) sql += QStringLiteral(", ");
         const bool posicional = ordem && Atual().tipo == Token::Tipo::Numero;
         Expressao e = Expr();
-        sql += e.sql;
+        sql += ValorDe(e);
         // Text ignores case: columns carry NOCASE; an expression gets it here.
         if (!e.coluna && !posicional) sql += QStringLiteral(" COLLATE NOCASE");
         if (ordem) {
@@ -463,7 +614,7 @@ QString Analisador::Insert(const OpcoesTraducao& opcoes) {
         size_t posicao = 0;
         do {
             if (!valores.isEmpty()) valores += QStringLiteral(", ");
-            QString valor = Expr().sql;
+            QString valor = ValorDe(Expr());
             if (posicao < alvos.size() && alvos[posicao]) valor = Gravar(valor, *alvos[posicao]);
             valores += valor;
             ++posicao;
@@ -496,7 +647,7 @@ QString Analisador::Update(const OpcoesTraducao& opcoes) {
         // tabela.campo: SQLite names the column alone.
         if (AceitarSimbolo(".") || AceitarSimbolo("!")) nome = NomeObjeto();
         ExigirSimbolo("=");
-        QString valor = Expr().sql;
+        QString valor = ValorDe(Expr());
         if (const auto campo = CampoPorNome(*campos, nome)) valor = Gravar(valor, *campo);
         if (!primeiro) sql += QStringLiteral(", ");
         primeiro = false;
@@ -536,17 +687,13 @@ Expressao Analisador::Ou() {
     for (;;) {
         if (Aceitar("OR")) {
             Expressao b = E();
-            a = {QLatin1Char('(') + a.sql + QStringLiteral(" OR ") + b.sql + QLatin1Char(')'),
-                 false,
-                 a.agregada || b.agregada,
-                 {}};
+            a = Logica(QLatin1Char('(') + a.sql + QStringLiteral(" OR ") + b.sql + QLatin1Char(')'),
+                       a.agregada || b.agregada);
         } else if (Aceitar("XOR")) {
             Expressao b = E();
-            a = {QStringLiteral("((") + a.sql + QStringLiteral(") <> 0) <> ((") + b.sql +
-                     QStringLiteral(") <> 0)"),
-                 false,
-                 a.agregada || b.agregada,
-                 {}};
+            a = Logica(QStringLiteral("(((") + a.sql + QStringLiteral(") <> 0) <> ((") + b.sql +
+                           QStringLiteral(") <> 0))"),
+                       a.agregada || b.agregada);
         } else {
             return a;
         }
@@ -557,10 +704,8 @@ Expressao Analisador::E() {
     Expressao a = Nao();
     while (Aceitar("AND")) {
         Expressao b = Nao();
-        a = {QLatin1Char('(') + a.sql + QStringLiteral(" AND ") + b.sql + QLatin1Char(')'),
-             false,
-             a.agregada || b.agregada,
-             {}};
+        a = Logica(QLatin1Char('(') + a.sql + QStringLiteral(" AND ") + b.sql + QLatin1Char(')'),
+                   a.agregada || b.agregada);
     }
     return a;
 }
@@ -568,28 +713,39 @@ Expressao Analisador::E() {
 Expressao Analisador::Nao() {
     if (Aceitar("NOT")) {
         Expressao a = Nao();
-        return {QStringLiteral("(NOT ") + a.sql + QLatin1Char(')'), false, a.agregada, {}};
+        // As a condition SQLite's NOT; as a value the dialect's, bitwise (Not -1 is 0, Not 0 is -1).
+        Expressao r = Logica(QStringLiteral("(NOT ") + a.sql + QLatin1Char(')'), a.agregada);
+        r.valorProprio = QStringLiteral("(~ ") + ValorDe(a) + QLatin1Char(')');
+        return r;
     }
     return Comparacao();
 }
 
 Expressao Analisador::Comparacao() {
     Expressao a = Concatenacao();
+    const QString valorA = ValorDe(a);
     // The left side's text comparison ignores case: a column has NOCASE, anything else gets it.
-    const QString esquerda = a.coluna ? a.sql : QLatin1Char('(') + a.sql + QStringLiteral(") COLLATE NOCASE");
+    const QString esquerda =
+        a.coluna ? valorA : QLatin1Char('(') + valorA + QStringLiteral(") COLLATE NOCASE");
+    const auto compara = [&](const QString& outro, const char* op) {
+        return QStringLiteral("velmo_compara(") + valorA + QStringLiteral(", ") + outro +
+               QStringLiteral(") ") + QLatin1String(op) + QStringLiteral(" 0");
+    };
     static const char* operadores[] = {"=", "<>", "<", ">", "<=", ">="};
     for (const char* op : operadores) {
         if (Atual().EhSimbolo(op)) {
             Avancar();
             Expressao b = Concatenacao();
+            const QString valorB = ValorDe(b);
+            if (TextoContraNumero(a, b))
+                return Logica(QLatin1Char('(') + compara(valorB, op) + QLatin1Char(')'),
+                              a.agregada || b.agregada);
             const QString direita = (a.coluna || b.coluna)
-                                        ? b.sql
-                                        : QLatin1Char('(') + b.sql + QStringLiteral(") COLLATE NOCASE");
-            return {QLatin1Char('(') + a.sql + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') +
-                        direita + QLatin1Char(')'),
-                    false,
-                    a.agregada || b.agregada,
-                    {}};
+                                        ? valorB
+                                        : QLatin1Char('(') + valorB + QStringLiteral(") COLLATE NOCASE");
+            return Logica(QLatin1Char('(') + valorA + QLatin1Char(' ') + QLatin1String(op) +
+                              QLatin1Char(' ') + direita + QLatin1Char(')'),
+                          a.agregada || b.agregada);
         }
     }
     bool negar = false;
@@ -601,52 +757,64 @@ Expressao Analisador::Comparacao() {
     const QString nao = negar ? QStringLiteral("NOT ") : QString();
     if (Aceitar("LIKE")) {
         Expressao b = Concatenacao();
-        return {QLatin1Char('(') + nao + QStringLiteral("velmo_like(") + a.sql + QStringLiteral(", ") +
-                    b.sql + QStringLiteral("))"),
-                false,
-                a.agregada || b.agregada,
-                {}};
+        const QString like =
+            QStringLiteral("velmo_like(") + valorA + QStringLiteral(", ") + ValorDe(b) + QLatin1Char(')');
+        // velmo_like gives -1/0 itself; NOT LIKE is SQLite's NOT of it.
+        if (negar) return Logica(QStringLiteral("(NOT ") + like + QLatin1Char(')'), a.agregada || b.agregada);
+        return Calculada(QLatin1Char('(') + like + QLatin1Char(')'), a.agregada || b.agregada,
+                         Natureza::Numero);
     }
     if (Aceitar("BETWEEN")) {
         Expressao b = Concatenacao();
         Exigir("AND");
         Expressao c = Concatenacao();
-        return {QLatin1Char('(') + esquerda + QLatin1Char(' ') + nao + QStringLiteral("BETWEEN ") + b.sql +
-                    QStringLiteral(" AND ") + c.sql + QLatin1Char(')'),
-                false,
-                a.agregada || b.agregada || c.agregada,
-                {}};
+        const bool agregada = a.agregada || b.agregada || c.agregada;
+        if (TextoContraNumero(a, b) || TextoContraNumero(a, c))
+            return Logica(QLatin1Char('(') + nao + QLatin1Char('(') + compara(ValorDe(b), ">=") +
+                              QStringLiteral(" AND ") + compara(ValorDe(c), "<=") + QStringLiteral("))"),
+                          agregada);
+        return Logica(QLatin1Char('(') + esquerda + QLatin1Char(' ') + nao + QStringLiteral("BETWEEN ") +
+                          ValorDe(b) + QStringLiteral(" AND ") + ValorDe(c) + QLatin1Char(')'),
+                      agregada);
     }
     if (Aceitar("IN")) {
         ExigirSimbolo("(");
-        QString lista;
         bool agregada = a.agregada;
         if (Atual().EhPalavra("SELECT")) {
-            lista = SubSelect();
-        } else {
-            do {
-                if (!lista.isEmpty()) lista += QStringLiteral(", ");
-                Expressao item = Expr();
-                agregada = agregada || item.agregada;
-                lista += item.sql;
-            } while (AceitarSimbolo(","));
+            const QString sub = SubSelect();
+            ExigirSimbolo(")");
+            return Logica(QLatin1Char('(') + esquerda + QLatin1Char(' ') + nao + QStringLiteral("IN (") +
+                              sub + QStringLiteral("))"),
+                          agregada);
         }
+        std::vector<Expressao> itens;
+        bool misto = false;
+        do {
+            itens.push_back(Expr());
+            agregada = agregada || itens.back().agregada;
+            misto = misto || TextoContraNumero(a, itens.back());
+        } while (AceitarSimbolo(","));
         ExigirSimbolo(")");
-        return {QLatin1Char('(') + esquerda + QLatin1Char(' ') + nao + QStringLiteral("IN (") + lista +
-                    QStringLiteral("))"),
-                false,
-                agregada,
-                {}};
+        QString lista;
+        for (const Expressao& item : itens) {
+            if (misto)
+                lista += (lista.isEmpty() ? QString() : QStringLiteral(" OR ")) + compara(ValorDe(item), "=");
+            else
+                lista += (lista.isEmpty() ? QString() : QStringLiteral(", ")) + ValorDe(item);
+        }
+        if (misto)
+            return Logica(QLatin1Char('(') + nao + QLatin1Char('(') + lista + QStringLiteral("))"), agregada);
+        return Logica(QLatin1Char('(') + esquerda + QLatin1Char(' ') + nao + QStringLiteral("IN (") + lista +
+                          QStringLiteral("))"),
+                      agregada);
     }
     if (negar) Sintaxe();
     if (Aceitar("IS")) {
         const bool naoNulo = Aceitar("NOT");
         Exigir("NULL");
-        return {QLatin1Char('(') + a.sql +
-                    (naoNulo ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")),
-                false,
-                a.agregada,
-                {}};
+        return Logica(QLatin1Char('(') + valorA +
+                          (naoNulo ? QStringLiteral(" IS NOT NULL)") : QStringLiteral(" IS NULL)")),
+                      a.agregada);
     }
     return a;
 }
@@ -655,10 +823,9 @@ Expressao Analisador::Concatenacao() {
     Expressao a = Soma();
     while (AceitarSimbolo("&")) {
         Expressao b = Soma();
-        a = {QStringLiteral("velmo_concat(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
-             false,
-             a.agregada || b.agregada,
-             {}};
+        a = Calculada(QStringLiteral("velmo_concat(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
+                          QLatin1Char(')'),
+                      a.agregada || b.agregada, Natureza::Texto);
     }
     return a;
 }
@@ -666,21 +833,20 @@ Expressao Analisador::Concatenacao() {
 Expressao Analisador::Soma() {
     Expressao a = Modulo();
     for (;;) {
-        if (AceitarSimbolo("+")) {
-            Expressao b = Modulo();
-            a = {QStringLiteral("velmo_soma(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
-                 false,
-                 a.agregada || b.agregada,
-                 {}};
-        } else if (AceitarSimbolo("-")) {
-            Expressao b = Modulo();
-            a = {QLatin1Char('(') + a.sql + QStringLiteral(" - ") + b.sql + QLatin1Char(')'),
-                 false,
-                 a.agregada || b.agregada,
-                 {}};
-        } else {
-            return a;
-        }
+        // + joins texts too, and a date plus a number is a date: only numbers on both sides say
+        // what it gives.
+        const char* op = AceitarSimbolo("+") ? "+" : AceitarSimbolo("-") ? "-" : nullptr;
+        if (!op) return a;
+        Expressao b = Modulo();
+        const Natureza natureza = Numerica(a) && Numerica(b) ? Natureza::Numero : Natureza::Desconhecida;
+        if (*op == '+')
+            a = Calculada(QStringLiteral("velmo_soma(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
+                              QLatin1Char(')'),
+                          a.agregada || b.agregada, natureza);
+        else
+            a = Calculada(
+                QLatin1Char('(') + ValorDe(a) + QStringLiteral(" - ") + ValorDe(b) + QLatin1Char(')'),
+                a.agregada || b.agregada, natureza);
     }
 }
 
@@ -688,10 +854,9 @@ Expressao Analisador::Modulo() {
     Expressao a = DivisaoInteira();
     while (Aceitar("MOD")) {
         Expressao b = DivisaoInteira();
-        a = {QStringLiteral("velmo_mod(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
-             false,
-             a.agregada || b.agregada,
-             {}};
+        a = Calculada(
+            QStringLiteral("velmo_mod(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) + QLatin1Char(')'),
+            a.agregada || b.agregada, Natureza::Numero);
     }
     return a;
 }
@@ -700,10 +865,9 @@ Expressao Analisador::DivisaoInteira() {
     Expressao a = Produto();
     while (AceitarSimbolo("\\")) {
         Expressao b = Produto();
-        a = {QStringLiteral("velmo_divint(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
-             false,
-             a.agregada || b.agregada,
-             {}};
+        a = Calculada(QStringLiteral("velmo_divint(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
+                          QLatin1Char(')'),
+                      a.agregada || b.agregada, Natureza::Numero);
     }
     return a;
 }
@@ -713,17 +877,15 @@ Expressao Analisador::Produto() {
     for (;;) {
         if (AceitarSimbolo("*")) {
             Expressao b = Unario();
-            a = {QLatin1Char('(') + a.sql + QStringLiteral(" * ") + b.sql + QLatin1Char(')'),
-                 false,
-                 a.agregada || b.agregada,
-                 {}};
+            a = Calculada(
+                QLatin1Char('(') + ValorDe(a) + QStringLiteral(" * ") + ValorDe(b) + QLatin1Char(')'),
+                a.agregada || b.agregada, Natureza::Numero);
         } else if (AceitarSimbolo("/")) {
             // The dialect's / always divides as floating point.
             Expressao b = Unario();
-            a = {QStringLiteral("(CAST(") + a.sql + QStringLiteral(" AS REAL) / ") + b.sql + QLatin1Char(')'),
-                 false,
-                 a.agregada || b.agregada,
-                 {}};
+            a = Calculada(QStringLiteral("(CAST(") + ValorDe(a) + QStringLiteral(" AS REAL) / ") +
+                              ValorDe(b) + QLatin1Char(')'),
+                          a.agregada || b.agregada, Natureza::Numero);
         } else {
             return a;
         }
@@ -733,7 +895,7 @@ Expressao Analisador::Produto() {
 Expressao Analisador::Unario() {
     if (AceitarSimbolo("-")) {
         Expressao a = Unario();
-        return {QStringLiteral("(- ") + a.sql + QLatin1Char(')'), false, a.agregada, {}};
+        return Calculada(QStringLiteral("(- ") + ValorDe(a) + QLatin1Char(')'), a.agregada, Natureza::Numero);
     }
     if (AceitarSimbolo("+")) return Unario();
     return Potencia();
@@ -743,10 +905,9 @@ Expressao Analisador::Potencia() {
     Expressao a = Primario();
     while (AceitarSimbolo("^")) {
         Expressao b = Atual().EhSimbolo("-") ? Unario() : Primario();
-        a = {QStringLiteral("velmo_potencia(") + a.sql + QStringLiteral(", ") + b.sql + QLatin1Char(')'),
-             false,
-             a.agregada || b.agregada,
-             {}};
+        a = Calculada(QStringLiteral("velmo_potencia(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
+                          QLatin1Char(')'),
+                      a.agregada || b.agregada, Natureza::Numero);
     }
     return a;
 }
@@ -756,15 +917,15 @@ Expressao Analisador::Primario() {
     switch (token.tipo) {
         case Token::Tipo::Numero:
             Avancar();
-            return {token.texto, false, false, {}};
+            return Calculada(token.texto, false, Natureza::Numero);
         case Token::Tipo::Texto:
             Avancar();
-            return {LiteralTexto(token.texto), false, false, {}};
+            return Calculada(LiteralTexto(token.texto), false, Natureza::Texto);
         case Token::Tipo::Data: {
             Avancar();
             const auto data = LiteralData(token.texto.trimmed());
             if (!data) Falhar(Erro::SintaxeExpressao);
-            return {QString::number(DiasDeData(*data), 'g', 17), false, false, {}};
+            return Calculada(QString::number(DiasDeData(*data), 'g', 17), false, Natureza::Data);
         }
         case Token::Tipo::Simbolo: {
             if (!token.EhSimbolo("(")) Sintaxe();
@@ -772,7 +933,7 @@ Expressao Analisador::Primario() {
             if (Atual().EhPalavra("SELECT")) {
                 const QString sub = SubSelect();
                 ExigirSimbolo(")");
-                return {QLatin1Char('(') + sub + QLatin1Char(')'), false, false, {}};
+                return Calculada(QLatin1Char('(') + sub + QLatin1Char(')'), false);
             }
             Expressao dentro = Expr();
             ExigirSimbolo(")");
@@ -787,62 +948,101 @@ Expressao Analisador::Primario() {
     if (!token.entreColchetes) {
         if (token.EhPalavra("TRUE")) {
             Avancar();
-            return {QStringLiteral("-1"), false, false, {}};
+            return Calculada(QStringLiteral("-1"), false, Natureza::Numero);
         }
         if (token.EhPalavra("FALSE")) {
             Avancar();
-            return {QStringLiteral("0"), false, false, {}};
+            return Calculada(QStringLiteral("0"), false, Natureza::Numero);
         }
         if (token.EhPalavra("NULL")) {
             Avancar();
-            return {QStringLiteral("NULL"), false, false, {}};
+            return Calculada(QStringLiteral("NULL"), false, Natureza::Nulo);
         }
         if (token.EhPalavra("EXISTS")) {
             Avancar();
             ExigirSimbolo("(");
             const QString sub = SubSelect();
             ExigirSimbolo(")");
-            return {QStringLiteral("EXISTS (") + sub + QLatin1Char(')'), false, false, {}};
+            return Logica(QStringLiteral("(EXISTS (") + sub + QStringLiteral("))"), false);
         }
     }
-    // A function call: the dialect's name, quoted so a keyword of SQLite (LEFT, RIGHT, REPLACE)
-    // is still a call; aggregates keep SQLite's own.
-    if (Proximo().EhSimbolo("(") && !token.entreColchetes) {
-        const QString nome = token.texto.toUpper();
-        Avancar();
-        Avancar();
-        const bool agregada = Agregadas().contains(nome);
-        QString argumentos;
-        if (agregada && AceitarSimbolo("*")) {
-            argumentos = QStringLiteral("*");
-        } else if (!Atual().EhSimbolo(")")) {
-            if (agregada && Aceitar("DISTINCT")) argumentos = QStringLiteral("DISTINCT ");
-            bool primeiro = true;
-            do {
-                if (!primeiro) argumentos += QStringLiteral(", ");
-                primeiro = false;
-                argumentos += Expr().sql;
-            } while (AceitarSimbolo(","));
-        }
-        ExigirSimbolo(")");
-        if (agregada)
-            return {nome.toLower() + QLatin1Char('(') + argumentos + QLatin1Char(')'), false, true, {}};
-        return {Identificador(token.texto.toLower()) + QLatin1Char('(') + argumentos + QLatin1Char(')'),
-                false,
-                false,
-                {}};
-    }
+    if (Proximo().EhSimbolo("(") && !token.entreColchetes) return Funcao(token);
     if (Reservada(token)) Sintaxe();
     Avancar();
-    QString sql = Identificador(token.texto);
-    QString nomeColuna = token.texto;
+    Expressao coluna;
+    coluna.sql = Identificador(token.texto);
+    coluna.coluna = true;
+    coluna.nomeColuna = token.texto;
     if ((Atual().EhSimbolo(".") || Atual().EhSimbolo("!")) && Proximo().tipo == Token::Tipo::Nome) {
         Avancar();
-        nomeColuna = Atual().texto;
-        sql += QLatin1Char('.') + Identificador(nomeColuna);
+        coluna.qualificador = token.texto;
+        coluna.nomeColuna = Atual().texto;
+        coluna.sql += QLatin1Char('.') + Identificador(coluna.nomeColuna);
         Avancar();
     }
-    return {sql, true, false, nomeColuna};
+    coluna.colunasData.push_back({coluna.qualificador, coluna.nomeColuna});
+    return coluna;
+}
+
+// A function call: the dialect's name, quoted so a keyword of SQLite (LEFT, RIGHT, REPLACE) is
+// still a call; aggregates keep SQLite's own. IIF becomes CASE, so only the chosen part runs (a
+// division by zero in the other part must not fail the row).
+Expressao Analisador::Funcao(const Token& token) {
+    const QString nome = token.texto.toUpper();
+    Avancar();
+    Avancar();
+    const bool agregada = Agregadas().contains(nome);
+    QString prefixo;
+    std::vector<Expressao> argumentos;
+    if (agregada && AceitarSimbolo("*")) {
+        prefixo = QStringLiteral("*");
+    } else if (!Atual().EhSimbolo(")")) {
+        if (agregada && Aceitar("DISTINCT")) prefixo = QStringLiteral("DISTINCT ");
+        do {
+            argumentos.push_back(Expr());
+        } while (AceitarSimbolo(","));
+    }
+    ExigirSimbolo(")");
+    bool contemAgregada = agregada;
+    QString lista = prefixo;
+    for (size_t i = 0; i < argumentos.size(); ++i) {
+        contemAgregada = contemAgregada || argumentos[i].agregada;
+        if (i > 0) lista += QStringLiteral(", ");
+        lista += ValorDe(argumentos[i]);
+    }
+    const auto escolhas = [&](size_t primeira) {
+        std::vector<const Expressao*> lista;
+        for (size_t i = primeira; i < argumentos.size(); ++i) lista.push_back(&argumentos[i]);
+        return lista;
+    };
+    if (nome == QLatin1String("IIF") && argumentos.size() == 3) {
+        // The condition as SQLite tests it: a truth value, or a -1/0 (any non-zero) value; Null
+        // takes the false part, as in the dialect.
+        Expressao r = Calculada(QStringLiteral("(CASE WHEN ") + argumentos[0].sql + QStringLiteral(" THEN ") +
+                                    ValorDe(argumentos[1]) + QStringLiteral(" ELSE ") +
+                                    ValorDe(argumentos[2]) + QStringLiteral(" END)"),
+                                contemAgregada);
+        NaturezaDaEscolha(r, escolhas(1));
+        return r;
+    }
+    Expressao r =
+        agregada
+            ? Calculada(nome.toLower() + QLatin1Char('(') + lista + QLatin1Char(')'), true)
+            : Calculada(Identificador(token.texto.toLower()) + QLatin1Char('(') + lista + QLatin1Char(')'),
+                        contemAgregada);
+    if (nome == QLatin1String("NZ") && argumentos.size() == 2) {
+        NaturezaDaEscolha(r, escolhas(0));
+    } else if (nome == QLatin1String("NZ") && argumentos.size() == 1) {
+        // Null gives the empty text.
+        if (argumentos[0].natureza == Natureza::Texto) r.natureza = Natureza::Texto;
+    } else if (nome == QLatin1String("CHOOSE") && argumentos.size() > 1) {
+        NaturezaDaEscolha(r, escolhas(1));
+    } else if ((nome == QLatin1String("MIN") || nome == QLatin1String("MAX")) && argumentos.size() == 1) {
+        NaturezaDaEscolha(r, escolhas(0));
+    } else {
+        r.natureza = NaturezaDaFuncao(nome);
+    }
+    return r;
 }
 
 }  // namespace

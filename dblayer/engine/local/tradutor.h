@@ -5,6 +5,10 @@
 // velmo_like, velmo_potencia), its functions are called by name (registered by funcoes.h), dates
 // become day numbers, True/False -1/0, and every value written into a typed column passes through
 // velmo_gravar (type, size and range checks of the column).
+// Truth values: conditions (WHERE, ON, HAVING, IIF's test) keep SQLite's own comparisons, so
+// indexes serve them; where a truth value is read as a value it is the dialect's -1/0, and NOT
+// is bitwise. IIF becomes CASE (only the chosen part runs). A text compared with a number is
+// compared as the dialect does (velmo_compara) when the form of both sides says so.
 
 #include "dblayer/engine/local/catalogo.h"
 #include "dblayer/engine/local/erros_sqlite.h"
@@ -42,6 +46,10 @@ struct Traducao {
     // The same SELECT with the table's rowid as its first column ("velmo_rowid"), when
     // tabelaAtualizavel is set.
     QString sqlComRowid;
+    // Computed columns of a SELECT's result (no table column behind them) that give dates: date
+    // functions, and IIF/NZ/CHOOSE/MIN/MAX of dates or Date columns. Their values are day numbers
+    // in SQLite; the recordset shows them as Date fields. By the name the result gives them.
+    QStringList colunasData;
 };
 
 // Options of the statement, as Execute passes them.
