@@ -69,6 +69,14 @@ long NumeroDoErro(const std::function<void()>& acao) {
     return 0;
 }
 
+SaidaShell Shell(const QStringList& argumentos) {
+    QProcess processo;
+    processo.start(QStringLiteral(VELMO_SQL_EXECUTAVEL), argumentos);
+    if (!processo.waitForFinished(60000)) return {};
+    return {processo.exitCode(), QString::fromUtf8(processo.readAllStandardOutput()),
+            QString::fromUtf8(processo.readAllStandardError())};
+}
+
 std::unique_ptr<QProcess> SegurarTabelaEmOutroProcesso(const QString& arquivo, const QString& tabela) {
     auto processo = std::make_unique<QProcess>();
     processo->start(QStringLiteral(VELMO_ESQUEMA_AUXILIAR), {arquivo, tabela});

@@ -28,6 +28,14 @@ QString Linhas(Motor::Database& banco, const QString& sql);
 // The engine number raised by the action, 0 when it raised none.
 long NumeroDoErro(const std::function<void()>& acao);
 
+// velmo-sql run with the arguments: exit status, standard output and standard error.
+struct SaidaShell {
+    int status = -1;
+    QString texto;
+    QString erros;
+};
+SaidaShell Shell(const QStringList& argumentos);
+
 // Starts the helper process holding TABLE of FILE open; null when it did not get ready.
 std::unique_ptr<QProcess> SegurarTabelaEmOutroProcesso(const QString& arquivo, const QString& tabela);
 

@@ -6,20 +6,6 @@
 namespace TesteEsquema {
 namespace {
 
-struct Saida {
-    int status = -1;
-    QString texto;
-    QString erros;
-};
-
-Saida Shell(const QStringList& argumentos) {
-    QProcess processo;
-    processo.start(QStringLiteral(VELMO_SQL_EXECUTAVEL), QStringList{QStringLiteral("schema")} + argumentos);
-    if (!processo.waitForFinished(60000)) return {};
-    return {processo.exitCode(), QString::fromUtf8(processo.readAllStandardOutput()),
-            QString::fromUtf8(processo.readAllStandardError())};
-}
-
 TEST_F(BancoNovo, VelmoSqlSchemaListaTabelasECamposEIndices) {
     Executar(
         QStringLiteral("CREATE TABLE PRODUTOS (ID COUNTER CONSTRAINT PK PRIMARY KEY, NOME TEXT(40) NOT NULL, "
@@ -33,11 +19,13 @@ TEST_F(BancoNovo, VelmoSqlSchemaListaTabelasECamposEIndices) {
         ->setDefaultValue(QStringLiteral("'a\tb'"));
     banco_->Close();
 
-    const Saida tabelas = Shell({Caminho(), QStringLiteral("--password"), QString()});
+    const SaidaShell tabelas =
+        Shell({QStringLiteral("schema"), Caminho(), QStringLiteral("--password"), QString()});
     EXPECT_EQ(tabelas.status, 0) << tabelas.erros.toStdString();
     EXPECT_EQ(tabelas.texto, QStringLiteral("name\tconnect\nCLIENTES\t\nPRODUTOS\t\n"));
 
-    const Saida produtos = Shell({Caminho(), QStringLiteral("produtos"), QStringLiteral("--password=")});
+    const SaidaShell produtos = Shell(
+        {QStringLiteral("schema"), Caminho(), QStringLiteral("produtos"), QStringLiteral("--password=")});
     EXPECT_EQ(produtos.status, 0) << produtos.erros.toStdString();
     EXPECT_EQ(produtos.texto, QStringLiteral("field\ttype\tsize\tdefault\trequired\n"
                                              "ID\t4\t4\t\tTrue\n"
@@ -48,7 +36,8 @@ TEST_F(BancoNovo, VelmoSqlSchemaListaTabelasECamposEIndices) {
                                              "PK\tID\tTrue\tTrue\tFalse\n"
                                              "IX_NOME\t-NOME\tFalse\tFalse\tTrue\n"));
 
-    const Saida ausente = Shell({Caminho(), QStringLiteral("NAO_HA"), QStringLiteral("--password=")});
+    const SaidaShell ausente =
+        Shell({QStringLiteral("schema"), Caminho(), QStringLiteral("NAO_HA"), QStringLiteral("--password=")});
     EXPECT_EQ(ausente.status, 1);
     EXPECT_TRUE(ausente.erros.contains(QStringLiteral("erro 3265"))) << ausente.erros.toStdString();
 }

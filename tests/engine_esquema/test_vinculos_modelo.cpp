@@ -58,6 +58,15 @@ TEST_F(VinculosPeloModelo, DefinicaoComConnectODBCEVinculo) {
     EXPECT_EQ(Linhas(QStringLiteral("SELECT nome FROM CLIENTES ORDER BY codigo")),
               QStringLiteral("Ana;Bruno"));
     EXPECT_EQ(banco_->TableDefs().Count(), 2);
+    // The shell shows where the link points, its password hidden.
+    const QString senha = cadeia_.section(QStringLiteral("PWD="), 1).section(QLatin1Char(';'), 0, 0);
+    ASSERT_FALSE(senha.isEmpty());
+    const SaidaShell lista = Shell({QStringLiteral("schema"), Caminho(), QStringLiteral("--password=")});
+    QString esperado = Connect();
+    esperado.replace(QStringLiteral("PWD=") + senha, QStringLiteral("PWD=***"));
+    EXPECT_EQ(lista.texto, QStringLiteral("name\tconnect\nCLIENTES\t%1\nLOCAL\t\n").arg(esperado))
+        << lista.erros.toStdString();
+    EXPECT_FALSE(lista.texto.contains(senha));
     // Its structure is the server's.
     EXPECT_EQ(NumeroDoErro([&] {
                   vinculo->Fields().Append(vinculo->CreateField(QStringLiteral("X"), Motor::dbLong));
