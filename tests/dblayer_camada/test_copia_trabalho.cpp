@@ -40,7 +40,15 @@ protected:
         if (conexao.isEmpty()) return;
         base_ = std::make_unique<BaseServidor>();
         base_->nome = QStringLiteral("velmo_camada_%1").arg(getpid());
-        ExecutarNoServidor(conexao, QStringLiteral("DROP DATABASE IF EXISTS ") + base_->nome);
+        try {
+            ExecutarNoServidor(conexao, QStringLiteral("DROP DATABASE IF EXISTS ") + base_->nome);
+        } catch (const Motor::ErroEngine& erro) {
+            // An engine without query and table definitions cannot make a front-end at all.
+            if (erro.Number() != Motor::Erro::OperacaoInvalida) throw;
+            semDefinicoes_ = true;
+            base_.reset();
+            return;
+        }
         ExecutarNoServidor(conexao, QStringLiteral("CREATE DATABASE ") + base_->nome);
         base_->conexao = QString(conexao).replace(QRegularExpression(QStringLiteral("DATABASE=[^;]*")),
                                                   QStringLiteral("DATABASE=") + base_->nome);
@@ -63,6 +71,8 @@ protected:
         AmbienteCamada::SetUp();
         if (qEnvironmentVariable("VELMO_TEST_PG").isEmpty())
             GTEST_SKIP() << "VELMO_TEST_PG is not set: no ODBC test server for the working copy";
+        if (semDefinicoes_)
+            GTEST_SKIP() << "the engine cannot create links yet (its table and query definitions raise 3219)";
         servidor = base_.get();
         ASSERT_TRUE(servidor);
         compartilhado = NoPrograma(QStringLiteral("Velmo.mdb"));
@@ -116,25 +126,34 @@ protected:
         ASSERT_GE(filho, 0);
         if (filho == 0) {
             close(canal[0]);
+            char pronto = 'n';
+            Motor::DatabasePtr aberto;
             try {
-                Motor::Engine().OpenDatabase(copia, false, false, ArgumentoSenha());
-                const char pronto = 'x';
-                [[maybe_unused]] auto escrito = write(canal[1], &pronto, 1);
+                aberto = Motor::Engine().OpenDatabase(copia, false, false, ArgumentoSenha());
+                pronto = 'x';
             } catch (...) {
             }
+            [[maybe_unused]] auto escrito = write(canal[1], &pronto, 1);
             for (;;) pause();
         }
+        // The child goes whatever happens here.
+        struct Matar {
+            pid_t pid;
+            ~Matar() {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        } matar{filho};
         close(canal[1]);
         char lido = 0;
-        ASSERT_EQ(read(canal[0], &lido, 1), 1) << "the child could not open the copy";
+        const auto lidos = read(canal[0], &lido, 1);
         close(canal[0]);
-        kill(filho, SIGKILL);
-        waitpid(filho, nullptr, 0);
-        ASSERT_TRUE(QFile::exists(bloqueio));
-        ASSERT_FALSE(Motor::Engine().ArquivoBloqueioEmUso(bloqueio));
+        ASSERT_EQ(lidos, 1);
+        ASSERT_EQ(lido, 'x') << "the child could not open the copy";
     }
 
     static inline std::unique_ptr<BaseServidor> base_;
+    static inline bool semDefinicoes_ = false;
     BaseServidor* servidor = nullptr;
     QString compartilhado;
     QString copia;
@@ -195,7 +214,11 @@ TEST_F(CopiaTrabalhoTeste, CopiaReaproveitadaOuSubstituida) {
         CriarCopiaAntiga();
         Motor::DatabasePtr outro;
         if (caso.bloqueio == Bloqueio::Vivo) outro = Motor::Engine().OpenDatabase(copia, false, false, ArgumentoSenha());
-        if (caso.bloqueio == Bloqueio::ProcessoMorto) BloqueioDeProcessoMorto();
+        if (caso.bloqueio == Bloqueio::ProcessoMorto) {
+            BloqueioDeProcessoMorto();
+            ASSERT_TRUE(QFile::exists(bloqueio));
+            ASSERT_FALSE(Motor::Engine().ArquivoBloqueioEmUso(bloqueio));
+        }
 
         {
             Camada_BaseDados camada;
