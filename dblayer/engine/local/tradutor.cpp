@@ -74,8 +74,8 @@ struct Expressao {
     bool logica = false;
     QString valorProprio;  // the value form when it is not -(sql) (NOT: bitwise, as the dialect)
     Natureza natureza = Natureza::Desconhecida;
-    // A date also when every one of these columns (qualifier.name or name) is a Date column:
-    // a column itself, and IIF, NZ, CHOOSE, MIN and MAX whose other choices are dates.
+    // A date also when every one of these columns is a Date column: IIF, NZ, CHOOSE, MIN and MAX
+    // whose choices are dates or columns.
     std::vector<ReferenciaColuna> colunasData;
 };
 
@@ -122,7 +122,9 @@ void NaturezaDaEscolha(Expressao& resultado, const std::vector<const Expressao*>
         texto = texto && e->natureza == Natureza::Texto;
         numero = numero && Numerica(*e);
         if (e->natureza == Natureza::Data) continue;
-        if (e->natureza == Natureza::Desconhecida && !e->logica && !e->colunasData.empty())
+        if (e->coluna)
+            colunas.push_back({e->qualificador, e->nomeColuna});
+        else if (e->natureza == Natureza::Desconhecida && !e->logica && !e->colunasData.empty())
             colunas.insert(colunas.end(), e->colunasData.begin(), e->colunasData.end());
         else
             data = false;
@@ -980,7 +982,6 @@ Expressao Analisador::Primario() {
         coluna.sql += QLatin1Char('.') + Identificador(coluna.nomeColuna);
         Avancar();
     }
-    coluna.colunasData.push_back({coluna.qualificador, coluna.nomeColuna});
     return coluna;
 }
 
