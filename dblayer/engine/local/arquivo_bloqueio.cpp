@@ -43,8 +43,8 @@ QHash<QString, int>& UsosDoProcesso() {
     return usos;
 }
 
-QString ChaveDoProcesso(const QString& caminho, const QString& tabela) {
-    return caminho + QLatin1Char('|') + tabela;
+QString ChaveDoProcesso(const QString& arquivo, const QString& tabela) {
+    return arquivo + QLatin1Char('|') + tabela;
 }
 
 // The byte of a table in the lock file: far beyond anything written there, from a hash of the name
@@ -113,6 +113,10 @@ ArquivoBloqueio::ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool se
         }
         if (MesmoArquivo(descritor, caminho)) {
             descritor_ = descritor;
+            // The file itself, however its path was written, keys this process's account of tables.
+            struct stat dados {};
+            ::fstat(descritor_, &dados);
+            identidade_ = QStringLiteral("%1:%2").arg(dados.st_dev).arg(dados.st_ino);
             return;
         }
         // The last holder deleted the file between our open and our lock: start over.
@@ -131,7 +135,7 @@ void ArquivoBloqueio::Liberar() noexcept {
         // Closing the descriptor drops every table lock; the process's account follows.
         std::lock_guard trava(mutexUsos);
         for (auto it = usos_.constBegin(); it != usos_.constEnd(); ++it) {
-            const QString chave = ChaveDoProcesso(caminho_, it.key());
+            const QString chave = ChaveDoProcesso(identidade_, it.key());
             if ((UsosDoProcesso()[chave] -= it.value()) <= 0) UsosDoProcesso().remove(chave);
         }
         usos_.clear();
@@ -163,7 +167,7 @@ void ArquivoBloqueio::UsarTabela(const QString& tabela, int esperaMs) {
         Falhar(Erro::TabelaEmUso);
     ++usos_[chave];
     std::lock_guard trava(mutexUsos);
-    ++UsosDoProcesso()[ChaveDoProcesso(caminho_, chave)];
+    ++UsosDoProcesso()[ChaveDoProcesso(identidade_, chave)];
 }
 
 void ArquivoBloqueio::LiberarTabela(const QString& tabela) noexcept {
@@ -181,7 +185,7 @@ void ArquivoBloqueio::LiberarTabela(const QString& tabela) noexcept {
         }
     }
     std::lock_guard trava(mutexUsos);
-    const QString chaveProcesso = ChaveDoProcesso(caminho_, chave);
+    const QString chaveProcesso = ChaveDoProcesso(identidade_, chave);
     if (--UsosDoProcesso()[chaveProcesso] <= 0) UsosDoProcesso().remove(chaveProcesso);
 }
 
@@ -192,7 +196,8 @@ void ArquivoBloqueio::ReservarTabela(const QString& tabela, int esperaMs) {
         int outrosNoProcesso = 0;
         {
             std::lock_guard trava(mutexUsos);
-            outrosNoProcesso = UsosDoProcesso().value(ChaveDoProcesso(caminho_, chave)) - usos_.value(chave);
+            outrosNoProcesso =
+                UsosDoProcesso().value(ChaveDoProcesso(identidade_, chave)) - usos_.value(chave);
         }
         Falhar(outrosNoProcesso > 0 ? Erro::TabelaBloqueada : Erro::BancoBloqueado);
     }

@@ -50,6 +50,7 @@ private:
     QString caminho_;
     Modo modo_;
     int descritor_ = -1;
+    QString identidade_;            // device and inode of the lock file
     QHash<QString, int> usos_;      // shared holds by upper-cased table name
     QHash<QString, int> reservas_;  // exclusive holds
 };
