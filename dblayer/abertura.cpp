@@ -46,22 +46,26 @@ QString MensagemAbertura(long numero, int linha) {
     QString texto;
     switch (numero) {
         case Motor::Erro::NaoEBancoDeDados:
-        case Motor::Erro::FormatoNaoReconhecido: texto = QStringLiteral("A Base de dados precisa ser reparada."); break;
+        case Motor::Erro::FormatoNaoReconhecido:
+            texto = QStringLiteral("A Base de dados precisa ser reparada.");
+            break;
         case Motor::Erro::ArquivoNaoEncontrado:
             texto = QStringLiteral(
                 "O programa não encontrou a base de dados. Para instalá-la use o CD original do Velmo.");
             break;
         case Motor::Erro::DiscoOuRede:
-            texto = QStringLiteral("Ocorreu um erro no acesso a base de dados. Reinicialize o seu computador para "
-                                   "solucionar este problema.");
+            texto = QStringLiteral(
+                "Ocorreu um erro no acesso a base de dados. Reinicialize o seu computador para "
+                "solucionar este problema.");
             break;
         case Motor::Erro::SenhaInvalida:
             texto = QStringLiteral("A base de dados do Velmo não se encontra na versão 9!");
             break;
         default:
             texto = QStringLiteral("Ocorreu o erro ") + QString::number(numero) +
-                    QStringLiteral(". Entre em contato com seu fornecedor, informe o número do erro para solucionar "
-                                   "este problema.");
+                    QStringLiteral(
+                        ". Entre em contato com seu fornecedor, informe o número do erro para solucionar "
+                        "este problema.");
             break;
     }
     return texto + QStringLiteral(" Erro na linha: ") + QString::number(linha);
@@ -69,9 +73,11 @@ QString MensagemAbertura(long numero, int linha) {
 
 }  // namespace
 
-void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha, bool vRotinaQueChamaTemTratamentoErro,
-                                    bool vCopiarSQLParaTemp, bool vTenhoDadosBancoOriginal, bool vTrocarSenha,
-                                    bool vSQLServerNaoExcluirTemporario, bool vForcarUtilizacaoSQLServerLocal) {
+void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
+                                    bool vRotinaQueChamaTemTratamentoErro, bool vCopiarSQLParaTemp,
+                                    bool vTenhoDadosBancoOriginal, bool vTrocarSenha,
+                                    bool vSQLServerNaoExcluirTemporario,
+                                    bool vForcarUtilizacaoSQLServerLocal) {
     // The step being run; a report names it ("Erro na linha: ").
     int linha = 10;
     try {
@@ -111,8 +117,8 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha, bool
         linha = 300;
         BancoDados_Senha = vSenha;
         linha = 310;
-        BancoDados = Motor::Engine().OpenDatabase(CamadaApoio::CaminhoAbsoluto(BancoDados_Local), false, false,
-                                                  BancoDados_Senha);
+        BancoDados = Motor::Engine().OpenDatabase(CamadaApoio::CaminhoAbsoluto(BancoDados_Local), false,
+                                                  false, BancoDados_Senha);
 
         linha = 320;
         if (Existe_Tabela(kTabelaConfig)) {
@@ -198,7 +204,8 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha, bool
                 }
                 linha = 760;
                 QString copia = pasta + nome;
-                BASE_Definir(copia, vSenha, vRotinaQueChamaTemTratamentoErro, false, true, false, false, false);
+                BASE_Definir(copia, vSenha, vRotinaQueChamaTemTratamentoErro, false, true, false, false,
+                             false);
             } else {
                 // Already the working copy: refresh it when the shared file's link has changed.
                 linha = 780;
@@ -240,7 +247,8 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha, bool
             Plataforma::Mensagem(mensagem, Plataforma::Botoes::OK, Plataforma::Icone::Critico);
         } else {
             mensagem += CRLF + QStringLiteral("(Base de dados = ") + vLocal + QStringLiteral(")");
-            Erro_Tratar(true, QStringLiteral("Camada_BaseDados.BASE_Definir"), mensagem, false, false, false, {});
+            Erro_Tratar(true, QStringLiteral("Camada_BaseDados.BASE_Definir"), mensagem, false, false, false,
+                        {});
         }
         Plataforma::Atual().Encerrar(kCodigoSaidaErro);
     }

@@ -14,14 +14,30 @@ namespace CamadaApoio {
 Motor::ErroEngine ErroExecucao(long numero) {
     QString descricao;
     switch (numero) {
-        case ErroArgumentoInvalido: descricao = QStringLiteral("Chamada de procedimento ou argumento inválido"); break;
-        case ErroEstouro: descricao = QStringLiteral("Estouro"); break;
-        case ErroMemoria: descricao = QStringLiteral("Memória insuficiente"); break;
-        case ErroTiposIncompativeis: descricao = QStringLiteral("Tipos incompatíveis"); break;
-        case ErroPermissaoNegada: descricao = QStringLiteral("Permissão negada"); break;
-        case ErroAcessoCaminho: descricao = QStringLiteral("Erro de acesso ao caminho/arquivo"); break;
-        case ErroUsoInvalidoNull: descricao = QStringLiteral("Uso inválido de Null"); break;
-        default: descricao = QStringLiteral("Erro definido pelo aplicativo ou pelo objeto"); break;
+        case ErroArgumentoInvalido:
+            descricao = QStringLiteral("Chamada de procedimento ou argumento inválido");
+            break;
+        case ErroEstouro:
+            descricao = QStringLiteral("Estouro");
+            break;
+        case ErroMemoria:
+            descricao = QStringLiteral("Memória insuficiente");
+            break;
+        case ErroTiposIncompativeis:
+            descricao = QStringLiteral("Tipos incompatíveis");
+            break;
+        case ErroPermissaoNegada:
+            descricao = QStringLiteral("Permissão negada");
+            break;
+        case ErroAcessoCaminho:
+            descricao = QStringLiteral("Erro de acesso ao caminho/arquivo");
+            break;
+        case ErroUsoInvalidoNull:
+            descricao = QStringLiteral("Uso inválido de Null");
+            break;
+        default:
+            descricao = QStringLiteral("Erro definido pelo aplicativo ou pelo objeto");
+            break;
     }
     return Motor::ErroEngine(numero, descricao);
 }
@@ -71,7 +87,9 @@ QString AparaEspacos(const QString& texto) {
     return texto.mid(inicio, fim - inicio);
 }
 
-QString Separador() { return QString(QDir::separator()); }
+QString Separador() {
+    return QString(QDir::separator());
+}
 
 QString CaminhoAbsoluto(const QString& caminho) {
     if (caminho.isEmpty() || QFileInfo(caminho).isAbsolute()) return caminho;

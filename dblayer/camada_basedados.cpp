@@ -50,7 +50,9 @@ Camada_BaseDados::~Camada_BaseDados() {
     BancoDados.reset();
 }
 
-void Camada_BaseDados::EDITAR_Limpar() { EditarCampoValor = Colecao_Estrutura{}; }
+void Camada_BaseDados::EDITAR_Limpar() {
+    EditarCampoValor = Colecao_Estrutura{};
+}
 
 Camada_BaseDados& BaseDados() {
     auto& instancia = Instancia();
@@ -58,13 +60,19 @@ Camada_BaseDados& BaseDados() {
     return *instancia;
 }
 
-void LiberarBaseDados() { Instancia().reset(); }
+void LiberarBaseDados() {
+    Instancia().reset();
+}
 
-bool BaseDadosCriada() { return Instancia() != nullptr; }
+bool BaseDadosCriada() {
+    return Instancia() != nullptr;
+}
 
 namespace CamadaApoio {
 
-std::unique_ptr<Camada_BaseDados> DesligarBaseDados() { return std::move(Instancia()); }
+std::unique_ptr<Camada_BaseDados> DesligarBaseDados() {
+    return std::move(Instancia());
+}
 
 void ReterAteOFim(std::unique_ptr<Camada_BaseDados> instancia) {
     if (instancia) Retidas().push_back(std::move(instancia));

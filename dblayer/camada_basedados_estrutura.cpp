@@ -11,9 +11,10 @@ void Camada_BaseDados_Estrutura::AddTabela(qint32 newTipoOperacao, const QString
     IgnorarErro = newIgnorarErro;
 }
 
-void Camada_BaseDados_Estrutura::AddCampo(qint32 newTipoOperacao, const QString& newTabela, const QString& newCampo,
-                                          const QString& newCampoDestino, const QString& newValorPadrao,
-                                          bool newCampoTexto, bool newIgnorarErro) {
+void Camada_BaseDados_Estrutura::AddCampo(qint32 newTipoOperacao, const QString& newTabela,
+                                          const QString& newCampo, const QString& newCampoDestino,
+                                          const QString& newValorPadrao, bool newCampoTexto,
+                                          bool newIgnorarErro) {
     TipoOperacao = newTipoOperacao;
     Tabela = newTabela;
     Campo = newCampo;
@@ -24,9 +25,11 @@ void Camada_BaseDados_Estrutura::AddCampo(qint32 newTipoOperacao, const QString&
     IgnorarErro = newIgnorarErro;
 }
 
-void Camada_BaseDados_Estrutura::AddIndice(qint32 newTipoOperacao, const QString& newTabela, const QString& newIndice,
+void Camada_BaseDados_Estrutura::AddIndice(qint32 newTipoOperacao, const QString& newTabela,
+                                           const QString& newIndice,
                                            const QString& newCamposSeparadosPorVirgula, bool newUnico,
-                                           bool newPrimario, const QString& newIndiceDestino, bool newIgnorarErro) {
+                                           bool newPrimario, const QString& newIndiceDestino,
+                                           bool newIgnorarErro) {
     TipoOperacao = newTipoOperacao;
     Tabela = newTabela;
     Indice = newIndice;

@@ -16,7 +16,10 @@ qint16 ParaInteiro16(const QVariant& valor) {
     double numero = 0;
     bool ok = false;
     switch (valor.typeId()) {
-        case QMetaType::Bool: numero = valor.toBool() ? -1 : 0; ok = true; break;
+        case QMetaType::Bool:
+            numero = valor.toBool() ? -1 : 0;
+            ok = true;
+            break;
         case QMetaType::QString: {
             const QString texto = valor.toString().trimmed();
             numero = QLocale().toDouble(texto, &ok);
@@ -78,4 +81,6 @@ qint16 Camada_BaseDados::Outros_Buscar_Dados_CFG() {
     return 0;
 }
 
-QString Camada_BaseDados::Outros_BuscarNumeroMaquinas() { return QStringLiteral("99"); }
+QString Camada_BaseDados::Outros_BuscarNumeroMaquinas() {
+    return QStringLiteral("99");
+}

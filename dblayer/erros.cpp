@@ -24,7 +24,9 @@ constexpr long kVitimaDeadlock = 1205;
 constexpr long kConexaoOdbcFalhou = 3151;
 constexpr long kConexaoReiniciada = 10054;
 
-bool ConexaoPerdida(long numero) { return numero == kConexaoOdbcFalhou || numero == kConexaoReiniciada; }
+bool ConexaoPerdida(long numero) {
+    return numero == kConexaoOdbcFalhou || numero == kConexaoReiniciada;
+}
 
 }  // namespace
 
@@ -65,8 +67,10 @@ qint16 Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRotinaEr
     QString m = QStringLiteral("Ocorreu o erro ") + QString::number(ErroNumero) +
                 (vAtualizacao ? QStringLiteral(" na ATUALIZAÇÃO da") : QStringLiteral(" na")) +
                 QStringLiteral(" base de dados ");
-    if (TipoBancoDados == 0) m += QStringLiteral("(Access).");
-    else if (sqlServer) m += QStringLiteral("(SQL Server).");
+    if (TipoBancoDados == 0)
+        m += QStringLiteral("(Access).");
+    else if (sqlServer)
+        m += QStringLiteral("(SQL Server).");
     m += QStringLiteral(" ") + ErroDescricao;
     if (!CamadaApoio::AparaEspacos(vDetalhe).isEmpty()) m += CRLF + CRLF + vDetalhe;
     if (vMsgMovimentacao && !ConexaoPerdida(ErroNumero))
@@ -75,22 +79,26 @@ qint16 Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRotinaEr
         m += CRLF + QStringLiteral("Não foi possível se conectar ao SQL Server.");
     else
         m += CRLF;
-    if (!CamadaApoio::AparaEspacos(vRotinaErro).isEmpty()) m += CRLF + QStringLiteral("(") + vRotinaErro + QStringLiteral(")");
+    if (!CamadaApoio::AparaEspacos(vRotinaErro).isEmpty())
+        m += CRLF + QStringLiteral("(") + vRotinaErro + QStringLiteral(")");
     ErroDescricao = m;
 
     if (std::find(kBancoOcupado.begin(), kBancoOcupado.end(), ErroNumero) != kBancoOcupado.end()) {
         const int resposta = Plataforma::Mensagem(
-            QStringLiteral("A movimentação não pode ser efetuada pois a base de dados está ocupada!") + CRLF + CRLF + m,
+            QStringLiteral("A movimentação não pode ser efetuada pois a base de dados está ocupada!") + CRLF +
+                CRLF + m,
             Plataforma::Botoes::RepetirCancelar, Plataforma::Icone::Aviso);
         return static_cast<qint16>(resposta == Plataforma::RespostaRepetir ? Plataforma::RespostaRepetir
                                                                            : Plataforma::RespostaCancelar);
     }
-    if (vLinkDuplicado && (ErroNumero == kChaveDuplicada || (sqlServer && ErroNumero == kChaveDuplicadaServidor)))
+    if (vLinkDuplicado &&
+        (ErroNumero == kChaveDuplicada || (sqlServer && ErroNumero == kChaveDuplicadaServidor)))
         return Plataforma::RespostaRepetir;
     if (sqlServer && ErroNumero == kVitimaDeadlock) return Plataforma::RespostaRepetir;
     if (sqlServer && ConexaoPerdida(ErroNumero)) {
-        Plataforma::Mensagem(m + CRLF + CRLF + QStringLiteral("O programa será encerrado!"), Plataforma::Botoes::OK,
-                             Plataforma::Icone::Critico, QStringLiteral("A T E N Ç Ã O"));
+        Plataforma::Mensagem(m + CRLF + CRLF + QStringLiteral("O programa será encerrado!"),
+                             Plataforma::Botoes::OK, Plataforma::Icone::Critico,
+                             QStringLiteral("A T E N Ç Ã O"));
         Plataforma::Atual().Encerrar(kCodigoSaidaErro);
     }
     if (vMostrarErro) Plataforma::Mensagem(m, Plataforma::Botoes::OK, Plataforma::Icone::Critico);
@@ -111,8 +119,9 @@ QString Camada_BaseDados::Func_Get_Error_DAO() {
         throw;
     } catch (...) {
         const auto erro = CamadaApoio::ErroDe(std::current_exception());
-        Plataforma::Mensagem(QStringLiteral("Ocorreu o erro ") + QString::number(erro.Number) + QStringLiteral(" - ") +
-                             erro.Description + CRLF + QStringLiteral("Camada_BaseDados.Func_Get_Error_DAO"));
+        Plataforma::Mensagem(QStringLiteral("Ocorreu o erro ") + QString::number(erro.Number) +
+                             QStringLiteral(" - ") + erro.Description + CRLF +
+                             QStringLiteral("Camada_BaseDados.Func_Get_Error_DAO"));
         return {};
     }
 }

@@ -62,7 +62,8 @@ qint16 Camada_BaseDados::Tamanho_Campo(const QString& vTabela, const QString& vC
         if (!campo) return 0;
         const long tamanho = campo->Size();
         // A size beyond 16 bits overflows the ERP's integer: no answer, as for any other failure.
-        if (tamanho < std::numeric_limits<qint16>::min() || tamanho > std::numeric_limits<qint16>::max()) return 0;
+        if (tamanho < std::numeric_limits<qint16>::min() || tamanho > std::numeric_limits<qint16>::max())
+            return 0;
         return static_cast<qint16>(tamanho);
     } catch (const std::exception&) {
         return 0;

@@ -30,7 +30,8 @@ int VersaoPrincipal(const QVariant& versao) {
     if (versao.isNull()) throw CamadaApoio::ErroExecucao(CamadaApoio::ErroUsoInvalidoNull);
     const QString texto = versao.toString();
     qsizetype fim = 0;
-    while (fim < texto.size() && fim < 9 && texto.at(fim) >= QLatin1Char('0') && texto.at(fim) <= QLatin1Char('9'))
+    while (fim < texto.size() && fim < 9 && texto.at(fim) >= QLatin1Char('0') &&
+           texto.at(fim) <= QLatin1Char('9'))
         ++fim;
     if (fim == 0) throw CamadaApoio::ErroExecucao(CamadaApoio::ErroTiposIncompativeis);
     return texto.left(fim).toInt();
@@ -58,7 +59,8 @@ void Camada_BaseDados::pTrocarSenha(QString vCaminho, QString vSenha) {
     auto& motor = Motor::Engine();
     const QString caminho = CamadaApoio::CaminhoAbsoluto(vCaminho);
     const auto arquivoEmUso = [&]() {
-        Plataforma::Mensagem(QStringLiteral("Não foi possível atualizar a versão da base ") + vCaminho + CRLF +
+        Plataforma::Mensagem(QStringLiteral("Não foi possível atualizar a versão da base ") + vCaminho +
+                                 CRLF +
                                  QStringLiteral("Certifique-se que ninguém esteja utilizando este arquivo!"),
                              Plataforma::Botoes::OK, Plataforma::Icone::Critico);
         Plataforma::Atual().Encerrar(kCodigoSaidaErro);
@@ -106,8 +108,8 @@ void Camada_BaseDados::pTrocarSenha(QString vCaminho, QString vSenha) {
         return;
     }
 
-    Motor::RecordsetPtr rs =
-        aberto.banco->OpenRecordset(QStringLiteral("SELECT Versao FROM TABELA_CONFIG"), Motor::dbOpenSnapshot);
+    Motor::RecordsetPtr rs = aberto.banco->OpenRecordset(QStringLiteral("SELECT Versao FROM TABELA_CONFIG"),
+                                                         Motor::dbOpenSnapshot);
     if (rs->Eof()) {
         // Nothing tells the version: the file is left as it is, and the open that follows reports
         // the password it does not accept.
@@ -166,8 +168,9 @@ void Camada_BaseDados::Atualizar_6x7(QString& vBase) {
         throw;
     } catch (...) {
         const auto erro = CamadaApoio::ErroDe(std::current_exception());
-        Plataforma::Mensagem(QStringLiteral("Error n°:") + QString::number(erro.Number) + QStringLiteral(" (") +
-                                 erro.Description + QStringLiteral(") em Camada_BaseDados.Atualizar_6x7"),
+        Plataforma::Mensagem(QStringLiteral("Error n°:") + QString::number(erro.Number) +
+                                 QStringLiteral(" (") + erro.Description +
+                                 QStringLiteral(") em Camada_BaseDados.Atualizar_6x7"),
                              Plataforma::Botoes::OK, Plataforma::Icone::Critico);
     }
 }

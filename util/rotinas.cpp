@@ -23,30 +23,41 @@ BarraProgresso*& BarraRegistrada() {
     return barra;
 }
 
-fs::path CaminhoNativo(const QString& caminho) { return fs::path(QFile::encodeName(caminho).toStdString()); }
+fs::path CaminhoNativo(const QString& caminho) {
+    return fs::path(QFile::encodeName(caminho).toStdString());
+}
 
 QString Descricao(long numero) {
     switch (numero) {
-        case ErroArquivo::ArquivoNaoEncontrado: return QStringLiteral("Arquivo não encontrado");
-        case ErroArquivo::PermissaoNegada: return QStringLiteral("Permissão negada");
-        case ErroArquivo::CaminhoNaoEncontrado: return QStringLiteral("Caminho não encontrado");
-        default: return QStringLiteral("Erro de acesso ao caminho/arquivo");
+        case ErroArquivo::ArquivoNaoEncontrado:
+            return QStringLiteral("Arquivo não encontrado");
+        case ErroArquivo::PermissaoNegada:
+            return QStringLiteral("Permissão negada");
+        case ErroArquivo::CaminhoNaoEncontrado:
+            return QStringLiteral("Caminho não encontrado");
+        default:
+            return QStringLiteral("Erro de acesso ao caminho/arquivo");
     }
 }
 
-[[noreturn]] void Falhar(long numero) { throw ErroArquivo(numero, Descricao(numero)); }
+[[noreturn]] void Falhar(long numero) {
+    throw ErroArquivo(numero, Descricao(numero));
+}
 
 // The runtime's number for a failed file operation, from the system's reason.
 long NumeroDe(const std::error_code& erro, long seAusente) {
     switch (erro.value()) {
         case ENOENT:
-        case ENOTDIR: return seAusente;
+        case ENOTDIR:
+            return seAusente;
         case EACCES:
         case EPERM:
         case EROFS:
         case ETXTBSY:
-        case EBUSY: return ErroArquivo::PermissaoNegada;
-        default: return ErroArquivo::ErroAcessoCaminho;
+        case EBUSY:
+            return ErroArquivo::PermissaoNegada;
+        default:
+            return ErroArquivo::ErroAcessoCaminho;
     }
 }
 
@@ -63,7 +74,8 @@ bool SoEspacos(const QString& texto) {
 }  // namespace
 
 ErroArquivo::ErroArquivo(long numero, const QString& descricao)
-    : std::runtime_error(QStringLiteral("%1: %2").arg(numero).arg(descricao).toStdString()), numero_(numero),
+    : std::runtime_error(QStringLiteral("%1: %2").arg(numero).arg(descricao).toStdString()),
+      numero_(numero),
       descricao_(descricao) {}
 
 bool ExisteArquivo(const QString& caminho) {
@@ -148,7 +160,9 @@ QString SomenteNumeros(const QString& texto) {
     return digitos;
 }
 
-void DefinirBarraProgresso(BarraProgresso* barra) { BarraRegistrada() = barra; }
+void DefinirBarraProgresso(BarraProgresso* barra) {
+    BarraRegistrada() = barra;
+}
 
 void AvancarProgresso() {
     try {

@@ -20,14 +20,18 @@
 #include <ostream>
 
 // Texts printed as texts in the failure messages.
-inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* saida) {
+    *saida << '"' << texto.toStdString() << '"';
+}
 
 namespace CamadaTeste {
 
 inline const QString CRLF = QStringLiteral("\r\n");
 
 // ";pwd=" followed by the password of the settings: what the window passes.
-inline QString ArgumentoSenha() { return QStringLiteral(";pwd=") + Configuracao::SenhaBanco(); }
+inline QString ArgumentoSenha() {
+    return QStringLiteral(";pwd=") + Configuracao::SenhaBanco();
+}
 
 // The description the engine gives for a failure of `acao`.
 template <class Acao>
@@ -71,7 +75,8 @@ protected:
     QString NoPrograma(const QString& nome) const { return QDir(programa).filePath(nome); }
 
     // Creates a closed database file with the given bare password and statements.
-    static void CriarBanco(const QString& caminho, const QString& senha, std::initializer_list<QString> comandos = {}) {
+    static void CriarBanco(const QString& caminho, const QString& senha,
+                           std::initializer_list<QString> comandos = {}) {
         auto banco = Motor::Engine().CreateDatabase(caminho, senha);
         for (const auto& comando : comandos) banco->Execute(comando, Motor::dbFailOnError);
         banco->Close();
@@ -82,7 +87,8 @@ protected:
                           const QString& versao = QStringLiteral("'11.2'")) const {
         CriarBanco(caminho, Configuracao::SenhaBanco(),
                    {QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, VERSAO TEXT(20))"),
-                    QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (%1, %2)").arg(unidade, versao)});
+                    QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (%1, %2)")
+                        .arg(unidade, versao)});
     }
 
     static void EscreverArquivo(const QString& caminho, const QByteArray& conteudo) {

@@ -17,8 +17,9 @@ protected:
                              const QString& local) {
         return QStringLiteral("Ocorreu o erro ") + QString::number(numero) +
                QStringLiteral(" na base de dados (Access). ") + descricao + CRLF + CRLF + texto +
-               QStringLiteral(" Erro na linha: ") + QString::number(linha) + CRLF + QStringLiteral("(Base de dados = ") +
-               local + QStringLiteral(")") + CRLF + CRLF + QStringLiteral("(Camada_BaseDados.BASE_Definir)");
+               QStringLiteral(" Erro na linha: ") + QString::number(linha) + CRLF +
+               QStringLiteral("(Base de dados = ") + local + QStringLiteral(")") + CRLF + CRLF +
+               QStringLiteral("(Camada_BaseDados.BASE_Definir)");
     }
 };
 
@@ -66,13 +67,18 @@ TEST_F(AberturaTeste, TabelaDeConfiguracao) {
     };
     const QString criar = QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN DOUBLE, VERSAO TEXT(20))");
     const auto inserir = [](const QString& unidade, const QString& versao) {
-        return QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (%1, %2)").arg(unidade, versao);
+        return QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (%1, %2)")
+            .arg(unidade, versao);
     };
     const Caso casos[] = {
         {"sem_tabela", {}, 1, {}, {}},
         {"sem_registro", {criar}, 1, {}, {}},
-        {"sem_coluna_versao", {QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER)"),
-                               QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN) VALUES (5)")}, 1, {}, {}},
+        {"sem_coluna_versao",
+         {QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER)"),
+          QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN) VALUES (5)")},
+         1,
+         {},
+         {}},
         {"nulos", {criar, inserir("NULL", "NULL")}, 1, {}, {}},
         {"versao_9_1", {criar, inserir("2", "'9.1'")}, 2, "9", "9.1"},
         {"versao_10_02", {criar, inserir("7", "'10.02'")}, 7, "10", "10.02"},
@@ -107,8 +113,9 @@ TEST_F(AberturaTeste, UnidadeForaDoIntervaloEErroDoPasso860) {
     ASSERT_EQ(plataforma->caixas.size(), 1u);
     EXPECT_EQ(plataforma->caixas[0].texto,
               Relatorio(6, QStringLiteral("Estouro"),
-                        QStringLiteral("Ocorreu o erro 6. Entre em contato com seu fornecedor, informe o número do erro "
-                                       "para solucionar este problema."),
+                        QStringLiteral(
+                            "Ocorreu o erro 6. Entre em contato com seu fornecedor, informe o número do erro "
+                            "para solucionar este problema."),
                         860, QStringLiteral("Velmo.mdb")));
 }
 
@@ -124,8 +131,10 @@ TEST_F(AberturaTeste, FalhasDeAberturaComTextoEPasso) {
         QString texto;
     } casos[] = {
         {"arquivo_ausente", QStringLiteral("Velmo.mdb"), caminho,
-         QStringLiteral("O programa não encontrou a base de dados. Para instalá-la use o CD original do Velmo.")},
-        {"arquivo_de_texto", caminhoTexto, caminhoTexto, QStringLiteral("A Base de dados precisa ser reparada.")},
+         QStringLiteral(
+             "O programa não encontrou a base de dados. Para instalá-la use o CD original do Velmo.")},
+        {"arquivo_de_texto", caminhoTexto, caminhoTexto,
+         QStringLiteral("A Base de dados precisa ser reparada.")},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -134,8 +143,10 @@ TEST_F(AberturaTeste, FalhasDeAberturaComTextoEPasso) {
         long numero = 0;
         const QString descricao = DescricaoDe(
             [&] { Motor::Engine().OpenDatabase(caso.absoluto, false, false, ArgumentoSenha()); }, &numero);
-        if (QString::fromLatin1(caso.nome) == QStringLiteral("arquivo_ausente")) EXPECT_EQ(numero, 3024);
-        else EXPECT_TRUE(numero == 3049 || numero == 3343) << numero;
+        if (QString::fromLatin1(caso.nome) == QStringLiteral("arquivo_ausente"))
+            EXPECT_EQ(numero, 3024);
+        else
+            EXPECT_TRUE(numero == 3049 || numero == 3343) << numero;
 
         Camada_BaseDados camada;
         QString local = caso.local;
@@ -157,8 +168,12 @@ TEST_F(AberturaTeste, SenhaErradaTemCaixaPropriaSemRelatorio) {
     EXPECT_THROW(camada.BASE_Definir(local, ArgumentoSenha()), Plataforma::ProgramaEncerrado);
     ASSERT_EQ(plataforma->caixas.size(), 1u);
     EXPECT_EQ(plataforma->caixas[0],
-              (CaixaMensagem{QStringLiteral("A base de dados do Velmo não se encontra na versão 9! Erro na linha: 310"), {},
-                             Botoes::OK, Icone::Critico, 1}));
+              (CaixaMensagem{
+                  QStringLiteral("A base de dados do Velmo não se encontra na versão 9! Erro na linha: 310"),
+                  {},
+                  Botoes::OK,
+                  Icone::Critico,
+                  1}));
     EXPECT_EQ(camada.ErroNumero, 3031);
     EXPECT_FALSE(camada.ErroDescricao.contains(QStringLiteral("Base de dados =")));
 }
@@ -276,19 +291,24 @@ TEST_F(AberturaTeste, ConsultasDeEsquema) {
         bool primarioExclusivo;
     } indices[] = {{"PK_T", true}, {"IX_NOME", false}, {"IX_VALOR", false}, {"IX_NADA", false}};
     for (const auto& indice : indices)
-        EXPECT_EQ(camada.Existe_Indice_PrimarioExclusivo(QStringLiteral("T"), QString::fromLatin1(indice.nome)),
-                  indice.primarioExclusivo)
+        EXPECT_EQ(
+            camada.Existe_Indice_PrimarioExclusivo(QStringLiteral("T"), QString::fromLatin1(indice.nome)),
+            indice.primarioExclusivo)
             << indice.nome;
 
     struct Campo {
         const char* nome;
         qint32 tipo;
         qint16 tamanho;
-    } campos[] = {{"CODIGO", Motor::dbLong, 4}, {"NOME", Motor::dbText, 50}, {"VALOR", Motor::dbCurrency, 8},
+    } campos[] = {{"CODIGO", Motor::dbLong, 4},
+                  {"NOME", Motor::dbText, 50},
+                  {"VALOR", Motor::dbCurrency, 8},
                   {"NADA", 0, 0}};
     for (const auto& campo : campos) {
-        EXPECT_EQ(camada.Tipo_Campo_Tabela(QStringLiteral("T"), QString::fromLatin1(campo.nome)), campo.tipo) << campo.nome;
-        EXPECT_EQ(camada.Tamanho_Campo(QStringLiteral("T"), QString::fromLatin1(campo.nome)), campo.tamanho) << campo.nome;
+        EXPECT_EQ(camada.Tipo_Campo_Tabela(QStringLiteral("T"), QString::fromLatin1(campo.nome)), campo.tipo)
+            << campo.nome;
+        EXPECT_EQ(camada.Tamanho_Campo(QStringLiteral("T"), QString::fromLatin1(campo.nome)), campo.tamanho)
+            << campo.nome;
     }
     EXPECT_EQ(camada.Tamanho_Campo(QStringLiteral("NAO_EXISTE"), QStringLiteral("NOME")), 0);
     EXPECT_EQ(camada.ErroNumero, 0);  // the lookups leave the error state alone

@@ -105,7 +105,8 @@ TEST(EstruturaTeste, MetodosDePreenchimento) {
 
     Camada_BaseDados_Estrutura c;
     c.Criado = true;
-    c.AddCampo(3, QStringLiteral("T"), QStringLiteral("NOME"), QStringLiteral("(60)"), QStringLiteral("abc"), true, false);
+    c.AddCampo(3, QStringLiteral("T"), QStringLiteral("NOME"), QStringLiteral("(60)"), QStringLiteral("abc"),
+               true, false);
     EXPECT_EQ(c.TipoOperacao, 3);
     EXPECT_EQ(c.Campo, QStringLiteral("NOME"));
     EXPECT_EQ(c.CampoDestino, QStringLiteral("(60)"));
@@ -115,8 +116,8 @@ TEST(EstruturaTeste, MetodosDePreenchimento) {
     EXPECT_FALSE(c.IgnorarErro);
 
     Camada_BaseDados_Estrutura i;
-    i.AddIndice(0, QStringLiteral("T"), QStringLiteral("IX_A"), QStringLiteral("A,B"), true, false, QStringLiteral("IX_B"),
-                true);
+    i.AddIndice(0, QStringLiteral("T"), QStringLiteral("IX_A"), QStringLiteral("A,B"), true, false,
+                QStringLiteral("IX_B"), true);
     EXPECT_EQ(i.Indice, QStringLiteral("IX_A"));
     EXPECT_EQ(i.CamposSeparadosPorVirgula, QStringLiteral("A,B"));
     EXPECT_TRUE(i.Unico);

@@ -5,9 +5,9 @@
 
 #include <QRegularExpression>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -59,8 +59,9 @@ protected:
     static void TearDownTestSuite() {
         if (!base_) return;
         try {
-            ExecutarNoServidor(qEnvironmentVariable("VELMO_TEST_PG"),
-                               QStringLiteral("DROP DATABASE IF EXISTS ") + base_->nome + QStringLiteral(" WITH (FORCE)"));
+            ExecutarNoServidor(
+                qEnvironmentVariable("VELMO_TEST_PG"),
+                QStringLiteral("DROP DATABASE IF EXISTS ") + base_->nome + QStringLiteral(" WITH (FORCE)"));
         } catch (const Motor::ErroEngine&) {
             // The test server is a temporary one; a leftover database goes with it.
         }
@@ -105,8 +106,8 @@ protected:
 
     // The same server with the items of the connect string in another order: a different link text.
     QString OutraOrdem() const {
-        return QStringLiteral("ODBC;") + servidor->conexao.section(QLatin1Char(';'), 1) + QStringLiteral(";") +
-               servidor->conexao.section(QLatin1Char(';'), 0, 0);
+        return QStringLiteral("ODBC;") + servidor->conexao.section(QLatin1Char(';'), 1) +
+               QStringLiteral(";") + servidor->conexao.section(QLatin1Char(';'), 0, 0);
     }
 
     static bool TemMarca(Camada_BaseDados& camada) { return camada.Existe_Tabela(QStringLiteral("MARCA")); }
@@ -213,7 +214,8 @@ TEST_F(CopiaTrabalhoTeste, CopiaReaproveitadaOuSubstituida) {
         QFile::remove(bloqueio);
         CriarCopiaAntiga();
         Motor::DatabasePtr outro;
-        if (caso.bloqueio == Bloqueio::Vivo) outro = Motor::Engine().OpenDatabase(copia, false, false, ArgumentoSenha());
+        if (caso.bloqueio == Bloqueio::Vivo)
+            outro = Motor::Engine().OpenDatabase(copia, false, false, ArgumentoSenha());
         if (caso.bloqueio == Bloqueio::ProcessoMorto) {
             BloqueioDeProcessoMorto();
             ASSERT_TRUE(QFile::exists(bloqueio));
@@ -244,8 +246,9 @@ TEST_F(CopiaTrabalhoTeste, BloqueioSemCopiaNaoCopiaEAAberturaFalha) {
     outro->Close();
     ASSERT_EQ(plataforma->caixas.size(), 1u);
     EXPECT_TRUE(plataforma->caixas[0].texto.contains(
-        QStringLiteral("O programa não encontrou a base de dados. Para instalá-la use o CD original do Velmo. Erro na "
-                       "linha: 310") +
+        QStringLiteral(
+            "O programa não encontrou a base de dados. Para instalá-la use o CD original do Velmo. Erro na "
+            "linha: 310") +
         CRLF + QStringLiteral("(Base de dados = ") + copia + QStringLiteral(")")))
         << plataforma->caixas[0].texto.toStdString();
     EXPECT_FALSE(QFile::exists(copia));
@@ -295,11 +298,13 @@ TEST_F(CopiaTrabalhoTeste, CopiaDesatualizadaEmUsoNaoESobrescrita) {
     }
     auto outro = Motor::Engine().OpenDatabase(copia, false, false, ArgumentoSenha());
     QString local = copia;
-    EXPECT_THROW(camada.BASE_Definir(local, ArgumentoSenha(), false, true, true), Plataforma::ProgramaEncerrado);
+    EXPECT_THROW(camada.BASE_Definir(local, ArgumentoSenha(), false, true, true),
+                 Plataforma::ProgramaEncerrado);
     ASSERT_EQ(plataforma->caixas.size(), 1u);
-    EXPECT_TRUE(plataforma->caixas[0].texto.contains(QStringLiteral(
-        "Ocorreu o erro 70. Entre em contato com seu fornecedor, informe o número do erro para solucionar este "
-        "problema. Erro na linha: 810")))
+    EXPECT_TRUE(plataforma->caixas[0].texto.contains(
+        QStringLiteral("Ocorreu o erro 70. Entre em contato com seu fornecedor, informe o número do erro "
+                       "para solucionar este "
+                       "problema. Erro na linha: 810")))
         << plataforma->caixas[0].texto.toStdString();
     EXPECT_TRUE(outro->TableDefs().Item(QStringLiteral("MARCA")) != nullptr);
     outro->Close();
@@ -312,12 +317,16 @@ TEST_F(CopiaTrabalhoTeste, ItensDaConexaoComoEstaoEscritos) {
     QString base;
     QStringList outros;
     for (const auto& item : itens) {
-        if (item.startsWith(QStringLiteral("DATABASE="))) base = item;
-        else if (item.startsWith(QStringLiteral("PWD="))) outros << QStringLiteral("pwd=") + item.mid(4);
-        else outros << item;
+        if (item.startsWith(QStringLiteral("DATABASE=")))
+            base = item;
+        else if (item.startsWith(QStringLiteral("PWD=")))
+            outros << QStringLiteral("pwd=") + item.mid(4);
+        else
+            outros << item;
     }
     QFile::remove(compartilhado);
-    CriarFrontEnd(compartilhado, QStringLiteral("ODBC;") + outros.join(QLatin1Char(';')) + QStringLiteral(";") + base);
+    CriarFrontEnd(compartilhado,
+                  QStringLiteral("ODBC;") + outros.join(QLatin1Char(';')) + QStringLiteral(";") + base);
     Camada_BaseDados camada;
     Abrir(camada);
     EXPECT_EQ(camada.TipoBancoDados, 1);
@@ -330,7 +339,8 @@ TEST_F(CopiaTrabalhoTeste, ErroOdbcCapturadoPeloPrimeiroRegistroDaLista) {
     Camada_BaseDados camada;
     Abrir(camada);
     try {
-        camada.BancoDados->OpenRecordset(QStringLiteral("SELECT nao_existe FROM TABELA_CONFIG"), Motor::dbOpenSnapshot);
+        camada.BancoDados->OpenRecordset(QStringLiteral("SELECT nao_existe FROM TABELA_CONFIG"),
+                                         Motor::dbOpenSnapshot);
         FAIL() << "the server must refuse the column";
     } catch (const Motor::ErroEngine& erro) {
         EXPECT_EQ(erro.Number(), 3146);
@@ -342,8 +352,8 @@ TEST_F(CopiaTrabalhoTeste, ErroOdbcCapturadoPeloPrimeiroRegistroDaLista) {
     EXPECT_EQ(camada.ErroDescricao, registros.front().Description);
     QString lista;
     for (const auto& registro : registros)
-        lista += QStringLiteral("(") + QString::number(registro.Number) + QStringLiteral("-") + registro.Description +
-                 QStringLiteral(")");
+        lista += QStringLiteral("(") + QString::number(registro.Number) + QStringLiteral("-") +
+                 registro.Description + QStringLiteral(")");
     EXPECT_EQ(camada.Func_Get_Error_DAO(), CRLF + lista);
 }
 

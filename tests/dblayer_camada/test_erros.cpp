@@ -16,7 +16,8 @@ using Plataforma::Icone;
 
 const QString kDescricao = QStringLiteral("Falha de teste.");
 const QString kConsulta = QStringLiteral("Camada_BaseDados.CONSULTA_Carregar");
-const QString kMovimentacao = QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.");
+const QString kMovimentacao =
+    QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.");
 
 struct CasoTratar {
     const char* nome;
@@ -28,21 +29,28 @@ struct CasoTratar {
     bool atualizacao;
     bool linkDuplicado;
     bool movimentacao;
-    QString relatorio;                  // ErroDescricao afterwards
+    QString relatorio;                   // ErroDescricao afterwards
     std::optional<CaixaMensagem> caixa;  // the box shown, if any
-    std::optional<int> resposta;       // scripted answer of the box
-    int resultado;                     // 0: the program ends
+    std::optional<int> resposta;         // scripted answer of the box
+    int resultado;                       // 0: the program ends
 };
 
 std::vector<CasoTratar> Casos() {
     const QString acesso = QStringLiteral(" na base de dados (Access). ") + kDescricao;
     const QString servidor = QStringLiteral(" na base de dados (SQL Server). ") + kDescricao;
-    const QString fimConsulta = CRLF + CRLF + kMovimentacao + CRLF + QStringLiteral("(") + kConsulta + QStringLiteral(")");
-    const auto comum = [](const QString& texto) { return CaixaMensagem{texto, {}, Botoes::OK, Icone::Critico, 1}; };
+    const QString fimConsulta =
+        CRLF + CRLF + kMovimentacao + CRLF + QStringLiteral("(") + kConsulta + QStringLiteral(")");
+    const auto comum = [](const QString& texto) {
+        return CaixaMensagem{texto, {}, Botoes::OK, Icone::Critico, 1};
+    };
     const auto ocupado = [](const QString& texto) {
-        return CaixaMensagem{QStringLiteral("A movimentação não pode ser efetuada pois a base de dados está ocupada!") +
-                                 CRLF + CRLF + texto,
-                             {}, Botoes::RepetirCancelar, Icone::Aviso, 1};
+        return CaixaMensagem{
+            QStringLiteral("A movimentação não pode ser efetuada pois a base de dados está ocupada!") + CRLF +
+                CRLF + texto,
+            {},
+            Botoes::RepetirCancelar,
+            Icone::Aviso,
+            1};
     };
     const auto fatal = [](const QString& texto) {
         return CaixaMensagem{texto + CRLF + CRLF + QStringLiteral("O programa será encerrado!"),
@@ -50,10 +58,21 @@ std::vector<CasoTratar> Casos() {
     };
 
     std::vector<CasoTratar> casos;
-    const auto comConsulta = [&](const char* nome, int tipo, int numero, bool mostrar, bool link, QString relatorio,
-                                 std::optional<CaixaMensagem> caixa, int resultado,
+    const auto comConsulta = [&](const char* nome, int tipo, int numero, bool mostrar, bool link,
+                                 QString relatorio, std::optional<CaixaMensagem> caixa, int resultado,
                                  std::optional<int> resposta = std::nullopt) {
-        casos.push_back({nome, tipo, numero, mostrar, kConsulta, {}, false, link, true, relatorio, caixa, resposta,
+        casos.push_back({nome,
+                         tipo,
+                         numero,
+                         mostrar,
+                         kConsulta,
+                         {},
+                         false,
+                         link,
+                         true,
+                         relatorio,
+                         caixa,
+                         resposta,
                          resultado});
     };
 
@@ -66,15 +85,15 @@ std::vector<CasoTratar> Casos() {
     for (const int tipo : {0, 1}) {
         const QString base = tipo == 0 ? acesso : servidor;
         const QString m = QStringLiteral("Ocorreu o erro 3218") + base + fimConsulta;
-        comConsulta(tipo == 0 ? "access_ocupado_repetir" : "sql_ocupado_repetir", tipo, 3218, false, false, m, ocupado(m),
-                    4, Plataforma::RespostaRepetir);
-        comConsulta(tipo == 0 ? "access_ocupado_cancelar" : "sql_ocupado_cancelar", tipo, 3218, true, false, m,
-                    ocupado(m), 2, Plataforma::RespostaCancelar);
+        comConsulta(tipo == 0 ? "access_ocupado_repetir" : "sql_ocupado_repetir", tipo, 3218, false, false, m,
+                    ocupado(m), 4, Plataforma::RespostaRepetir);
+        comConsulta(tipo == 0 ? "access_ocupado_cancelar" : "sql_ocupado_cancelar", tipo, 3218, true, false,
+                    m, ocupado(m), 2, Plataforma::RespostaCancelar);
         const QString dup = QStringLiteral("Ocorreu o erro 3022") + base + fimConsulta;
-        comConsulta(tipo == 0 ? "access_duplicada_tenta_outra" : "sql_duplicada_tenta_outra", tipo, 3022, true, true,
-                    dup, std::nullopt, 4);
-        comConsulta(tipo == 0 ? "access_duplicada_comum" : "sql_duplicada_comum", tipo, 3022, true, false, dup,
-                    comum(dup), 2);
+        comConsulta(tipo == 0 ? "access_duplicada_tenta_outra" : "sql_duplicada_tenta_outra", tipo, 3022,
+                    true, true, dup, std::nullopt, 4);
+        comConsulta(tipo == 0 ? "access_duplicada_comum" : "sql_duplicada_comum", tipo, 3022, true, false,
+                    dup, comum(dup), 2);
     }
     {
         const QString m = QStringLiteral("Ocorreu o erro 2601") + servidor + fimConsulta;
@@ -91,35 +110,40 @@ std::vector<CasoTratar> Casos() {
     for (const int numero : {3151, 10054}) {
         const QString n = QString::number(numero);
         const QString m = QStringLiteral("Ocorreu o erro ") + n + servidor + CRLF +
-                          QStringLiteral("Não foi possível se conectar ao SQL Server.") + CRLF + QStringLiteral("(") +
-                          kConsulta + QStringLiteral(")");
-        comConsulta(numero == 3151 ? "sql_3151_encerra" : "sql_10054_encerra", 1, numero, false, false, m, fatal(m), 0);
+                          QStringLiteral("Não foi possível se conectar ao SQL Server.") + CRLF +
+                          QStringLiteral("(") + kConsulta + QStringLiteral(")");
+        comConsulta(numero == 3151 ? "sql_3151_encerra" : "sql_10054_encerra", 1, numero, false, false, m,
+                    fatal(m), 0);
         // Access: neither the transaction sentence nor the connection sentence, only the line break.
-        const QString a = QStringLiteral("Ocorreu o erro ") + n + acesso + CRLF + CRLF + QStringLiteral("(") + kConsulta +
-                          QStringLiteral(")");
-        comConsulta(numero == 3151 ? "access_3151_comum" : "access_10054_comum", 0, numero, true, false, a, comum(a), 2);
+        const QString a = QStringLiteral("Ocorreu o erro ") + n + acesso + CRLF + CRLF + QStringLiteral("(") +
+                          kConsulta + QStringLiteral(")");
+        comConsulta(numero == 3151 ? "access_3151_comum" : "access_10054_comum", 0, numero, true, false, a,
+                    comum(a), 2);
     }
     {
         // No detail, no routine, no transaction sentence.
         const QString m = QStringLiteral("Ocorreu o erro 3078") + acesso + CRLF;
-        casos.push_back({"sem_detalhe_sem_rotina", 0, 3078, true, QStringLiteral("  "), QStringLiteral("   "), false,
-                         false, false, m, comum(m), std::nullopt, 2});
+        casos.push_back({"sem_detalhe_sem_rotina", 0, 3078, true, QStringLiteral("  "), QStringLiteral("   "),
+                         false, false, false, m, comum(m), std::nullopt, 2});
     }
     {
         // A schema update with a detail.
-        const QString m = QStringLiteral("Ocorreu o erro 3010 na ATUALIZAÇÃO da base de dados (SQL Server). ") +
-                          kDescricao + CRLF + CRLF + QStringLiteral("Criar tabela TABELA_X") + CRLF + CRLF +
-                          kMovimentacao + CRLF + QStringLiteral("(Camada_BaseDados.ESTRUTURA_Executar)");
-        casos.push_back({"atualizacao_com_detalhe", 1, 3010, true, QStringLiteral("Camada_BaseDados.ESTRUTURA_Executar"),
-                         QStringLiteral("Criar tabela TABELA_X"), true, false, true, m, comum(m), std::nullopt, 2});
+        const QString m =
+            QStringLiteral("Ocorreu o erro 3010 na ATUALIZAÇÃO da base de dados (SQL Server). ") +
+            kDescricao + CRLF + CRLF + QStringLiteral("Criar tabela TABELA_X") + CRLF + CRLF + kMovimentacao +
+            CRLF + QStringLiteral("(Camada_BaseDados.ESTRUTURA_Executar)");
+        casos.push_back(
+            {"atualizacao_com_detalhe", 1, 3010, true, QStringLiteral("Camada_BaseDados.ESTRUTURA_Executar"),
+             QStringLiteral("Criar tabela TABELA_X"), true, false, true, m, comum(m), std::nullopt, 2});
     }
     {
         // The opening routine's call: a detail and no transaction sentence.
-        const QString detalhe = QStringLiteral("Detalhe da abertura") + CRLF + QStringLiteral("(Base de dados = x.mdb)");
-        const QString m = QStringLiteral("Ocorreu o erro 3043") + acesso + CRLF + CRLF + detalhe + CRLF + CRLF +
-                          QStringLiteral("(Camada_BaseDados.BASE_Definir)");
-        casos.push_back({"abertura", 0, 3043, true, QStringLiteral("Camada_BaseDados.BASE_Definir"), detalhe, false, false,
-                         false, m, comum(m), std::nullopt, 2});
+        const QString detalhe =
+            QStringLiteral("Detalhe da abertura") + CRLF + QStringLiteral("(Base de dados = x.mdb)");
+        const QString m = QStringLiteral("Ocorreu o erro 3043") + acesso + CRLF + CRLF + detalhe + CRLF +
+                          CRLF + QStringLiteral("(Camada_BaseDados.BASE_Definir)");
+        casos.push_back({"abertura", 0, 3043, true, QStringLiteral("Camada_BaseDados.BASE_Definir"), detalhe,
+                         false, false, false, m, comum(m), std::nullopt, 2});
     }
     return casos;
 }
@@ -143,9 +167,10 @@ TEST_F(ErroTratarTeste, RelatorioCaixaEResultadoDeCadaLinha) {
         camada.ErroDescricao = kDescricao;
         int resultado = 0;
         if (caso.resultado == 0) {
-            EXPECT_THROW(camada.Erro_Tratar(caso.mostrar, caso.rotina, caso.detalhe, caso.atualizacao, caso.linkDuplicado,
-                                            caso.movimentacao, QStringLiteral("SELECT 1")),
-                         Plataforma::ProgramaEncerrado);
+            EXPECT_THROW(
+                camada.Erro_Tratar(caso.mostrar, caso.rotina, caso.detalhe, caso.atualizacao,
+                                   caso.linkDuplicado, caso.movimentacao, QStringLiteral("SELECT 1")),
+                Plataforma::ProgramaEncerrado);
             EXPECT_TRUE(plataforma->encerradoCom.has_value());
         } else {
             resultado = camada.Erro_Tratar(caso.mostrar, caso.rotina, caso.detalhe, caso.atualizacao,
@@ -171,8 +196,9 @@ TEST_F(ErroTratarTeste, DefaultsDosOpcionais) {
     camada.ErroNumero = 3022;
     camada.ErroDescricao = kDescricao;
     EXPECT_EQ(camada.Erro_Tratar(false, QStringLiteral("R")), 2);
-    EXPECT_EQ(camada.ErroDescricao, QStringLiteral("Ocorreu o erro 3022 na base de dados (Access). ") + kDescricao + CRLF +
-                                        CRLF + kMovimentacao + CRLF + QStringLiteral("(R)"));
+    EXPECT_EQ(camada.ErroDescricao, QStringLiteral("Ocorreu o erro 3022 na base de dados (Access). ") +
+                                        kDescricao + CRLF + CRLF + kMovimentacao + CRLF +
+                                        QStringLiteral("(R)"));
 }
 
 class ErroCarregarTeste : public ::testing::Test {
@@ -235,8 +261,8 @@ TEST_F(ErroCarregarTeste, ListaDeErrosDoMotorSoParaSqlServer) {
         DescricaoDe([&] { banco->OpenRecordset(QStringLiteral("SELECT * FROM NAO_EXISTE")); }, &numero);
     EXPECT_EQ(camada.Func_Get_Error_DAO(), QString());
     camada.TipoBancoDados = 1;
-    EXPECT_EQ(camada.Func_Get_Error_DAO(),
-              CRLF + QStringLiteral("(") + QString::number(numero) + QStringLiteral("-") + descricao + QStringLiteral(")"));
+    EXPECT_EQ(camada.Func_Get_Error_DAO(), CRLF + QStringLiteral("(") + QString::number(numero) +
+                                               QStringLiteral("-") + descricao + QStringLiteral(")"));
     EXPECT_TRUE(plataforma->caixas.empty());
 }
 

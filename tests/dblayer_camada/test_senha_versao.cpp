@@ -24,17 +24,21 @@ protected:
             CriarBanco(Caminho(), senha, {QStringLiteral("CREATE TABLE TABELA_PRO (CODIGO TEXT(20))")});
             return;
         }
-        CriarBanco(Caminho(), senha,
-                   {QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, VERSAO TEXT(20))"),
-                    QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (1, '%1')").arg(versao)});
+        CriarBanco(
+            Caminho(), senha,
+            {QStringLiteral("CREATE TABLE TABELA_CONFIG (MINHA_UN INTEGER, VERSAO TEXT(20))"),
+             QStringLiteral("INSERT INTO TABELA_CONFIG (MINHA_UN, VERSAO) VALUES (1, '%1')").arg(versao)});
     }
 
     // Which password the file accepts now: 0 current, 1 and 2 the older ones, -1 none of them.
     int SenhaAceita() const {
-        const QString senhas[] = {Configuracao::SenhaBanco(), Configuracao::SenhaAntiga1(), Configuracao::SenhaAntiga2()};
+        const QString senhas[] = {Configuracao::SenhaBanco(), Configuracao::SenhaAntiga1(),
+                                  Configuracao::SenhaAntiga2()};
         for (int i = 0; i < 3; ++i) {
             try {
-                Motor::Engine().OpenDatabase(Caminho(), false, false, QStringLiteral(";pwd=") + senhas[i])->Close();
+                Motor::Engine()
+                    .OpenDatabase(Caminho(), false, false, QStringLiteral(";pwd=") + senhas[i])
+                    ->Close();
                 return i;
             } catch (const Motor::ErroEngine&) {
             }
@@ -51,7 +55,9 @@ protected:
 
     void InstalarConversor() const {
         QDir().mkpath(programa + QStringLiteral("/Dlls"));
-        EscreverArquivo(Conversor(), "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
+        EscreverArquivo(
+            Conversor(),
+            "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n");
         QFile::setPermissions(Conversor(), QFile::permissions(Conversor()) | QFileDevice::ExeOwner);
     }
 };
@@ -117,25 +123,30 @@ TEST_F(SenhaVersaoTeste, VersaoSemDigitoEErroDoPasso110) {
     Camada_BaseDados camada;
     EXPECT_THROW(Abrir(camada), Plataforma::ProgramaEncerrado);
     ASSERT_EQ(plataforma->caixas.size(), 1u);
-    EXPECT_TRUE(plataforma->caixas[0].texto.contains(
-        QStringLiteral("Ocorreu o erro 13. Entre em contato com seu fornecedor, informe o número do erro para solucionar "
-                       "este problema. Erro na linha: 110")))
+    EXPECT_TRUE(plataforma->caixas[0].texto.contains(QStringLiteral(
+        "Ocorreu o erro 13. Entre em contato com seu fornecedor, informe o número do erro para solucionar "
+        "este problema. Erro na linha: 110")))
         << plataforma->caixas[0].texto.toStdString();
     EXPECT_EQ(SenhaAceita(), 1);  // the file is released as it was
 }
 
 TEST_F(SenhaVersaoTeste, ArquivoAbertoPorOutroNaoTemASenhaTrocada) {
     CriarComSenha(Configuracao::SenhaAntiga1(), QStringLiteral("9"));
-    auto outro = Motor::Engine().OpenDatabase(Caminho(), false, false, QStringLiteral(";pwd=") + Configuracao::SenhaAntiga1());
+    auto outro = Motor::Engine().OpenDatabase(Caminho(), false, false,
+                                              QStringLiteral(";pwd=") + Configuracao::SenhaAntiga1());
     Camada_BaseDados camada;
     QString local = QStringLiteral("Velmo.mdb");
-    EXPECT_THROW(camada.BASE_Definir(local, ArgumentoSenha(), false, true, false, true), Plataforma::ProgramaEncerrado);
+    EXPECT_THROW(camada.BASE_Definir(local, ArgumentoSenha(), false, true, false, true),
+                 Plataforma::ProgramaEncerrado);
     outro->Close();
     ASSERT_EQ(plataforma->caixas.size(), 1u);
     EXPECT_EQ(plataforma->caixas[0],
               (CaixaMensagem{QStringLiteral("Não foi possível atualizar a versão da base Velmo.mdb") + CRLF +
                                  QStringLiteral("Certifique-se que ninguém esteja utilizando este arquivo!"),
-                             {}, Botoes::OK, Icone::Critico, 1}));
+                             {},
+                             Botoes::OK,
+                             Icone::Critico,
+                             1}));
     EXPECT_EQ(SenhaAceita(), 1);
 }
 
@@ -197,8 +208,13 @@ TEST_F(SenhaVersaoTeste, Atualizar6x7CaminhosEFalhaAoIniciar) {
     EXPECT_FALSE(plataforma->encerradoCom.has_value());
     ASSERT_EQ(plataforma->caixas.size(), 1u);
     EXPECT_EQ(plataforma->caixas[0],
-              (CaixaMensagem{QStringLiteral("Error n°:75 (Erro de acesso ao caminho/arquivo) em Camada_BaseDados.Atualizar_6x7"),
-                             {}, Botoes::OK, Icone::Critico, 1}));
+              (CaixaMensagem{
+                  QStringLiteral(
+                      "Error n°:75 (Erro de acesso ao caminho/arquivo) em Camada_BaseDados.Atualizar_6x7"),
+                  {},
+                  Botoes::OK,
+                  Icone::Critico,
+                  1}));
 }
 
 // A test platform that really starts the programs it is asked to start.

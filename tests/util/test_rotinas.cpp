@@ -28,7 +28,8 @@ public:
         trocou_ = pronto_;
     }
     ~ComoUsuarioComum() {
-        if (trocou_) [[maybe_unused]] int ignorado = seteuid(0);
+        if (trocou_) [[maybe_unused]]
+            int ignorado = seteuid(0);
     }
     bool pronto() const { return pronto_; }
 
@@ -74,14 +75,11 @@ TEST_F(RotinasTeste, ExisteArquivoSoParaArquivosLegiveis) {
         QString caminho;
         bool esperado;
     } casos[] = {
-        {arquivo, true},
-        {Caminho("sub"), false},
-        {Caminho("nao_existe.txt"), false},
-        {Caminho("*.txt"), false},
-        {Caminho("a.tx?"), false},
-        {QString(), false},
+        {arquivo, true},           {Caminho("sub"), false},   {Caminho("nao_existe.txt"), false},
+        {Caminho("*.txt"), false}, {Caminho("a.tx?"), false}, {QString(), false},
     };
-    for (const auto& caso : casos) EXPECT_EQ(Rotinas::ExisteArquivo(caso.caminho), caso.esperado) << caso.caminho.toStdString();
+    for (const auto& caso : casos)
+        EXPECT_EQ(Rotinas::ExisteArquivo(caso.caminho), caso.esperado) << caso.caminho.toStdString();
     // Pending window events run before each test of the file system.
     EXPECT_GE(plataforma->eventosProcessados, 6);
 }
@@ -219,7 +217,8 @@ TEST(Rotinas, SomenteNumeros) {
     const std::pair<QString, QString> casos[] = {
         {"", ""}, {"   ", ""}, {"12.345.678-90", "1234567890"}, {"abc", ""}, {" 7a8 ", "78"}, {"２3", "3"},
     };
-    for (const auto& [texto, esperado] : casos) EXPECT_EQ(Rotinas::SomenteNumeros(texto), esperado) << texto.toStdString();
+    for (const auto& [texto, esperado] : casos)
+        EXPECT_EQ(Rotinas::SomenteNumeros(texto), esperado) << texto.toStdString();
 }
 
 class BarraFalsa : public Rotinas::BarraProgresso {
