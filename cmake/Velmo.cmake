@@ -14,5 +14,7 @@ function(velmo_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMO_FONTE=${PROJECT_SOURCE_DIR};VELMO_BIN=${CMAKE_BINARY_DIR}/bin")
+    # One variable only: the discovery script splits a list value into separate properties.
+    # Widget tests choose the offscreen platform themselves; test.sh exports it as well.
+    PROPERTIES ENVIRONMENT "VELMO_BIN=${CMAKE_BINARY_DIR}/bin")
 endfunction()
