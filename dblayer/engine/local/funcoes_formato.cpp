@@ -243,7 +243,9 @@ void Digitos(double numero, int casas, std::string& inteiro, std::string& fracao
         return;
     }
     char e[40];
-    const auto fim = std::to_chars(e, e + sizeof e, numero, std::chars_format::scientific, 14).ptr;
+    // to_chars writes no terminator, and atoi below reads the exponent up to one
+    const auto fim = std::to_chars(e, e + sizeof e - 1, numero, std::chars_format::scientific, 14).ptr;
+    *fim = '\0';
     // d.dddddddddddddde±XX
     const char* posE = std::find(e, fim, 'e');
     std::string digitos;
