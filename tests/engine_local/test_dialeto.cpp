@@ -162,8 +162,8 @@ TEST_F(Dialeto, ConsultasDoDialeto) {
         {"SELECT CODIGO FROM PRODUTO WHERE FORMAT(DATA, 'YYYY') = 2020 ORDER BY CODIGO", "1;2"},
         // IIF runs only the part it chooses
         {"SELECT IIF(QTD <> 0, 30 \\ QTD, 0) AS A, IIF(NULL, 1, 2) AS B, IIF(ATIVO, 'sim', 'nao') AS C, "
-         "IIF(NOT ATIVO, 'sim', 'nao') AS D FROM PRODUTO WHERE CODIGO = '3'",
-         "0|2|sim|nao"},
+         "IIF(NOT ATIVO, 'sim', 'nao') AS D, IIF('True', 1, 2) AS E FROM PRODUTO WHERE CODIGO = '3'",
+         "0|2|sim|nao|1"},
         {"SELECT CODIGO FROM PRODUTO WHERE IIF(QTD = 0, 0, 100 \\ QTD) > 10 ORDER BY CODIGO", "1"},
         // money keeps four decimals
         {"SELECT PRECO FROM PRODUTO WHERE CODIGO = '4'", "1.25"},

@@ -1018,8 +1018,13 @@ Expressao Analisador::Funcao(const Token& token) {
     };
     if (nome == QLatin1String("IIF") && argumentos.size() == 3) {
         // The condition as SQLite tests it: a truth value, or a -1/0 (any non-zero) value; Null
-        // takes the false part, as in the dialect.
-        Expressao r = Calculada(QStringLiteral("(CASE WHEN ") + argumentos[0].sql + QStringLiteral(" THEN ") +
+        // takes the false part, as in the dialect. A text ('True', '-1') is read as the dialect
+        // reads a text as a truth value, by the registered iif.
+        const Expressao& condicao = argumentos[0];
+        const QString teste = condicao.natureza == Natureza::Texto
+                                  ? QStringLiteral("\"iif\"(") + condicao.sql + QStringLiteral(", -1, 0)")
+                                  : condicao.sql;
+        Expressao r = Calculada(QStringLiteral("(CASE WHEN ") + teste + QStringLiteral(" THEN ") +
                                     ValorDe(argumentos[1]) + QStringLiteral(" ELSE ") +
                                     ValorDe(argumentos[2]) + QStringLiteral(" END)"),
                                 contemAgregada);
