@@ -2,6 +2,7 @@
 // open database's dialect when it is queued, and the statement is put together when it is run.
 
 #include "dblayer/camada_basedados.h"
+#include "dblayer/construtores_apoio.h"
 #include "dblayer/edicao_apoio.h"
 #include "util/plataforma.h"
 
@@ -12,24 +13,6 @@ const QString kQuebra = QStringLiteral("\r\n");
 bool TipoData(const QVariant& valor) {
     return valor.typeId() == QMetaType::QDate || valor.typeId() == QMetaType::QDateTime ||
            valor.typeId() == QMetaType::QTime;
-}
-
-bool TipoNumerico(const QVariant& valor) {
-    switch (valor.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // Appends an item to a list joined by ", " (no separator while the list is still blank).
@@ -60,7 +43,7 @@ void Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
                 // signed number typed in the regional form is rewritten in the plain form first,
                 // for the same reason (its group separators would otherwise become decimals).
                 QString numero;
-                if (TipoNumerico(vValor)) {
+                if (Construtores::ValorNumerico(vValor)) {
                     numero = Edicao::TextoSql(vValor);
                     if (!Edicao::TextoDeExpressao(numero)) numero = Edicao::DecimalComVirgula(vValor);
                 } else {
