@@ -319,40 +319,29 @@ void AlteracaoTabela::RenomearIndice(const QString& tabela, const QString& indic
     transacao.Confirmar();
 }
 
-void AlteracaoTabela::DefinirPadrao(const QString& tabela, const QString& campo, const QString& padrao) {
+void AlteracaoTabela::AlterarCampo(const QString& tabela, const QString& campo,
+                                   const std::function<void(DefinicaoCampo&)>& alterar) {
     ConexaoSqlite::Transacao transacao(conexao_, Situacao::Ddl);
     const QString real = TabelaLocal(tabela);
     const std::vector<DefinicaoCampo> campos = catalogo_.Campos(real);
     const int posicao = PosicaoDoCampo(campos, campo);
     if (posicao < 0) Falhar(Erro::ItemNaoEncontrado);
     DefinicaoCampo novo = campos[posicao];
-    novo.padrao = padrao;
+    alterar(novo);
     SubstituirCampo(real, novo.nome, novo);
     transacao.Confirmar();
+}
+
+void AlteracaoTabela::DefinirPadrao(const QString& tabela, const QString& campo, const QString& padrao) {
+    AlterarCampo(tabela, campo, [&](DefinicaoCampo& definicao) { definicao.padrao = padrao; });
 }
 
 void AlteracaoTabela::DefinirPermiteVazio(const QString& tabela, const QString& campo, bool permite) {
-    ConexaoSqlite::Transacao transacao(conexao_, Situacao::Ddl);
-    const QString real = TabelaLocal(tabela);
-    const std::vector<DefinicaoCampo> campos = catalogo_.Campos(real);
-    const int posicao = PosicaoDoCampo(campos, campo);
-    if (posicao < 0) Falhar(Erro::ItemNaoEncontrado);
-    DefinicaoCampo novo = campos[posicao];
-    novo.permiteVazio = permite;
-    SubstituirCampo(real, novo.nome, novo);
-    transacao.Confirmar();
+    AlterarCampo(tabela, campo, [&](DefinicaoCampo& definicao) { definicao.permiteVazio = permite; });
 }
 
 void AlteracaoTabela::DefinirObrigatorio(const QString& tabela, const QString& campo, bool obrigatorio) {
-    ConexaoSqlite::Transacao transacao(conexao_, Situacao::Ddl);
-    const QString real = TabelaLocal(tabela);
-    const std::vector<DefinicaoCampo> campos = catalogo_.Campos(real);
-    const int posicao = PosicaoDoCampo(campos, campo);
-    if (posicao < 0) Falhar(Erro::ItemNaoEncontrado);
-    DefinicaoCampo novo = campos[posicao];
-    novo.obrigatorio = obrigatorio;
-    SubstituirCampo(real, novo.nome, novo);
-    transacao.Confirmar();
+    AlterarCampo(tabela, campo, [&](DefinicaoCampo& definicao) { definicao.obrigatorio = obrigatorio; });
 }
 
 }  // namespace Motor::Local

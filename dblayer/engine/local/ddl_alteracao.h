@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,9 @@ private:
     // Replaces one column's definition: in the catalog alone when SQLite's column stays the same,
     // otherwise by a rebuild. Checks the stored texts against a smaller size first (3163).
     void SubstituirCampo(const QString& tabela, const QString& campo, const DefinicaoCampo& novo);
+    // Changes one property of a column's definition and applies it in one transaction.
+    void AlterarCampo(const QString& tabela, const QString& campo,
+                      const std::function<void(DefinicaoCampo&)>& alterar);
 
     ConexaoSqlite& conexao_;
     Catalogo& catalogo_;
