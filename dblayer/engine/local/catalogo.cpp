@@ -297,19 +297,23 @@ void Catalogo::RenomearConsulta(const QString& antigo, const QString& novo) {
                       {antigo, novo}, Situacao::Ddl);
 }
 
-QString Catalogo::NovoNomeIndiceSqlite(const QString& tabela, const QString& indice) {
-    QString base = QStringLiteral("velmo_indice_") + tabela + QLatin1Char('_') + indice;
+QString NomeSqliteLivre(ConexaoSqlite& conexao, const QString& prefixo) {
+    QString base = prefixo;
     for (QChar& c : base)
         if (!c.isLetterOrNumber() && c != QLatin1Char('_')) c = QLatin1Char('_');
     QString nome = base;
     for (int n = 2;
-         conexao_
+         conexao
              .ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?1 COLLATE NOCASE"),
                          {nome})
              .toInt() > 0;
          ++n)
         nome = base + QLatin1Char('_') + QString::number(n);
     return nome;
+}
+
+QString Catalogo::NovoNomeIndiceSqlite(const QString& tabela, const QString& indice) {
+    return NomeSqliteLivre(conexao_, QStringLiteral("velmo_indice_") + tabela + QLatin1Char('_') + indice);
 }
 
 std::optional<DefinicaoConsulta> Catalogo::Consulta(const QString& nome) {

@@ -74,6 +74,9 @@ long TamanhoPadraoDoTipo(int tipo);
 // texts, True/False/Yes/No, #dates#, Now()/Date()/Time(); for a Text or Memo field, any other text
 // stands for itself (a default "SP" gives the text SP). Empty when SQLite cannot keep it.
 QString LiteralSqliteDoPadrao(const QString& padrao, int tipo);
+// A SQLite object name made of the prefix (characters other than letters, digits and "_" become
+// "_") that nothing in the file uses yet: the prefix itself, or the prefix with "_2", "_3", ...
+QString NomeSqliteLivre(ConexaoSqlite& conexao, const QString& prefixo);
 // The SQLite column definition (type, collation, constraints) for a field of the catalog.
 QString DefinicaoSqliteDaColuna(const DefinicaoCampo& campo, bool chavePrimariaContador);
 

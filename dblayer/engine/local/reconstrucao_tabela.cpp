@@ -43,18 +43,7 @@ bool ValoresServemComoEstao(const DefinicaoCampo& antigo, const DefinicaoCampo& 
 
 // A name for the table being built that nothing in the file uses.
 QString NomeTemporario(ConexaoSqlite& conexao, const QString& tabela) {
-    QString base = QStringLiteral("velmo_reconstrucao_") + tabela;
-    for (QChar& c : base)
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_')) c = QLatin1Char('_');
-    QString nome = base;
-    for (int n = 2;
-         conexao
-             .ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?1 COLLATE NOCASE"),
-                         {nome})
-             .toInt() > 0;
-         ++n)
-        nome = base + QLatin1Char('_') + QString::number(n);
-    return nome;
+    return NomeSqliteLivre(conexao, QStringLiteral("velmo_reconstrucao_") + tabela);
 }
 
 bool ExisteSequencia(ConexaoSqlite& conexao) {
