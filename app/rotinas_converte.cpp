@@ -1,6 +1,7 @@
 #include "app/rotinas_converte.h"
 
 #include "app/erro_janela.h"
+#include "app/execucao_regra.h"
 #include "app/regras_ncm.h"
 #include "dblayer/camada_basedados.h"
 #include "util/configuracao.h"
@@ -323,49 +324,27 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         Camada_BaseDados& base = BaseDados();
         // Pairs left over from a failed statement must not reach this run's first UPDATE.
         base.EDITAR_Limpar();
-        const double aliquotaPIS = AliquotaPIS(bHabilita9141);
-        const double aliquotaCofins = AliquotaCofins(bHabilita9141);
+        qint32 semCodigo = 0;
 
         for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
             if (lstTabelas.Marcado(item)) {
                 lstTabelas.DefinirItemAtual(item);
                 const QString texto = lstTabelas.Texto(item);
-                auto registros =
-                    Consultar(ConsultaRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)));
-                qint32 quantidade = 0;
-                while (!registros->Eof()) {
-                    if (vGravar) {
-                        const QDate hoje = Plataforma::Atual().Agora().date();
-                        base.EDITAR_CampoValor(QStringLiteral("Base_PIS"), 100, 2);
-                        base.EDITAR_CampoValor(QStringLiteral("Aliquota_PIS"), aliquotaPIS, 2);
-                        base.EDITAR_CampoValor(QStringLiteral("Base_Cofins"), 100, 2);
-                        base.EDITAR_CampoValor(QStringLiteral("Aliquota_Cofins"), aliquotaCofins, 2);
-                        base.EDITAR_CampoValor(QStringLiteral("DATA_ATUALIZADO"), hoje, 3);
-                        base.EDITAR_CampoValor(QStringLiteral("DATA_KVT"), hoje, 3);
-                        base.EDITAR_CampoValor(QStringLiteral("DATA_WEB"), hoje, 3);
-                        base.EDITAR_Executar_UPDATE(
-                            QStringLiteral("TABELA_PRO"),
-                            CondicaoProduto(registros->Valor(QStringLiteral("Codigo")).toString()), true,
-                            false, 3);
-                        quantidade += base.RegistrosAfetados;
-                        total += base.RegistrosAfetados;
-                    } else {
-                        quantidade += 1;
-                        total += 1;
-                    }
-                    registros->MoveNext();
-                }
-                Fechar(registros);
+                const QString condicao = CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto));
+                const ResultadoRegra regra = vGravar ? AtualizarRegra(base, condicao, ValoresDaAtualizacao())
+                                                     : ContarRegra(base, condicao);
+                total += regra.quantidade;
+                semCodigo += regra.semCodigo;
                 lstTabelas.DefinirTexto(
                     item,
-                    lstTabelas.Texto(item) + QStringLiteral(" - ") + QString::number(quantidade) +
+                    lstTabelas.Texto(item) + QStringLiteral(" - ") + QString::number(regra.quantidade) +
                         (vGravar ? QStringLiteral(" atualizado(s)") : QStringLiteral(" localizado(s)")));
             }
             DefinirProgresso(controles_.pgbMaximo, controles_.pgbValor + 1);
         }
 
         DefinirAmpulheta(false);
-        const QString final = TextoFinal(vGravar, total);
+        const QString final = TextoFinal(vGravar, total) + TextoSemCodigo(vGravar, semCodigo);
         if (aoFinalizar)
             aoFinalizar(final);
         else
@@ -394,6 +373,10 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         bRecarregarLista = true;
         ultimaExecucao_ = Execucao::Interrompida;
     }
+}
+
+ValoresAtualizacao RotinasConverte::ValoresDaAtualizacao() const {
+    return {AliquotaPIS(bHabilita9141), AliquotaCofins(bHabilita9141), Plataforma::Atual().Agora().date()};
 }
 
 // ---- The hidden file picker --------------------------------------------------------------------------
@@ -504,6 +487,13 @@ QString TextoFinal(bool vGravar, qint32 total) {
     return QStringLiteral("Consulta finalizada.") + dupla + QString::number(total) +
            QStringLiteral(
                " produto(s) foi(foram) localizado(s) para a alteração das alíquotas de Pis/Cofins.");
+}
+
+QString TextoSemCodigo(bool vGravar, qint32 semCodigo) {
+    if (semCodigo < 1) return {};
+    return kQuebra + kQuebra + QString::number(semCodigo) +
+           (vGravar ? QStringLiteral(" produto(s) sem código não foi(foram) alterado(s).")
+                    : QStringLiteral(" produto(s) sem código não será(ão) alterado(s) pela atualização."));
 }
 
 double AliquotaPIS(bool habilita9141) {

@@ -16,6 +16,7 @@
 #include <memory>
 
 class Camada_BaseDados;
+struct ValoresAtualizacao;
 
 // The controls the routines drive besides the list, with their initial states.
 struct ControlesConverte {
@@ -85,6 +86,7 @@ private:
     void DefinirLabel2(const QString& texto);
     void DefinirAmpulheta(bool ampulheta);
     void AvisarControles();
+    ValoresAtualizacao ValoresDaAtualizacao() const;
     [[noreturn]] void EncerrarPrograma();
 
     ControlesConverte controles_;
@@ -109,6 +111,9 @@ QString CondicaoProduto(const QString& codigoProduto);
 // The texts of the run's boxes.
 QString TextoConfirmacaoAtualizacao();
 QString TextoFinal(bool vGravar, qint32 total);
+// What the closing message adds about products the rules select that have no code (never changed):
+// nothing when there are none.
+QString TextoSemCodigo(bool vGravar, qint32 semCodigo);
 
 // The rate pair written by an update: option 9141 enabled or not.
 double AliquotaPIS(bool habilita9141);

@@ -520,6 +520,50 @@ TEST_F(Rotinas, FalhaNoMeioDaAtualizacaoParaNoPontoEDeixaOsAnterioresGravados) {
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("3"), QStringLiteral("Aliquota_Cofins")).toDouble(), 0.76);
 }
 
+// One UPDATE per rule changes exactly the rows that satisfy the rule: a row that shares the code of
+// a selected product but not the rule stays as it was, the rule's count is the rows changed, and a
+// product without a code is left alone and counted apart in the closing message.
+TEST_F(Rotinas, AtualizacaoMudaSoAsLinhasDaRegraEPulaProdutoSemCodigo) {
+    DadosBanco dados;
+    dados.produtos = {
+        {QStringLiteral("D"), QStringLiteral("03034600"), 6, QStringLiteral("BACALHAU PORTO")},  // item 1
+        {QStringLiteral("D"), QStringLiteral("99999999"), 6, QStringLiteral("ARROZ")},  // same code, no rule
+        {QStringLiteral(""), QStringLiteral("88888888"), 6, QStringLiteral("FEIJAO")},  // empty code, no rule
+    };
+    Criar(dados);
+    Iniciar();
+    BaseDados().BancoDados->Execute(
+        QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, Base_PIS) "
+                       "VALUES (NULL, 'BACALHAU SAITHE', '03034600', 6, 0)"),
+        Motor::dbFailOnError);
+    auto basePorNCM = [](const QString& ncm) {
+        auto registros = BaseDados().BancoDados->OpenRecordset(
+            QStringLiteral("SELECT Base_PIS FROM TABELA_PRO WHERE NCM = '%1' ORDER BY CODIGO").arg(ncm),
+            Motor::dbOpenSnapshot);
+        QList<double> valores;
+        for (; !registros->Eof(); registros->MoveNext()) valores << registros->Campo(0)->Value().toDouble();
+        registros->Close();
+        return valores;
+    };
+
+    rotinas.cmdConsultar_Click();
+    // The count finds both products of the rule and says the one without a code will not change.
+    EXPECT_EQ(rotinas.lstTabelas.Texto(0), QStringLiteral("03034600 | BACALHAU - 2 localizado(s)"));
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              TextoFinal(false, 2) + CRLF + CRLF +
+                  QStringLiteral("1 produto(s) sem código não será(ão) alterado(s) pela atualização."));
+
+    plataforma->respostas = {Plataforma::RespostaSim};
+    rotinas.cmdAtualizar_Click();
+    EXPECT_EQ(rotinas.lstTabelas.Texto(0), QStringLiteral("03034600 | BACALHAU - 1 atualizado(s)"));
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              TextoFinal(true, 1) + CRLF + CRLF +
+                  QStringLiteral("1 produto(s) sem código não foi(foram) alterado(s)."));
+    EXPECT_EQ(basePorNCM(QStringLiteral("03034600")), (QList<double>{0.0, 100.0}));  // NULL sorts first
+    EXPECT_EQ(basePorNCM(QStringLiteral("99999999")), (QList<double>{0.0}));
+    EXPECT_EQ(basePorNCM(QStringLiteral("88888888")), (QList<double>{0.0}));
+}
+
 // ---- The hidden file picker --------------------------------------------------------------------------
 
 TEST_F(Rotinas, SeletorDeArquivoSoGuardaOCaminho) {
