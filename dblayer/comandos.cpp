@@ -3,6 +3,7 @@
 
 #include "dblayer/camada_basedados.h"
 #include "dblayer/edicao_apoio.h"
+#include "dblayer/erros_servidor.h"
 
 #include <QStringList>
 
@@ -11,11 +12,6 @@
 namespace {
 
 const QString kQuebra = QStringLiteral("\r\n");
-
-// The server numbers the ERP takes as "the database reached its size limit".
-bool LimiteDeTamanho(const std::vector<Motor::RegistroErro>& erros) {
-    return !erros.empty() && (erros.front().Number == 5701 || erros.front().Number == 5703);
-}
 
 }  // namespace
 
@@ -71,7 +67,7 @@ void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
         contagem.reset();
     } catch (const Motor::ErroEngine&) {
         if (vRotinaQueChamaTemTratamentoErro) throw;
-        const bool limite = TipoBancoDados == 1 && LimiteDeTamanho(Motor::Engine().Errors());
+        const bool limite = TipoBancoDados == 1 && ErrosServidor::LimiteDeTamanho(Motor::Engine().Errors());
         if (contagem) {
             try {
                 contagem->Close();

@@ -21,6 +21,20 @@ QString TextoArgumento(Camada_BaseDados& camada, const QVariant& valor) {
     return Construtores::TextoDoValor(valor);
 }
 
+// A text literal for SQL Server: N'...' so that the server keeps every character in its NVARCHAR
+// columns. A backslash right before a line break would be taken as a line continuation and vanish
+// with the break, so the literal is closed after such a backslash and a new one is joined on.
+QString LiteralServidor(const QString& texto) {
+    QString literal = QStringLiteral("N'");
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        literal += texto.at(i);
+        const bool quebraSegue = i + 1 < texto.size() && (texto.at(i + 1) == QLatin1Char('\r') ||
+                                                          texto.at(i + 1) == QLatin1Char('\n'));
+        if (texto.at(i) == QLatin1Char('\\') && quebraSegue) literal += QStringLiteral("' + N'");
+    }
+    return literal + QStringLiteral("'");
+}
+
 }  // namespace
 
 QString Camada_BaseDados::Con_Boolean(bool vTrue) {
@@ -79,6 +93,8 @@ QString Camada_BaseDados::Con_Valor(QVariant& vValor, bool vDivisao) {
 QString Camada_BaseDados::Con_Texto(const QString& vExpressao) {
     QString texto = vExpressao;
     texto.replace(QLatin1Char('\''), QStringLiteral("''"));
+    if (TipoBancoDados == kSqlServer)
+        return QStringLiteral(" ") + LiteralServidor(texto) + QStringLiteral(" ");
     return QStringLiteral(" '") + texto + QStringLiteral("' ");
 }
 
@@ -110,7 +126,7 @@ QString Camada_BaseDados::Con_InStr(const QString& vExpressao, const QString& vP
     procurado.remove(QLatin1Char('\''));
     const QString inicio = QString::number(vStart);
     if (TipoBancoDados == kSqlServer) {
-        return QStringLiteral(" CHARINDEX('") + procurado + QStringLiteral("',") + vExpressao +
+        return QStringLiteral(" CHARINDEX(") + LiteralServidor(procurado) + QStringLiteral(",") + vExpressao +
                (vStart > 0 ? QStringLiteral(",") + inicio : QString()) + QStringLiteral(") ");
     }
     return QStringLiteral(" INSTR(") + (vStart > 0 ? inicio + QStringLiteral(",") : QString()) + vExpressao +

@@ -5,11 +5,14 @@
 // Date values: on Access a date is written as the engine's conversion of a text into a date, turned
 // into a day number (" CDBL(CVDATE('...')) "); the text is written in the regional order of day and
 // month, the order the engine reads it in, so the same date comes back on any regional setting. On
-// SQL Server a date is a quoted year/month/day text, read under the English language setting that
-// Con_Idioma adds to every statement.
+// SQL Server a date is a quoted ISO 8601 text with its time ("2020-12-25T00:00:00"), which the
+// server reads the same under any language and DATEFORMAT.
 
 #include "dblayer/camada_basedados.h"
 #include "dblayer/construtores_apoio.h"
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/descricoes.h"
+#include "dblayer/engine/erro.h"
 
 #include <array>
 
@@ -76,6 +79,29 @@ QString PreencherFormato(const QString& modelo, const QString& expressao) {
         inicio = posicao + marca.size();
     }
     return saida + modelo.mid(inicio);
+}
+
+// A date value as SQL Server reads it under any language and DATEFORMAT of the session: the ISO
+// form with the "T" ("2020-12-25T14:05:09"; midnight for a date without time), which the local
+// engine also reads when a statement runs through the linked tables. A time alone is
+// "hh:mm:ss". The date and time separators are fixed, whatever the regional settings say.
+QString DataServidor(const QVariant& valor, bool comHora, bool soHora) {
+    // An empty date text is refused as the Access side refuses it, instead of reaching the server,
+    // which would store it as 1 Jan 1900.
+    if (valor.typeId() == QMetaType::QString && valor.toString().trimmed().isEmpty())
+        throw Motor::ErroEngine(Motor::Erro::TipoIncompativel,
+                                Motor::DescricaoErro(Motor::Erro::TipoIncompativel));
+    const auto data = Construtores::ValorComoData(valor);
+    if (!data) return Construtores::TextoDoValor(valor);
+    const QString hora = data->time().toString(QStringLiteral("HH:mm:ss"));
+    const QString dia = data->date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (soHora) {
+        if (comHora) return hora;
+        // The general form: the time alone on day 0, else the date with its time.
+        if (data->date() == QDate(1899, 12, 30) && data->time() != QTime(0, 0)) return hora;
+        return dia + QStringLiteral("T") + hora;
+    }
+    return dia + QStringLiteral("T") + (comHora ? hora : QStringLiteral("00:00:00"));
 }
 
 QString Zeros(qint16 quantidade) {
@@ -159,22 +185,26 @@ QString Camada_BaseDados::Con_DataHora(const QVariant& vExpressao, bool vComHora
     const QString aspa = vComApostrofe ? QStringLiteral("'") : QString();
     const bool sqlServer = TipoBancoDados == kSqlServer;
 
+    if (sqlServer) {
+        QString texto = DataServidor(vExpressao, vComHora, vSoHora);
+        if (vComApostrofe) texto.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QStringLiteral(" ") + aspa + texto + aspa + QStringLiteral(" ");
+    }
+
     QString padrao;
     if (vSoHora) {
         if (vComHora) padrao = QStringLiteral("HH:MM:SS");
     } else {
         // Access reads the text back in the regional order of day and month (day/month/year on a
-        // Brazilian system); SQL Server reads year/month/day.
-        padrao = sqlServer ? QStringLiteral("YYYY/MM/DD") : Construtores::PadraoDataRegional();
+        // Brazilian system).
+        padrao = Construtores::PadraoDataRegional();
         if (vComHora) padrao += QStringLiteral(" HH:MM:SS");
     }
 
-    QString texto = (!sqlServer && !vComFormatacao) ? Construtores::FormatarData(vExpressao, QString())
-                                                    : Construtores::FormatarData(vExpressao, padrao);
+    QString texto = vComFormatacao ? Construtores::FormatarData(vExpressao, padrao)
+                                   : Construtores::FormatarData(vExpressao, QString());
     // Between apostrophes the value is a literal: an apostrophe of its own is doubled so that it
     // cannot end the literal early.
     if (vComApostrofe) texto.replace(QLatin1Char('\''), QStringLiteral("''"));
-
-    if (sqlServer) return QStringLiteral(" ") + aspa + texto + aspa + QStringLiteral(" ");
     return QStringLiteral(" CDBL(CVDATE(") + aspa + texto + aspa + QStringLiteral(")) ");
 }

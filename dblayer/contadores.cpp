@@ -107,7 +107,10 @@ void Camada_BaseDados::Sub_Trocar_Codigo(int vMembro) {
             EDITAR_CampoValor(membro.colunaData, Plataforma::Atual().Agora().date(), 3);
             EDITAR_Executar_UPDATE(membro.tabela, membro.colunaChave + QStringLiteral(" = ") + codigo, false,
                                    false, 3);
-            codigo = QString::number(chave);
+            // A swap that failed (reported by the command) or found the row no longer there left
+            // the row with its temporary key: the field keeps it, so the caller never writes
+            // children under a key no row has.
+            if (ErroNumero == 0 && RegistrosAfetados > 0) codigo = QString::number(chave);
             return;
         }
         Sub_Aguardar(kPausaSegundos);

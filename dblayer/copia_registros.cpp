@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#include <array>
+#include <charconv>
+
 namespace {
 
 constexpr int kTipoHora = 22;  // the engine's Time type
@@ -45,6 +48,23 @@ qint32 CodigoDoTipo(int tipo, const QVariant& valor) {
         default:
             return 6;
     }
+}
+
+// Queues a pair whose value is already written as SQL.
+void Enfileirar(Camada_BaseDados& camada, const QString& campo, const QString& valorSql) {
+    auto par = std::make_shared<Camada_BaseDados_Estrutura>();
+    par->AddCampoValor(campo, valorSql);
+    camada.EditarCampoValor.push_back(std::move(par));
+}
+
+// A Single or Double in the shortest text that reads back as the same number, with a point.
+QString NumeroExato(const QVariant& valor) {
+    std::array<char, 64> texto{};
+    const auto fim = valor.typeId() == QMetaType::Float
+                         ? std::to_chars(texto.data(), texto.data() + texto.size(), valor.toFloat())
+                         : std::to_chars(texto.data(), texto.data() + texto.size(), valor.toDouble());
+    if (fim.ec != std::errc()) throw Edicao::ErroExecucao(Edicao::ErroEstouro);
+    return QString::fromLatin1(texto.data(), fim.ptr - texto.data());
 }
 
 bool Branco(QChar c) {
@@ -94,7 +114,19 @@ bool Camada_BaseDados::EDITAR_CopiarRegistros(const Motor::RecordsetPtr& RSTabel
                 continue;
             }
             const QVariant valor = campo->Value();
-            EDITAR_CampoValor(nome, valor, CodigoDoTipo(campo->Type(), valor));
+            const int tipo = campo->Type();
+            if (Edicao::ValorNulo(valor)) {
+                EDITAR_CampoValor(nome, valor, CodigoDoTipo(tipo, valor));
+            } else if (tipo == Motor::dbText || tipo == Motor::dbMemo) {
+                // A copy keeps the text as it is: the text code would trim it.
+                Enfileirar(*this, nome, Con_Texto(valor.toString()));
+            } else if (tipo == Motor::dbSingle || tipo == Motor::dbDouble) {
+                // ... and the number whole: the decimal code would round it to four places.
+                QVariant numero = NumeroExato(valor);
+                Enfileirar(*this, nome, Con_Valor(numero, false));
+            } else {
+                EDITAR_CampoValor(nome, valor, CodigoDoTipo(tipo, valor));
+            }
         }
         return true;
     } catch (const Motor::ErroEngine&) {

@@ -93,9 +93,11 @@ void Camada_BaseDados::EDITAR_Executar_INSERT(const QString& vTabela, bool vRoti
                         QStringLiteral(") VALUES (") + valores + QStringLiteral(")");
     if (TipoBancoDados == 1 &&
         (bInsert_Key_Unidade_Negocio || vTabela.toUpper() == QLatin1String("TABELA_OPER"))) {
+        // The count is read right after the INSERT: the SET that closes the frame resets the
+        // server's row count. The batch answers with the first result set, which is this one.
         instrucao = QStringLiteral("SET IDENTITY_INSERT ") + vTabela + QStringLiteral(" ON") + kQuebra +
-                    instrucao + kQuebra + QStringLiteral("SET IDENTITY_INSERT ") + vTabela +
-                    QStringLiteral(" OFF");
+                    instrucao + kQuebra + QStringLiteral(" SELECT @@RowCount AS RegistroAfetados ") +
+                    kQuebra + QStringLiteral("SET IDENTITY_INSERT ") + vTabela + QStringLiteral(" OFF");
     }
     COMANDO_Executar(instrucao, vRotinaQueChamaTemTratamentoErro, false, true, 270);
     EDITAR_Limpar();

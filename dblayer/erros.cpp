@@ -3,6 +3,7 @@
 #include "dblayer/camada_apoio.h"
 #include "dblayer/camada_basedados.h"
 #include "dblayer/engine/constantes.h"
+#include "dblayer/erros_servidor.h"
 #include "util/plataforma.h"
 
 #include <algorithm>
@@ -44,10 +45,11 @@ void Camada_BaseDados::Erro_Carregar() {
     bool tomado = false;
     if (ErroAtual.Number == Motor::Erro::OdbcFalhou && TipoBancoDados != 0) {
         // The general ODBC failure: the server's own error, first in the engine's list, says more.
+        // Informational records (a changed language) are not the failure.
         const auto registros = Motor::Engine().Errors();
-        if (!registros.empty()) {
-            ErroNumero = static_cast<qint32>(registros.front().Number);
-            ErroDescricao = registros.front().Description;
+        if (const Motor::RegistroErro* servidor = ErrosServidor::PrimeiroErro(registros)) {
+            ErroNumero = static_cast<qint32>(servidor->Number);
+            ErroDescricao = servidor->Description;
             tomado = true;
         }
     }

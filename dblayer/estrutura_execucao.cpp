@@ -2,6 +2,7 @@
 // its dialect, tolerating what is already in place, and brings the server links up to date.
 
 #include "dblayer/camada_basedados.h"
+#include "dblayer/erros_servidor.h"
 #include "dblayer/estrutura_instrucoes.h"
 #include "util/plataforma.h"
 
@@ -53,9 +54,9 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
         // the list would describe an older failure.
         if (TipoBancoDados == 1 && doMotor) {
             const auto lista = Motor::Engine().Errors();
-            if (!lista.empty()) {
-                numeroErro = lista.front().Number;
-                descricaoErro = lista.front().Description;
+            if (const Motor::RegistroErro* servidor = ErrosServidor::PrimeiroErro(lista)) {
+                numeroErro = servidor->Number;
+                descricaoErro = servidor->Description;
             }
         }
         if (erro.Number() == 3283 && Func_Excluir_Indice_Primario(instrucao)) return Decisao::Repetir;

@@ -24,8 +24,10 @@ QString SimNao(bool valor) {
 
 // The default value as written in SQL: between apostrophes for a text field. Apostrophes inside
 // are left as the caller wrote them (a caller may pass them already doubled).
-QString ValorSql(const Camada_BaseDados_Estrutura& r) {
-    return r.CampoTexto ? QStringLiteral("'") + r.ValorPadrao + QStringLiteral("'") : r.ValorPadrao;
+// On SQL Server a text is an N'...' literal, so that the server keeps every character.
+QString ValorSql(const Camada_BaseDados_Estrutura& r, bool sqlServer) {
+    const QString abre = sqlServer ? QStringLiteral("N'") : QStringLiteral("'");
+    return r.CampoTexto ? abre + r.ValorPadrao + QStringLiteral("'") : r.ValorPadrao;
 }
 
 Passo Comando(const QString& instrucao) {
@@ -48,6 +50,26 @@ QString RestricaoPadrao(const Camada_BaseDados_Estrutura& r) {
     return QStringLiteral("[VP_") + r.Tabela + QStringLiteral("_") + r.Campo + QStringLiteral("]");
 }
 
+// The field definitions of a field list: split at the commas that are not inside parentheses, so
+// that a size with a scale ("DECIMAL(10,2)") stays with its field.
+QStringList DividirDefinicoes(const QString& campos) {
+    QStringList definicoes;
+    QString atual;
+    int profundidade = 0;
+    for (const QChar c : campos) {
+        if (c == QLatin1Char('(')) ++profundidade;
+        if (c == QLatin1Char(')') && profundidade > 0) --profundidade;
+        if (c == QLatin1Char(',') && profundidade == 0) {
+            definicoes << atual;
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    definicoes << atual;
+    return definicoes;
+}
+
 std::vector<Passo> PassosTabela(const Camada_BaseDados_Estrutura& r, bool sqlServer) {
     const QString& t = r.Tabela;
     switch (r.TipoOperacao) {
@@ -56,7 +78,7 @@ std::vector<Passo> PassosTabela(const Camada_BaseDados_Estrutura& r, bool sqlSer
                 return {
                     Comando(QStringLiteral("CREATE TABLE ") + t + "(" + r.CamposSeparadosPorVirgula + ")")};
             QStringList campos;
-            for (const QString& campo : r.CamposSeparadosPorVirgula.split(QLatin1Char(',')))
+            for (const QString& campo : DividirDefinicoes(r.CamposSeparadosPorVirgula))
                 campos << TrocarTipoCampo(campo.trimmed());
             return {Comando(QStringLiteral("CREATE TABLE ") + t + "(" + campos.join(QLatin1Char(',')) + ")")};
         }
@@ -86,18 +108,28 @@ std::vector<Passo> PassosCampo(const Camada_BaseDados_Estrutura& r, bool sqlServ
             return {Comando(QStringLiteral("EXEC SP_RENAME '") + t + ".[" + c + "]', '" + r.CampoDestino +
                             "', 'COLUMN'")};
         case 3: {
-            const QString v = ValorSql(r);
+            const QString v = ValorSql(r, sqlServer);
             if (!sqlServer) {
                 // The object model takes the value exactly as queued, without apostrophes.
                 return {ModeloObjetos(Passo::Acao::DefinirValorPadrao, t, c, r.ValorPadrao),
                         Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " + v + " WHERE ISNULL(" +
                                 c + ")")};
             }
-            return {
-                Comando(alterTable + " DROP CONSTRAINT " + RestricaoPadrao(r)),
-                Comando(alterTable + " ADD CONSTRAINT " + RestricaoPadrao(r) + " DEFAULT " + v + " FOR " + c),
-                Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " + v + " WHERE " + c +
-                        " IS NULL")};
+            // The old default goes and the new one comes in one transaction: a value the server
+            // refuses leaves the old default in place instead of no default at all.
+            const QString nomeRestricao = QStringLiteral("VP_") + t + QStringLiteral("_") + c;
+            const QStringList troca = {
+                QStringLiteral("SET XACT_ABORT ON"),
+                QStringLiteral("BEGIN TRANSACTION"),
+                QStringLiteral("IF EXISTS (SELECT * FROM sys.default_constraints WHERE name = '") +
+                    nomeRestricao + "' AND parent_object_id = OBJECT_ID('" + t + "')) " + alterTable +
+                    " DROP CONSTRAINT " + RestricaoPadrao(r),
+                alterTable + " ADD CONSTRAINT " + RestricaoPadrao(r) + " DEFAULT " + v + " FOR " + c,
+                QStringLiteral("COMMIT TRANSACTION"),
+                QStringLiteral("SET XACT_ABORT OFF"),
+            };
+            return {Comando(troca.join(kCrLf)), Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " +
+                                                        v + " WHERE " + c + " IS NULL")};
         }
         case 4:
             if (!sqlServer) return {Comando(alterTable + " ALTER COLUMN " + c + " TEXT" + r.CampoDestino)};
@@ -130,20 +162,6 @@ std::vector<Passo> PassosIndice(const Camada_BaseDados_Estrutura& r, bool sqlSer
                             "', 'INDEX'")};
     }
     return {};
-}
-
-// The integer inside "TEXT(" ... ")", read the way the ERP's runtime converted text to a number:
-// blanks around it are allowed, anything else is a type mismatch.
-int TamanhoTexto(const QString& tipo) {
-    const qsizetype fecha = tipo.indexOf(QLatin1Char(')'));
-    const qsizetype comprimento = fecha - 5;
-    if (fecha < 0 || comprimento < 0) {
-        throw Motor::ErroEngine(5, QStringLiteral("Chamada de procedimento ou argumento inválido."));
-    }
-    bool ok = false;
-    const int tamanho = tipo.mid(5, comprimento).trimmed().toInt(&ok);
-    if (!ok) throw Motor::ErroEngine(13, QStringLiteral("Tipos incompatíveis."));
-    return tamanho;
 }
 
 }  // namespace
@@ -281,37 +299,6 @@ bool ErroTolerado(int tipo, qint32 tipoBancoDados, long numero) {
         return std::find(numeros.begin(), numeros.end(), numero) != numeros.end();
     }
     return false;
-}
-
-QString TrocarTipoCampo(const QString& vCampo) {
-    const qsizetype espaco = vCampo.indexOf(QLatin1Char(' '));
-    QString tipo = (espaco < 0 ? vCampo : vCampo.mid(espaco + 1)).toUpper();
-    int tamanho = 0;
-    if (tipo.startsWith(QLatin1String("TEXT"))) {
-        tamanho = TamanhoTexto(tipo);
-        tipo = QStringLiteral("TEXT");
-    }
-    static const std::pair<const char*, const char*> tipos[] = {
-        {"MEMO", "NVARCHAR(MAX)"}, {"BYTE", "TINYINT"},
-        {"INTEGER", "SMALLINT"},   {"LONG", "INT"},
-        {"SINGLE", "REAL"},        {"DOUBLE", "FLOAT"},
-        {"DATE", "DATETIME"},      {"DATETIME", "DATETIME"},
-        {"CURRENCY", "MONEY"},     {"COUNTER", "INT IDENTITY(1,1) NOT NULL"},
-    };
-    tipo = tipo.trimmed();
-    QString tipoSql = QStringLiteral("BIT");
-    if (tipo == QLatin1String("TEXT")) {
-        tipoSql = QStringLiteral("NVARCHAR(") + QString::number(tamanho) + QStringLiteral(")");
-    } else {
-        for (const auto& [access, sqlServer] : tipos) {
-            if (tipo == QLatin1String(access)) {
-                tipoSql = QString::fromLatin1(sqlServer);
-                break;
-            }
-        }
-    }
-    // The name keeps its case and its one blank; a bare type gives the type alone.
-    return (espaco < 0 ? QString() : vCampo.left(espaco + 1)) + tipoSql;
 }
 
 }  // namespace Estrutura

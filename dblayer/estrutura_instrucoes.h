@@ -60,8 +60,10 @@ std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& reg
 bool ErroTolerado(int tipo, qint32 tipoBancoDados, long numero);
 
 // An Access field definition ("NOME TEXT(50)") or bare type ("TEXT(50)") in SQL Server type names
-// ("NOME NVARCHAR(50)"). A TEXT type without a readable size raises Motor::ErroEngine: 5 when the
-// parentheses are missing, 13 when the size is not a number.
+// ("NOME NVARCHAR(50)"): every type name and synonym the dialect's DDL accepts, with its size or
+// precision, and the words after the type (NOT NULL, DEFAULT ...) kept. A TEXT type without a
+// readable size raises Motor::ErroEngine 5 when the parentheses are missing, 13 when the size is
+// not a number; a type nobody knows raises 5 (estrutura_tipo_campo.cpp).
 QString TrocarTipoCampo(const QString& vCampo);
 
 }  // namespace Estrutura

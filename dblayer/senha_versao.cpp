@@ -120,7 +120,10 @@ void Camada_BaseDados::pTrocarSenha(QString vCaminho, QString vSenha) {
         rs->Close();
         aberto.banco->Close();
         aberto.banco.reset();
-        QString base;
+        // The converter gets the default database path when the host has one, and otherwise the
+        // database being repaired (with none at all it would be handed the program's folder).
+        QString base =
+            CamadaApoio::AparaEspacos(ValoresPrograma::CaminhoBancoPadrao).isEmpty() ? caminho : QString();
         Atualizar_6x7(base);
         return;
     }

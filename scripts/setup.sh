@@ -36,3 +36,13 @@ fi
 if [ -x "$(dirname "$0")/registrar_drivers_odbc.sh" ]; then
   bash "$(dirname "$0")/registrar_drivers_odbc.sh"
 fi
+
+# The Transact-SQL parser that checks the golden SQL Server statements (scripts/verificar_tsql), when
+# node and npm are there; without them, or without the registry, the check is skipped.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  verificador="$(dirname "$0")/verificar_tsql"
+  if [ ! -d "$verificador/node_modules/node-sql-parser" ]; then
+    (cd "$verificador" && npm ci --no-audit --no-fund --silent) ||
+      echo "setup: npm could not install node-sql-parser; the Transact-SQL check will be skipped" >&2
+  fi
+fi

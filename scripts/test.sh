@@ -16,6 +16,13 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 
+# The golden SQL Server statements through a Transact-SQL parser, when set-up could install it.
+if command -v node >/dev/null && [ -d scripts/verificar_tsql/node_modules/node-sql-parser ]; then
+  node scripts/verificar_tsql/verificar.js
+else
+  echo "test: node or node-sql-parser missing; the Transact-SQL check of the golden statements is skipped"
+fi
+
 source scripts/servidor_teste.sh
 servidor_iniciar
 trap servidor_parar EXIT

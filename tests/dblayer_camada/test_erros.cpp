@@ -3,6 +3,8 @@
 
 #include "ambiente_camada.h"
 
+#include "dblayer/engine/local/erros_sqlite.h"
+#include "dblayer/erros_servidor.h"
 #include "util/rotinas.h"
 
 #include <optional>
@@ -264,6 +266,60 @@ TEST_F(ErroCarregarTeste, ListaDeErrosDoMotorSoParaSqlServer) {
     EXPECT_EQ(camada.Func_Get_Error_DAO(), CRLF + QStringLiteral("(") + QString::number(numero) +
                                                QStringLiteral("-") + descricao + QStringLiteral(")"));
     EXPECT_TRUE(plataforma->caixas.empty());
+}
+
+// The records of a failed server batch: informational ones (the changed language that every command
+// batch's own language line produces, a changed database context) say nothing about the failure,
+// and only the server's out-of-space errors mean a full database.
+TEST_F(ErroCarregarTeste, RegistrosInformativosDoServidorNaoSaoOErro) {
+    using Motor::RegistroErro;
+    const RegistroErro idioma{5703, QStringLiteral("Changed language setting to us_english."),
+                              QStringLiteral("01000")};
+    const RegistroErro contexto{5701, QStringLiteral("Changed database context to 'velmo'."),
+                                QStringLiteral("01000")};
+    const RegistroErro aviso{0, QStringLiteral("Warning: Null value is eliminated."),
+                             QStringLiteral("01003")};
+    const RegistroErro duplicada{2627, QStringLiteral("Violation of PRIMARY KEY constraint 'PK_T'."),
+                                 QStringLiteral("23000")};
+    const RegistroErro arquivo{1105, QStringLiteral("Could not allocate space for object 'T'."),
+                               QStringLiteral("42000")};
+    const RegistroErro disco{1101, QStringLiteral("Could not allocate a new page for database 'velmo'."),
+                             QStringLiteral("42000")};
+    const RegistroErro log{9002, QStringLiteral("The transaction log for database 'velmo' is full."),
+                           QStringLiteral("42000")};
+    const RegistroErro geral{Motor::Erro::OdbcFalhou, QStringLiteral("ODBC--falha na chamada."),
+                             QStringLiteral("DAO.Database")};
+    struct Caso {
+        const char* nome;
+        std::vector<RegistroErro> registros;
+        long numero;
+        bool limite;
+    };
+    const Caso casos[] = {
+        {"chave duplicada depois da troca de idioma", {idioma, duplicada, geral}, 2627, false},
+        {"contexto, idioma e aviso antes do erro", {contexto, idioma, aviso, duplicada, geral}, 2627, false},
+        {"so registros informativos", {idioma, geral}, Motor::Erro::OdbcFalhou, false},
+        {"arquivo cheio", {idioma, arquivo, geral}, 1105, true},
+        {"disco cheio", {disco, geral}, 1101, true},
+        {"log cheio depois de outro erro", {duplicada, log, geral}, 2627, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Camada_BaseDados camada;
+        camada.TipoBancoDados = 1;
+        try {
+            Motor::Local::FalharComRegistros(caso.registros);
+        } catch (const Motor::ErroEngine&) {
+            // The engine raises the general failure; its list holds the server's records first.
+            try {
+                throw Motor::ErroEngine(geral.Number, geral.Description, geral.Source);
+            } catch (const Motor::ErroEngine&) {
+                camada.Erro_Carregar();
+            }
+        }
+        EXPECT_EQ(camada.ErroNumero, caso.numero);
+        EXPECT_EQ(ErrosServidor::LimiteDeTamanho(Motor::Engine().Errors()), caso.limite);
+    }
 }
 
 }  // namespace

@@ -160,9 +160,20 @@ TEST_F(SenhaVersaoTeste, VersaoAbaixoDe7VaiParaOConversor) {
     EXPECT_TRUE(plataforma->caixas.empty());
     ASSERT_EQ(plataforma->iniciados.size(), 1u);
     EXPECT_EQ(plataforma->iniciados[0].programa, Conversor());
-    // CaminhoBancoPadrao is empty in this program: the argument is the program folder and a separator.
-    EXPECT_EQ(plataforma->iniciados[0].argumentos, QStringList{programa + QStringLiteral("/")});
+    // CaminhoBancoPadrao is empty in this program: the converter gets the database being repaired.
+    EXPECT_EQ(plataforma->iniciados[0].argumentos, QStringList{Caminho()});
     EXPECT_EQ(SenhaAceita(), 2);  // the converter's business, not the repair's
+}
+
+// A host with a default database path hands that one to the converter.
+TEST_F(SenhaVersaoTeste, VersaoAbaixoDe7ComCaminhoPadrao) {
+    InstalarConversor();
+    CriarComSenha(Configuracao::SenhaAntiga1(), QStringLiteral("6"));
+    ValoresPrograma::CaminhoBancoPadrao = QStringLiteral("padrao.mdb");
+    Camada_BaseDados camada;
+    EXPECT_THROW(Abrir(camada), Plataforma::ProgramaEncerrado);
+    ASSERT_EQ(plataforma->iniciados.size(), 1u);
+    EXPECT_EQ(plataforma->iniciados[0].argumentos, QStringList{programa + QStringLiteral("/padrao.mdb")});
 }
 
 TEST_F(SenhaVersaoTeste, ConversorAusente) {

@@ -291,9 +291,45 @@ TEST_F(TesteExecucao, DataHoraGravaAMesmaDataEmQualquerRegiao) {
                   QDateTime(QDate(1899, 12, 30), QTime(14, 5, 9)));
         EXPECT_DOUBLE_EQ(Valor(camada_.Con_DataHora(QDate(2020, 12, 5), false, true, true)).toDouble(),
                          44170.0);
+        // The server's form is read as the same date by the local engine too (a statement run
+        // through the linked tables).
+        camada_.TipoBancoDados = 1;
+        EXPECT_EQ(Gravada(camada_.Con_DataHora(regiao.textoRegional, false, true, true)), esperada);
+        EXPECT_EQ(Gravada(camada_.Con_DataHora(regiao.textoComHora, true, true, true)), esperadaComHora);
         banco_->Close();
         banco_.reset();
         ASSERT_TRUE(QFile::remove(pasta_.filePath(QStringLiteral("construtores.mdb"))));
+    }
+}
+
+// An empty date text fails the same way on both kinds of database: the Access engine refuses the
+// converted text, and the server's form is refused before it reaches a server that would store
+// 1 Jan 1900.
+TEST_F(TesteExecucao, DataVaziaFalhaNosDoisDialetos) {
+    Abrir();
+    for (const QString& vazio : {QString(), QStringLiteral("   ")}) {
+        camada_.TipoBancoDados = 0;
+        long numeroAccess = 0;
+        QString descricaoAccess;
+        try {
+            banco_->Execute(
+                QStringLiteral("UPDATE T SET D = ") + camada_.Con_DataHora(vazio, false, true, true),
+                Motor::dbFailOnError);
+        } catch (const Motor::ErroEngine& erro) {
+            numeroAccess = erro.Number();
+            descricaoAccess = erro.Description();
+        }
+        EXPECT_EQ(numeroAccess, 3464);
+        camada_.TipoBancoDados = 1;
+        for (const bool comHora : {false, true}) {
+            try {
+                camada_.Con_DataHora(vazio, comHora, true, true);
+                ADD_FAILURE() << "no error on SQL Server";
+            } catch (const Motor::ErroEngine& erro) {
+                EXPECT_EQ(erro.Number(), numeroAccess);
+                EXPECT_EQ(erro.Description(), descricaoAccess);
+            }
+        }
     }
 }
 

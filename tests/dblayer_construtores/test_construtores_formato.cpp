@@ -122,9 +122,9 @@ TEST_F(TesteConstrutores, TabelaOuroDosNumeros) {
         {"Data de coluna curta sem barra", [](C& c) { return c.Con_Data(" DT ", "DIA"); },
          "DateValue(DT) AS DIA", "CAST(DT AS DATE) AS DIA"},
         {"Data de texto", [](C& c) { return c.Con_Data("25/12/2020", ""); },
-         "DateValue(CDBL(CVDATE('25/12/2020')))", "CAST('2020/12/25' AS DATE)"},
+         "DateValue(CDBL(CVDATE('25/12/2020')))", "CAST('2020-12-25T00:00:00' AS DATE)"},
         {"Data de texto com alias", [](C& c) { return c.Con_Data("5/1/2020", "D"); },
-         "DateValue(CDBL(CVDATE('05/01/2020'))) AS D", "CAST('2020/01/05' AS DATE) AS D"},
+         "DateValue(CDBL(CVDATE('05/01/2020'))) AS D", "CAST('2020-01-05T00:00:00' AS DATE) AS D"},
         {"Data de expressao longa com barra", [](C& c) { return c.Con_Data("DT + 30 / 2", ""); },
          "DateValue(DT + 30 / 2)", "CAST(DT + 30 / 2 AS DATE)"},
     };
@@ -166,38 +166,41 @@ void ConferirDataHora(Camada_BaseDados& camada, const std::vector<CasoDataHora>&
 TEST_F(TesteConstrutores, DataHoraNoBrasil) {
     const QDateTime natal(QDate(2020, 12, 25), QTime(14, 5, 9));
     ConferirDataHora(
-        camada_, {
-                     {"texto, so data", QStringLiteral("25/12/2020"), false, true, true, false,
-                      " CDBL(CVDATE('25/12/2020')) ", " '2020/12/25' "},
-                     {"texto com hora", QStringLiteral("25/12/2020 14:05:09"), true, true, true, false,
-                      " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020/12/25 14:05:09' "},
-                     {"texto sem hora, pedida a hora", QStringLiteral("25/12/2020"), true, true, true, false,
-                      " CDBL(CVDATE('25/12/2020 00:00:00')) ", " '2020/12/25 00:00:00' "},
-                     {"texto curto", QStringLiteral("5/1/20"), false, true, true, false,
-                      " CDBL(CVDATE('05/01/2020')) ", " '2020/01/05' "},
-                     {"sem formatacao", QStringLiteral("5/1/2020"), false, false, true, false,
-                      " CDBL(CVDATE('5/1/2020')) ", " '2020/01/05' "},
-                     {"sem apostrofo", QStringLiteral("5/1/2020"), false, true, false, false,
-                      " CDBL(CVDATE(05/01/2020)) ", " 2020/01/05 "},
-                     {"coluna sem formatacao", QStringLiteral("DT"), false, false, false, false,
-                      " CDBL(CVDATE(DT)) ", " DT "},
-                     {"so hora", QStringLiteral("25/12/2020 14:05:09"), true, true, true, true,
-                      " CDBL(CVDATE('14:05:09')) ", " '14:05:09' "},
-                     {"so hora, padrao vazio: texto como veio", QStringLiteral("25/12/2020 14:05:09"), false,
-                      true, true, true, " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '25/12/2020 14:05:09' "},
-                     {"so hora, padrao vazio: data na forma geral", natal, false, true, true, true,
-                      " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '25/12/2020 14:05:09' "},
-                     {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('05/12/2020')) ",
-                      " '2020/12/05' "},
-                     {"data e hora", natal, true, true, true, false, " CDBL(CVDATE('25/12/2020 14:05:09')) ",
-                      " '2020/12/25 14:05:09' "},
-                     {"data sem formatacao: forma geral", natal, false, false, true, false,
-                      " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020/12/25' "},
-                     {"texto ISO", QStringLiteral("2020-12-05"), false, true, true, false,
-                      " CDBL(CVDATE('05/12/2020')) ", " '2020/12/05' "},
-                     {"apostrofo no valor nao fecha o texto", QStringLiteral("1/1/2020') OR ('1"), false,
-                      false, true, false, " CDBL(CVDATE('1/1/2020'') OR (''1')) ", " '1/1/2020'') OR (''1' "},
-                 });
+        camada_,
+        {
+            {"texto, so data", QStringLiteral("25/12/2020"), false, true, true, false,
+             " CDBL(CVDATE('25/12/2020')) ", " '2020-12-25T00:00:00' "},
+            {"texto com hora", QStringLiteral("25/12/2020 14:05:09"), true, true, true, false,
+             " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020-12-25T14:05:09' "},
+            {"texto sem hora, pedida a hora", QStringLiteral("25/12/2020"), true, true, true, false,
+             " CDBL(CVDATE('25/12/2020 00:00:00')) ", " '2020-12-25T00:00:00' "},
+            {"texto curto", QStringLiteral("5/1/20"), false, true, true, false,
+             " CDBL(CVDATE('05/01/2020')) ", " '2020-01-05T00:00:00' "},
+            {"sem formatacao", QStringLiteral("5/1/2020"), false, false, true, false,
+             " CDBL(CVDATE('5/1/2020')) ", " '2020-01-05T00:00:00' "},
+            {"sem apostrofo", QStringLiteral("5/1/2020"), false, true, false, false,
+             " CDBL(CVDATE(05/01/2020)) ", " 2020-01-05T00:00:00 "},
+            {"coluna sem formatacao", QStringLiteral("DT"), false, false, false, false, " CDBL(CVDATE(DT)) ",
+             " DT "},
+            {"so hora", QStringLiteral("25/12/2020 14:05:09"), true, true, true, true,
+             " CDBL(CVDATE('14:05:09')) ", " '14:05:09' "},
+            {"so hora, padrao vazio: texto lido como data", QStringLiteral("25/12/2020 14:05:09"), false,
+             true, true, true, " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020-12-25T14:05:09' "},
+            {"so hora, padrao vazio: data na forma geral", natal, false, true, true, true,
+             " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020-12-25T14:05:09' "},
+            {"so hora, padrao vazio: hora sozinha", QTime(14, 5, 9), false, true, true, true,
+             " CDBL(CVDATE('14:05:09')) ", " '14:05:09' "},
+            {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('05/12/2020')) ",
+             " '2020-12-05T00:00:00' "},
+            {"data e hora", natal, true, true, true, false, " CDBL(CVDATE('25/12/2020 14:05:09')) ",
+             " '2020-12-25T14:05:09' "},
+            {"data sem formatacao: forma geral", natal, false, false, true, false,
+             " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020-12-25T00:00:00' "},
+            {"texto ISO", QStringLiteral("2020-12-05"), false, true, true, false,
+             " CDBL(CVDATE('05/12/2020')) ", " '2020-12-05T00:00:00' "},
+            {"apostrofo no valor nao fecha o texto", QStringLiteral("1/1/2020') OR ('1"), false, false, true,
+             false, " CDBL(CVDATE('1/1/2020'') OR (''1')) ", " '1/1/2020'') OR (''1' "},
+        });
 }
 
 // Month/day/year settings: the Access text follows the order the engine reads back.
@@ -206,25 +209,25 @@ TEST_F(TesteConstrutores, DataHoraNosEstadosUnidos) {
     ConferirDataHora(
         camada_, {
                      {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('12/05/2020')) ",
-                      " '2020/12/05' "},
+                      " '2020-12-05T00:00:00' "},
                      {"texto regional", QStringLiteral("12/5/2020"), false, true, true, false,
-                      " CDBL(CVDATE('12/05/2020')) ", " '2020/12/05' "},
+                      " CDBL(CVDATE('12/05/2020')) ", " '2020-12-05T00:00:00' "},
                      {"texto com hora em 12 horas", QStringLiteral("12/5/2020 2:05:09 PM"), true, true, true,
-                      false, " CDBL(CVDATE('12/05/2020 14:05:09')) ", " '2020/12/05 14:05:09' "},
+                      false, " CDBL(CVDATE('12/05/2020 14:05:09')) ", " '2020-12-05T14:05:09' "},
                      {"dia impossivel como mes", QStringLiteral("25/12/2020"), false, true, true, false,
-                      " CDBL(CVDATE('12/25/2020')) ", " '2020/12/25' "},
+                      " CDBL(CVDATE('12/25/2020')) ", " '2020-12-25T00:00:00' "},
                  });
 }
 
-// The regional separators stand for "/" and ":".
+// The regional separators stand for "/" and ":" on Access; the server's form keeps its own.
 TEST_F(TesteConstrutores, DataHoraComSeparadorRegional) {
     LocalRegional regional(kAlemanha);
     ConferirDataHora(
         camada_, {
                      {"data", QDate(2020, 12, 5), false, true, true, false, " CDBL(CVDATE('05.12.2020')) ",
-                      " '2020.12.05' "},
+                      " '2020-12-05T00:00:00' "},
                      {"texto regional com hora", QStringLiteral("5.12.2020 14:05:09"), true, true, true,
-                      false, " CDBL(CVDATE('05.12.2020 14:05:09')) ", " '2020.12.05 14:05:09' "},
+                      false, " CDBL(CVDATE('05.12.2020 14:05:09')) ", " '2020-12-05T14:05:09' "},
                  });
 }
 

@@ -261,7 +261,9 @@ TEST_F(TesteContadores, FalhasDaTroca) {
         QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.")));
     EXPECT_TRUE(
         plataforma_->caixas.front().texto.endsWith(QStringLiteral("(Camada_BaseDados.COMANDO_Executar)")));
-    EXPECT_EQ(camada_.CodigoMovTemp, QStringLiteral("100000007"));
+    // The row kept its temporary key, and so does the field: the caller never writes children
+    // under a key no row has.
+    EXPECT_EQ(camada_.CodigoMovTemp, QStringLiteral("-5000799"));
     EXPECT_EQ(Ler(QStringLiteral("SELECT CODIGO_CONTADOR FROM TABELA_MOV")).toLongLong(), -5000799);
 }
 

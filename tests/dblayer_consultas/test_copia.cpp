@@ -82,6 +82,39 @@ TEST_F(TesteCopia, CopiaGravada) {
     copia->Close();
 }
 
+// A copy keeps every value as it was: a Double or Single with more than four decimals, a text with
+// blanks around it, a memo with line breaks and a backslash before one.
+TEST_F(TesteCopia, CopiaGuardaCadaValor) {
+    const QString colunas = QStringLiteral("N DOUBLE, S SINGLE, G DOUBLE, T TEXT(20), M MEMO");
+    Executar(QStringLiteral("CREATE TABLE TABELA_VALORES (%1)").arg(colunas));
+    Executar(QStringLiteral("CREATE TABLE TABELA_VALORES_COPIA (%1)").arg(colunas));
+    Executar(
+        QStringLiteral("INSERT INTO TABELA_VALORES (N, S, G, T, M) VALUES (0.123456789, 0.1, "
+                       "12345.678901234567, '  Ana  ', ' linha\\' & CHR(13) & CHR(10) & 'fim ')"));
+    for (const QLocale& local : {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale::c()}) {
+        SCOPED_TRACE(local.name().toStdString());
+        const QLocale anterior;
+        QLocale::setDefault(local);
+        Executar(QStringLiteral("DELETE FROM TABELA_VALORES_COPIA"));
+        Motor::RecordsetPtr origem = Origem(QStringLiteral("TABELA_VALORES"));
+        ASSERT_TRUE(camada_.EDITAR_CopiarRegistros(origem, QString(), QString(),
+                                                   QStringLiteral("TABELA_VALORES_COPIA")));
+        camada_.EDITAR_Executar_INSERT(QStringLiteral("TABELA_VALORES_COPIA"), true, true);
+        const QString comparacao = QStringLiteral(
+            "SELECT COUNT(*) FROM TABELA_VALORES AS A, TABELA_VALORES_COPIA AS B WHERE A.N = B.N AND "
+            "A.S = B.S AND A.G = B.G AND A.T = B.T AND A.M = B.M AND LEN(B.T) = 7");
+        EXPECT_EQ(Ler(comparacao).toInt(), 1);
+        Motor::RecordsetPtr copia =
+            camada_.CONSULTA_Carregar(QStringLiteral("SELECT * FROM TABELA_VALORES_COPIA"));
+        EXPECT_EQ(copia->Valor(QStringLiteral("N")).toDouble(), 0.123456789);
+        EXPECT_EQ(copia->Valor(QStringLiteral("T")).toString(), QStringLiteral("  Ana  "));
+        EXPECT_EQ(copia->Valor(QStringLiteral("M")).toString(), QStringLiteral(" linha\\\r\nfim "));
+        copia->Close();
+        origem->Close();
+        QLocale::setDefault(anterior);
+    }
+}
+
 // The destination derived from the recordset: its table name, or the first TABELA_ word of its
 // statement (which may be a column); none at all is a failure. A name given with blanks around it
 // matches no column.
@@ -124,7 +157,7 @@ TEST_F(TesteCopia, DestinoDaDefinicaoSalvaNoSqlServer) {
         camada_.BancoDados->OpenRecordset(QStringLiteral("ConsultaPadraoConverte"), Motor::dbOpenSnapshot);
     camada_.TipoBancoDados = 1;
     ASSERT_TRUE(camada_.EDITAR_CopiarRegistros(origem, QString(), QString(), QString()));
-    EXPECT_EQ(Pares(camada_), (QStringList{QStringLiteral("CODIGO= 'A1' "), QStringLiteral("PRECO=(12.5)"),
+    EXPECT_EQ(Pares(camada_), (QStringList{QStringLiteral("CODIGO= N'A1' "), QStringLiteral("PRECO=(12.5)"),
                                            QStringLiteral("ATIVO= 1 ")}));
     origem->Close();
 }

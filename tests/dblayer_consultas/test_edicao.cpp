@@ -26,9 +26,9 @@ TEST_F(TesteEdicao, ValoresDosSeteTiposNosDoisDialetos) {
         {"nulo em data", QVariant(), 3, "NULL", "NULL"},
         {"nulo em decimal", QVariant(), 2, "NULL", "NULL"},
         {"texto com apóstrofo", QStringLiteral("D'ÁVILA"), 0, QStringLiteral(" 'D''ÁVILA' "),
-         QStringLiteral(" 'D''ÁVILA' ")},
-        {"texto aparado", QStringLiteral("  abc  "), 0, " 'abc' ", " 'abc' "},
-        {"número em texto", 0.5, 0, " '0,5' ", " '0,5' "},
+         QStringLiteral(" N'D''ÁVILA' ")},
+        {"texto aparado", QStringLiteral("  abc  "), 0, " 'abc' ", " N'abc' "},
+        {"número em texto", 0.5, 0, " '0,5' ", " N'0,5' "},
         {"inteiro", 1234, 1, "1234", "1234"},
         {"SQL pronto", QStringLiteral(" CODIGO + 1 "), 1, "CODIGO + 1", "CODIGO + 1"},
         {"decimal inteiro", 100, 2, "100", "(100)"},
@@ -39,13 +39,13 @@ TEST_F(TesteEdicao, ValoresDosSeteTiposNosDoisDialetos) {
         {"decimal em texto com vírgula", QStringLiteral(" 12,5 "), 2, "12.5", "(12.5)"},
         {"quatro casas", 1.23456, 2, "1.2346", "(1.2346)"},
         {"expressão", QStringLiteral("PRECO * 2"), 2, "PRECO * 2", "(PRECO * 2)"},
-        {"data", QDate(2020, 12, 25), 3, " CDBL(CVDATE('25/12/2020')) ", " '2020/12/25' "},
+        {"data", QDate(2020, 12, 25), 3, " CDBL(CVDATE('25/12/2020')) ", " '2020-12-25T00:00:00' "},
         {"data em texto", QStringLiteral(" 25/12/2020 "), 3, " CDBL(CVDATE('25/12/2020')) ",
-         " '2020/12/25' "},
+         " '2020-12-25T00:00:00' "},
         {"data com hora só a data", QDateTime(QDate(2020, 12, 25), QTime(14, 5, 9)), 3,
-         " CDBL(CVDATE('25/12/2020')) ", " '2020/12/25' "},
+         " CDBL(CVDATE('25/12/2020')) ", " '2020-12-25T00:00:00' "},
         {"data e hora", QDateTime(QDate(2020, 12, 25), QTime(14, 5, 9)), 4,
-         " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020/12/25 14:05:09' "},
+         " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020-12-25T14:05:09' "},
         {"verdadeiro", true, 5, " TRUE ", " 1 "},
         {"falso em texto", QStringLiteral("False"), 5, " FALSE ", " 0 "},
         {"número como booleano", 0, 5, " FALSE ", " 0 "},
@@ -128,12 +128,12 @@ TEST_F(TesteEdicao, TextoDoUpdate) {
             tipo == 0
                 ? QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 100, NCM =  '1234'  WHERE Codigo = '7'")
                 : QStringLiteral(
-                      "UPDATE TABELA_PRO SET Base_PIS = (100), NCM =  '1234'  WHERE Codigo = '7'"));
+                      "UPDATE TABELA_PRO SET Base_PIS = (100), NCM =  N'1234'  WHERE Codigo = '7'"));
         EXPECT_EQ(camada_.EditarCampoValor.size(), 2u);
     }
     // No condition: no WHERE, and no guard in the text builder.
     EXPECT_EQ(camada_.Func_Get_SQL_EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"), QStringLiteral("  ")),
-              QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = (100), NCM =  '1234' "));
+              QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = (100), NCM =  N'1234' "));
     EXPECT_TRUE(plataforma_->caixas.empty());
 }
 
@@ -260,6 +260,25 @@ TEST_F(TesteEdicaoBanco, InsertGravaALinha) {
         EXPECT_EQ(camada_.RegistrosAfetados, 1);
     }
     EXPECT_EQ(Ler(QStringLiteral("SELECT COUNT(*) FROM TABELA_OPER")).toInt(), 2);
+}
+
+// On a SQL Server front-end a statement run through the local engine (vRodarComoAccess) carries the
+// server's literals: an N'...' text, a text split after a backslash that ends a line, an ISO date.
+// The local engine reads them as the same values.
+TEST_F(TesteEdicaoBanco, LiteraisDoServidorPeloMotorLocal) {
+    camada_.TipoBancoDados = 1;
+    const QString texto = QStringLiteral("PÃO D'ÁGUA \\\r\nfim");
+    const QDateTime momento(QDate(2020, 12, 5), QTime(14, 5, 9));
+    camada_.EDITAR_CampoValor(QStringLiteral("Descricao"), texto, 0);
+    camada_.EDITAR_CampoValor(QStringLiteral("DATA_WEB"), momento, 4);
+    camada_.EDITAR_CampoValor(QStringLiteral("DATA_KVT"), QDate(2020, 12, 5), 3);
+    camada_.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"), QStringLiteral("Codigo = '7'"), true, true);
+    EXPECT_EQ(camada_.RegistrosAfetados, 1);
+    EXPECT_EQ(Ler(QStringLiteral("SELECT Descricao FROM TABELA_PRO WHERE Codigo = '7'")).toString(), texto);
+    EXPECT_EQ(Ler(QStringLiteral("SELECT DATA_WEB FROM TABELA_PRO WHERE Codigo = '7'")).toDateTime(),
+              momento);
+    EXPECT_EQ(Ler(QStringLiteral("SELECT DATA_KVT FROM TABELA_PRO WHERE Codigo = '7'")).toDateTime(),
+              QDateTime(QDate(2020, 12, 5), QTime(0, 0)));
 }
 
 // A failing INSERT: propagated, the pairs stay pending; reported by the layer, they are dropped.

@@ -339,14 +339,15 @@ TEST_F(SqlServer, InsertNoServidor) {
         bool chave;
         QString instrucao;
     };
-    const QString valores = QStringLiteral(" (NOME) VALUES ( 'VENDA' )");
+    const QString valores = QStringLiteral(" (NOME) VALUES ( N'VENDA' )");
     const std::vector<Caso> casos = {
+        // The count is read right after the INSERT, before the SET that resets it.
         {"tabela_oper", false,
          "SET IDENTITY_INSERT tabela_oper ON" + CRLF + "INSERT INTO tabela_oper" + valores + CRLF +
-             "SET IDENTITY_INSERT tabela_oper OFF"},
+             kContagem + CRLF + "SET IDENTITY_INSERT tabela_oper OFF"},
         {"TABELA_PRO", true,
-         "SET IDENTITY_INSERT TABELA_PRO ON" + CRLF + "INSERT INTO TABELA_PRO" + valores + CRLF +
-             "SET IDENTITY_INSERT TABELA_PRO OFF"},
+         "SET IDENTITY_INSERT TABELA_PRO ON" + CRLF + "INSERT INTO TABELA_PRO" + valores + CRLF + kContagem +
+             CRLF + "SET IDENTITY_INSERT TABELA_PRO OFF"},
         {"TABELA_PRO", false, "INSERT INTO TABELA_PRO" + valores},
     };
     for (const Caso& caso : casos) {
@@ -412,7 +413,7 @@ TEST_F(SqlServer, CopiaDeRegistroPelosVinculos) {
     ASSERT_TRUE(camada_.EDITAR_CopiarRegistros(origem, QStringLiteral(",codigo,"), QString(), QString()));
     origem->Close();
     EXPECT_EQ(Pares(camada_).join(QLatin1Char('|')).toUpper(),
-              QStringLiteral("NOME= 'O''BRIEN' |BASE_PIS=(0)"));
+              QStringLiteral("NOME= N'O''BRIEN' |BASE_PIS=(0)"));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "dblayer/engine/erro.h"
 #include "dblayer/estrutura_instrucoes.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -66,6 +68,12 @@ const std::vector<CasoInstrucoes>& Casos() {
          [](CB& c) { c.Est_Tabela_Criar("T", " A LONG , B DATE,C MEMO ,D yesno"); },
          {C("CREATE TABLE T( A LONG , B DATE,C MEMO ,D yesno)")},
          {C("CREATE TABLE T(A INT,B DATETIME,C NVARCHAR(MAX),D BIT)")}},
+        // A precision with a scale stays with its field; the Access list goes as written.
+        {"criar tabela com decimal",
+         Fila::Tabela,
+         [](CB& c) { c.Est_Tabela_Criar("T", "A DECIMAL(10,2),B VARCHAR(20) NOT NULL,C  DOUBLE"); },
+         {C("CREATE TABLE T(A DECIMAL(10,2),B VARCHAR(20) NOT NULL,C  DOUBLE)")},
+         {C("CREATE TABLE T(A DECIMAL(10,2),B NVARCHAR(20) NOT NULL,C FLOAT)")}},
         {"deletar tabela",
          Fila::Tabela,
          [](CB& c) { c.Est_Tabela_Deletar("VELHA"); },
@@ -92,21 +100,29 @@ const std::vector<CasoInstrucoes>& Casos() {
          [](CB& c) { c.Est_Campo_AlterarNome("CLIENTES", "FONE", "TELEFONE"); },
          {M(Acao::RenomearCampo, "CLIENTES", "FONE", "TELEFONE")},
          {C("EXEC SP_RENAME 'CLIENTES.[FONE]', 'TELEFONE', 'COLUMN'")}},
+        // On the server the old default is dropped and the new one added in one transaction, so a
+        // value the server refuses leaves the old default in place.
         {"valor padrao de texto",
          Fila::Campo,
          [](CB& c) { c.Est_Campo_AlterarValorPadrao("CLIENTES", "UF", "SP", true); },
          {M(Acao::DefinirValorPadrao, "CLIENTES", "UF", "SP"),
           C("UPDATE CLIENTES SET UF = 'SP' WHERE ISNULL(UF)")},
-         {C("ALTER TABLE CLIENTES DROP CONSTRAINT [VP_CLIENTES_UF]"),
-          C("ALTER TABLE CLIENTES ADD CONSTRAINT [VP_CLIENTES_UF] DEFAULT 'SP' FOR UF"),
-          C("UPDATE CLIENTES SET UF = 'SP' WHERE UF IS NULL")}},
+         {C("SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nIF EXISTS (SELECT * FROM sys.default_constraints "
+            "WHERE name = 'VP_CLIENTES_UF' AND parent_object_id = OBJECT_ID('CLIENTES')) ALTER TABLE "
+            "CLIENTES "
+            "DROP CONSTRAINT [VP_CLIENTES_UF]\r\nALTER TABLE CLIENTES ADD CONSTRAINT [VP_CLIENTES_UF] "
+            "DEFAULT "
+            "N'SP' FOR UF\r\nCOMMIT TRANSACTION\r\nSET XACT_ABORT OFF"),
+          C("UPDATE CLIENTES SET UF = N'SP' WHERE UF IS NULL")}},
         {"valor padrao numerico",
          Fila::Campo,
          [](CB& c) { c.Est_Campo_AlterarValorPadrao("PRODUTOS", "ESTOQUE", "0", false); },
          {M(Acao::DefinirValorPadrao, "PRODUTOS", "ESTOQUE", "0"),
           C("UPDATE PRODUTOS SET ESTOQUE = 0 WHERE ISNULL(ESTOQUE)")},
-         {C("ALTER TABLE PRODUTOS DROP CONSTRAINT [VP_PRODUTOS_ESTOQUE]"),
-          C("ALTER TABLE PRODUTOS ADD CONSTRAINT [VP_PRODUTOS_ESTOQUE] DEFAULT 0 FOR ESTOQUE"),
+         {C("SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nIF EXISTS (SELECT * FROM sys.default_constraints "
+            "WHERE name = 'VP_PRODUTOS_ESTOQUE' AND parent_object_id = OBJECT_ID('PRODUTOS')) ALTER TABLE "
+            "PRODUTOS DROP CONSTRAINT [VP_PRODUTOS_ESTOQUE]\r\nALTER TABLE PRODUTOS ADD CONSTRAINT "
+            "[VP_PRODUTOS_ESTOQUE] DEFAULT 0 FOR ESTOQUE\r\nCOMMIT TRANSACTION\r\nSET XACT_ABORT OFF"),
           C("UPDATE PRODUTOS SET ESTOQUE = 0 WHERE ESTOQUE IS NULL")}},
         // Apostrophes inside the value are written as queued.
         {"valor padrao com apostrofo",
@@ -114,9 +130,11 @@ const std::vector<CasoInstrucoes>& Casos() {
          [](CB& c) { c.Est_Campo_AlterarValorPadrao("T", "OBS", "D''AGUA", true); },
          {M(Acao::DefinirValorPadrao, "T", "OBS", "D''AGUA"),
           C("UPDATE T SET OBS = 'D''AGUA' WHERE ISNULL(OBS)")},
-         {C("ALTER TABLE T DROP CONSTRAINT [VP_T_OBS]"),
-          C("ALTER TABLE T ADD CONSTRAINT [VP_T_OBS] DEFAULT 'D''AGUA' FOR OBS"),
-          C("UPDATE T SET OBS = 'D''AGUA' WHERE OBS IS NULL")}},
+         {C("SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nIF EXISTS (SELECT * FROM sys.default_constraints "
+            "WHERE name = 'VP_T_OBS' AND parent_object_id = OBJECT_ID('T')) ALTER TABLE T DROP CONSTRAINT "
+            "[VP_T_OBS]\r\nALTER TABLE T ADD CONSTRAINT [VP_T_OBS] DEFAULT N'D''AGUA' FOR OBS\r\nCOMMIT "
+            "TRANSACTION\r\nSET XACT_ABORT OFF"),
+          C("UPDATE T SET OBS = N'D''AGUA' WHERE OBS IS NULL")}},
         {"tamanho",
          Fila::Campo,
          [](CB& c) { c.Est_Campo_AlterarTamanho("T", "C", 60); },
@@ -177,8 +195,8 @@ TEST(InstrucoesEstrutura, TraducaoDeTipos) {
         {"CODIGO LONG", "CODIGO INT"},
         {"ativo yesno", "ativo BIT"},
         {"TEXT(10)", "NVARCHAR(10)"},
-        {"VALOR DOUBLE NOT NULL", "VALOR BIT"},  // the type must be the last word
-        {"NOME TEXT(50) NOT NULL", "NOME NVARCHAR(50)"},
+        {"VALOR DOUBLE NOT NULL", "VALOR FLOAT NOT NULL"},  // the words after the type stay
+        {"NOME TEXT(50) NOT NULL", "NOME NVARCHAR(50) NOT NULL"},
         {"Nome text(50)", "Nome NVARCHAR(50)"},
         {"OBS MEMO", "OBS NVARCHAR(MAX)"},
         {"B BYTE", "B TINYINT"},
@@ -197,9 +215,81 @@ TEST(InstrucoesEstrutura, TraducaoDeTipos) {
     }
 }
 
+// Every type name the dialect's DDL accepts creates on the server the field it creates in an
+// Access database; the Yes/No spellings are BIT, and nothing else is.
+TEST(InstrucoesEstrutura, TraducaoDeCadaTipoDoDialeto) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"A INT", "A INT"},
+        {"A INTEGER4", "A INT"},
+        {"A SMALLINT", "A SMALLINT"},
+        {"A SHORT", "A SMALLINT"},
+        {"A INTEGER2", "A SMALLINT"},
+        {"A TINYINT", "A TINYINT"},
+        {"A INTEGER1", "A TINYINT"},
+        {"A FLOAT", "A FLOAT"},
+        {"A FLOAT8", "A FLOAT"},
+        {"A IEEEDOUBLE", "A FLOAT"},
+        {"A NUMBER", "A FLOAT"},
+        {"A REAL", "A REAL"},
+        {"A FLOAT4", "A REAL"},
+        {"A IEEESINGLE", "A REAL"},
+        {"A MONEY", "A MONEY"},
+        {"A DECIMAL(10,2)", "A DECIMAL(10,2)"},
+        {"A NUMERIC(12, 4)", "A NUMERIC(12,4)"},
+        {"A DECIMAL", "A FLOAT"},  // the server's default scale 0 would drop the decimals
+        {"A VARCHAR(20)", "A NVARCHAR(20)"},
+        {"A CHAR(3)", "A NVARCHAR(3)"},
+        {"A NCHAR(3)", "A NVARCHAR(3)"},
+        {"A NVARCHAR(30)", "A NVARCHAR(30)"},
+        {"A STRING(8)", "A NVARCHAR(8)"},
+        {"A ALPHANUMERIC(8)", "A NVARCHAR(8)"},
+        {"A CHARACTER(8)", "A NVARCHAR(8)"},
+        {"A VARCHAR", "A NVARCHAR(255)"},
+        {"A LONGTEXT", "A NVARCHAR(MAX)"},
+        {"A LONGCHAR", "A NVARCHAR(MAX)"},
+        {"A NOTE", "A NVARCHAR(MAX)"},
+        {"A NTEXT", "A NVARCHAR(MAX)"},
+        {"A TIME", "A DATETIME"},
+        {"A TIMESTAMP", "A DATETIME"},
+        {"A AUTOINCREMENT", "A INT IDENTITY(1,1) NOT NULL"},
+        {"A AUTOINCREMENT(100,5)", "A INT IDENTITY(100,5) NOT NULL"},
+        {"A IDENTITY", "A INT IDENTITY(1,1) NOT NULL"},
+        {"A COUNTER NOT NULL", "A INT IDENTITY(1,1) NOT NULL"},
+        {"A LONGBINARY", "A VARBINARY(MAX)"},
+        {"A OLEOBJECT", "A VARBINARY(MAX)"},
+        {"A GENERAL", "A VARBINARY(MAX)"},
+        {"A IMAGE", "A VARBINARY(MAX)"},
+        {"A BINARY(16)", "A VARBINARY(16)"},
+        {"A VARBINARY", "A VARBINARY(MAX)"},
+        {"A YESNO", "A BIT"},
+        {"A BIT", "A BIT"},
+        {"A LOGICAL", "A BIT"},
+        {"A LOGICAL1", "A BIT"},
+        {"A BOOLEAN", "A BIT"},
+        {"A  LONG", "A INT"},  // more than one blank before the type
+        {"A  TEXT(10)", "A NVARCHAR(10)"},
+        {"A TEXT(50) WITH COMPRESSION NOT NULL", "A NVARCHAR(50) NOT NULL"},
+        {"A LONG CONSTRAINT PK_T PRIMARY KEY", "A INT CONSTRAINT PK_T PRIMARY KEY"},
+        {"A DOUBLE DEFAULT 0", "A FLOAT DEFAULT 0"},
+    };
+    // Each definition is one the local engine takes as it stands.
+    QTemporaryDir pasta;
+    Motor::DatabasePtr banco = Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("tipos.mdb")));
+    int numero = 0;
+    for (const auto& [entrada, saida] : casos) {
+        SCOPED_TRACE(entrada);
+        EXPECT_EQ(Estrutura::TrocarTipoCampo(entrada), QString::fromUtf8(saida));
+        EXPECT_NO_THROW(banco->Execute(QStringLiteral("CREATE TABLE T%1 (%2)").arg(++numero).arg(entrada),
+                                       Motor::dbFailOnError));
+    }
+    banco->Close();
+}
+
 TEST(InstrucoesEstrutura, DefinicaoIlegivelLevantaErroSemInstrucao) {
     const std::pair<const char*, long> casos[] = {
-        {"NOME TEXT", 5}, {"NOME TEXT)", 5}, {"NOME TEXT()", 13}, {"NOME TEXT(abc)", 13}, {"NOME TEXTO", 5},
+        {"NOME TEXT", 5},        {"NOME TEXT)", 5},       {"NOME TEXT()", 13},
+        {"NOME TEXT(abc)", 13},  {"NOME TEXTO", 5},       {"NOME GUID", 5},
+        {"NOME VARCHAR(x)", 13}, {"NOME DECIMAL(10,", 5}, {"NOME", 5},
     };
     for (const auto& [entrada, numero] : casos) {
         SCOPED_TRACE(entrada);

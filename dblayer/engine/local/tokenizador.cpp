@@ -37,15 +37,20 @@ std::vector<Token> Tokenizar(const QString& sql) {
         }
         Token token;
         token.posicao = i;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        // N'...': the server's national-text prefix, which the layer writes for SQL Server and which
+        // reaches this engine in statements run on a front-end's own tables. The text is the same.
+        const bool nacional =
+            (c == QLatin1Char('N') || c == QLatin1Char('n')) && i + 1 < n && sql[i + 1] == QLatin1Char('\'');
+        if (nacional || c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             // A string; the quote doubled inside stands for itself.
+            const QChar aspa = nacional ? sql[i + 1] : c;
             QString valor;
-            int j = i + 1;
+            int j = nacional ? i + 2 : i + 1;
             bool fechada = false;
             while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        valor += c;
+                if (sql[j] == aspa) {
+                    if (j + 1 < n && sql[j + 1] == aspa) {
+                        valor += aspa;
                         j += 2;
                         continue;
                     }

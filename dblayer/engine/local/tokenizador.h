@@ -1,7 +1,7 @@
 #pragma once
-// Splits a statement of the dialect into tokens. Strings ('...' and "...", doubled quotes inside),
-// #date# literals, [bracketed names] and numbers are recognised here, so the translator never
-// looks at raw text.
+// Splits a statement of the dialect into tokens. Strings ('...', N'...' and "...", doubled quotes
+// inside), #date# literals, [bracketed names] and numbers are recognised here, so the translator
+// never looks at raw text.
 
 #include <QString>
 
