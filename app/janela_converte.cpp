@@ -2,12 +2,15 @@
 
 #include "app/erro_janela.h"
 #include "app/figuras.h"
+#include "app/marca_foco_lista.h"
 #include "util/plataforma.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,20 +19,26 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 Converte::Converte(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Converte"));
     setWindowTitle(QStringLiteral("Alterar Pis/Cofins dos produtos por NCM"));
     setWindowIcon(IconePrograma());
+    escala_ = EscalaParaAFonte();
     CriarControles();
 
     rotinas_.aoMudarControles = [this] { EspelharControles(); };
     rotinas_.aoRedesenhar = [this] { repaint(); };
     rotinas_.aoMostrarMenu = [this](int x, int y) { MostrarMenu(x, y); };
+    rotinas_.aoEntreComandos = [this] { ManterViva(); };
     rotinas_.lstTabelas.aoMudar = [this](ListaTabelas::Mudanca mudanca, int indice) {
         EspelharLista(mudanca, indice);
     };
+    // The user's input is kept out while the window is busy (see eventFilter).
+    qApp->installEventFilter(this);
 
     // Load. A missing setting leaves the constructor; the program reports it before any window.
     rotinas_.Form_Load();
@@ -40,19 +49,47 @@ Converte::~Converte() {
     // The widgets outlive the routines by a moment while the window is taken apart; no signal of
     // theirs may reach the routines then.
     for (QObject* filho : children()) filho->blockSignals(true);
+    qApp->removeEventFilter(this);
     lstTabelas->viewport()->removeEventFilter(this);
     imgAbrir_0->removeEventFilter(this);
     rotinas_.aoMudarControles = nullptr;
     rotinas_.aoRedesenhar = nullptr;
     rotinas_.aoMostrarMenu = nullptr;
+    rotinas_.aoEntreComandos = nullptr;
     rotinas_.lstTabelas.aoMudar = nullptr;
 }
 
 int Converte::PixelsX(int twips) const {
-    return qRound(twips * logicalDpiX() / 1440.0);
+    return qRound(twips * logicalDpiX() / 1440.0 * escala_);
 }
 int Converte::PixelsY(int twips) const {
-    return qRound(twips * logicalDpiY() / 1440.0);
+    return qRound(twips * logicalDpiY() / 1440.0 * escala_);
+}
+
+double Converte::EscalaParaAFonte() const {
+    // The places in twips suit the default font. A larger one (a 12 pt system font, say) makes the
+    // whole window grow by the least factor that keeps every text whole: "Progresso:" before the
+    // bar, the captions inside the buttons, the header text above the header's edge, the status
+    // line above the list and the version between the buttons. A higher resolution grows fonts
+    // and twips alike and needs no factor.
+    const QFontMetrics medidas(font());
+    const QString cabecalho = QStringLiteral(
+        "Este programa irá atualizar os produtos com os NCMs e as descrições marcados na lista abaixo "
+        "com as novas alíquotas de Pis/Cofins.");
+    const int larguraBotao = qMax(medidas.horizontalAdvance(QStringLiteral("Consultar")),
+                                  medidas.horizontalAdvance(QStringLiteral("Atualizar")));
+    for (double escala = 1.0; escala < 4.0; escala += 0.05) {
+        const auto x = [&](int twips) { return twips * logicalDpiX() / 1440.0 * escala; };
+        const auto y = [&](int twips) { return twips * logicalDpiY() / 1440.0 * escala; };
+        const int alturaCabecalho =
+            medidas.boundingRect(QRect(0, 0, qRound(x(4965)), 100000), Qt::TextWordWrap, cabecalho).height();
+        const bool cabe = medidas.horizontalAdvance(QStringLiteral("Progresso:")) + 4 <= x(1350 - 225) &&
+                          medidas.height() + 6 <= y(315) && larguraBotao + 16 <= x(1455) &&
+                          alturaCabecalho <= y(960 - 270 - 30) && medidas.height() <= y(1440 - 1170) &&
+                          medidas.horizontalAdvance(QStringLiteral(" Versão 88.88.888")) <= x(5940 - 3825);
+        if (cabe) return escala;
+    }
+    return 4.0;
 }
 
 void Converte::Posicionar(QWidget* controle, int esquerda, int topo, int largura, int altura) {
@@ -114,8 +151,15 @@ void Converte::CriarControles() {
     lstTabelas->setObjectName(QStringLiteral("lstTabelas"));
     lstTabelas->setPalette(branca);
     lstTabelas->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Long rules with their counts scroll sideways instead of being cut; each item's tooltip shows
+    // its whole text as well.
+    lstTabelas->setTextElideMode(Qt::ElideNone);
+    lstTabelas->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lstTabelas->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lstTabelas->setItemDelegate(new MarcaFocoLista(lstTabelas));
     Posicionar(lstTabelas, 135, 1440, 7125, 2310);
     lstTabelas->viewport()->installEventFilter(this);
+    lstTabelas->installEventFilter(this);
 
     Frame1 = new QWidget(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -137,6 +181,7 @@ void Converte::CriarControles() {
     cmdConsultar = new QPushButton(QStringLiteral("&Consultar"), Frame1);
     cmdConsultar->setObjectName(QStringLiteral("cmdConsultar"));
     Posicionar(cmdConsultar, 180, 990, 1455, 315);
+    cmdConsultar->installEventFilter(this);
 
     lbVersao = new QLabel(Frame1);
     lbVersao->setObjectName(QStringLiteral("lbVersao"));
@@ -146,6 +191,7 @@ void Converte::CriarControles() {
     cmdAtualizar = new QPushButton(QStringLiteral("&Atualizar"), Frame1);
     cmdAtualizar->setObjectName(QStringLiteral("cmdAtualizar"));
     Posicionar(cmdAtualizar, 5940, 1005, 1455, 315);
+    cmdAtualizar->installEventFilter(this);
 
     // The hidden file picker lies beyond the window's right edge as well.
     txtBanco = new QLineEdit(this);
@@ -178,12 +224,8 @@ void Converte::CriarControles() {
         Executar([this] { rotinas_.mnu_Marcar_Todos_Click(); },
                  QStringLiteral("Converte.mnu_Marcar_Todos_Click"));
     });
-    connect(cmdConsultar, &QPushButton::clicked, this, [this] {
-        Executar([this] { rotinas_.cmdConsultar_Click(); }, QStringLiteral("Converte.cmdConsultar_Click"));
-    });
-    connect(cmdAtualizar, &QPushButton::clicked, this, [this] {
-        Executar([this] { rotinas_.cmdAtualizar_Click(); }, QStringLiteral("Converte.cmdAtualizar_Click"));
-    });
+    connect(cmdConsultar, &QPushButton::clicked, this, [this] { ExecutarCorrida(false); });
+    connect(cmdAtualizar, &QPushButton::clicked, this, [this] { ExecutarCorrida(true); });
 
     // The user's marks and clicks go to the list the routines read.
     connect(lstTabelas, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
@@ -222,6 +264,64 @@ void Converte::Executar(Rotina&& rotina, const QString& nome) {
     }
 }
 
+void Converte::ExecutarCorrida(bool grava) {
+    corridaGrava_ = grava;
+    ultimosEventos_ = -1;
+    if (grava)
+        Executar([this] { rotinas_.cmdAtualizar_Click(); }, QStringLiteral("Converte.cmdAtualizar_Click"));
+    else
+        Executar([this] { rotinas_.cmdConsultar_Click(); }, QStringLiteral("Converte.cmdConsultar_Click"));
+    // The run stopped because the user asked to close the window: close it now.
+    if (fecharAoTerminar_ && !rotinas_.bProcessando) {
+        fecharAoTerminar_ = false;
+        close();
+    }
+}
+
+void Converte::ManterViva() {
+    // Handling events costs little, but not nothing: at most every 50 ms by the platform's clock (a
+    // clock gone back past midnight counts as time elapsed), the first time at once.
+    auto& plataforma = Plataforma::Atual();
+    const double agora = plataforma.SegundosDesdeMeiaNoite();
+    if (ultimosEventos_ >= 0 && agora >= ultimosEventos_ && agora - ultimosEventos_ < 0.05) return;
+    ultimosEventos_ = agora;
+    plataforma.ProcessarEventos();
+}
+
+bool Converte::Ocupada() const {
+    return carregando_ || rotinas_.bProcessando;
+}
+
+bool Converte::EhDestaJanela(QObject* objeto) const {
+    if (objeto->isWidgetType()) return static_cast<QWidget*>(objeto)->window() == this;
+    if (objeto->isWindowType()) return objeto == static_cast<QObject*>(windowHandle());
+    return false;
+}
+
+void Converte::PedirParada() {
+    if (perguntandoParada_ || rotinas_.bInterromper) return;
+    bool parar = true;
+    if (corridaGrava_) {
+        // The run waits while the question is on screen; the products changed so far stay changed.
+        perguntandoParada_ = true;
+        const int resposta = Plataforma::Mensagem(TextoPerguntaParada(), Plataforma::Botoes::SimNao,
+                                                  Plataforma::Icone::Pergunta, {}, 2);
+        perguntandoParada_ = false;
+        parar = resposta == Plataforma::RespostaSim;
+    }
+    if (!parar) return;
+    rotinas_.bInterromper = true;
+    fecharAoTerminar_ = true;
+}
+
+QString TextoPerguntaParada() {
+    return QStringLiteral(
+        "Uma atualização dos produtos está em andamento.\r\n\r\n"
+        "Clique em SIM para interromper a atualização assim que terminar a gravação em "
+        "andamento e fechar o programa (os produtos já alterados continuam alterados)\r\n"
+        "Clique em NÃO para continuar a atualização");
+}
+
 void Converte::EspelharControles() {
     const ControlesConverte& controles = rotinas_.Controles();
     cmdAtualizar->setEnabled(controles.cmdAtualizarHabilitado);
@@ -257,6 +357,7 @@ void Converte::EspelharLista(ListaTabelas::Mudanca mudanca, int indice) {
                 lstTabelas->clear();
             } else {
                 auto* item = new QListWidgetItem(lista.Texto(indice));
+                item->setToolTip(lista.Texto(indice));
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
                 item->setCheckState(lista.Marcado(indice) ? Qt::Checked : Qt::Unchecked);
                 lstTabelas->insertItem(indice, item);
@@ -264,6 +365,7 @@ void Converte::EspelharLista(ListaTabelas::Mudanca mudanca, int indice) {
             break;
         case ListaTabelas::Mudanca::Texto:
             lstTabelas->item(indice)->setText(lista.Texto(indice));
+            lstTabelas->item(indice)->setToolTip(lista.Texto(indice));
             break;
         case ListaTabelas::Mudanca::Marca:
             lstTabelas->item(indice)->setCheckState(lista.Marcado(indice) ? Qt::Checked : Qt::Unchecked);
@@ -283,10 +385,28 @@ void Converte::MostrarMenu(int xTwips, int yTwips) {
     mnuMenu->popup(mapToGlobal(QPoint(PixelsX(xTwips), PixelsY(yTwips))));
 }
 
+void Converte::MostrarMenuPeloTeclado() {
+    if (mnuMenu->isVisible()) return;
+    // The menu stands under the current item (or at the list's top), as a right click there would
+    // open it.
+    QPoint naLista = lstTabelas->viewport()->mapTo(lstTabelas, QPoint(0, 0));
+    if (QListWidgetItem* atual = lstTabelas->currentItem()) {
+        const QRect lugar = lstTabelas->visualItemRect(atual);
+        if (lstTabelas->viewport()->rect().intersects(lugar))
+            naLista = lstTabelas->viewport()->mapTo(lstTabelas, lugar.bottomLeft());
+    }
+    const int x = qRound(naLista.x() * 1440.0 / logicalDpiX());
+    const int y = qRound(naLista.y() * 1440.0 / logicalDpiY());
+    Executar([this, x, y] { rotinas_.lstTabelas_MouseDown(2, 0, x, y); },
+             QStringLiteral(" Converte.lstTabelas_MouseDown"));
+}
+
 void Converte::Ativar() {
     if (ativada_ || encerrado_) return;
     ativada_ = true;
+    carregando_ = true;
     Executar([this] { rotinas_.Form_Activate(); }, QStringLiteral("Converte.Form_Activate"));
+    carregando_ = false;
 }
 
 void Converte::showEvent(QShowEvent* evento) {
@@ -299,15 +419,69 @@ void Converte::showEvent(QShowEvent* evento) {
         moldura.moveCenter(tela->availableGeometry().center());
         move(moldura.topLeft());
     }
+    // Activation waits for the first painting (paintEvent), so the window is on screen before the
+    // list loads; should the window never be painted (shown minimized), it starts anyway.
+    QTimer::singleShot(1000, this, [this] { Ativar(); });
+}
+
+void Converte::paintEvent(QPaintEvent* evento) {
+    QWidget::paintEvent(evento);
+    if (!mostradaUmaVez_ || ativacaoAgendada_) return;
+    ativacaoAgendada_ = true;
     QTimer::singleShot(0, this, [this] { Ativar(); });
 }
 
 void Converte::closeEvent(QCloseEvent* evento) {
+    if (Ocupada()) {
+        // A close request during a run is answered (stop or go on); during the load it waits.
+        evento->ignore();
+        if (rotinas_.bProcessando) PedirParada();
+        return;
+    }
     evento->accept();
     Executar([this] { rotinas_.Form_Unload(); }, QStringLiteral("Converte.Form_Unload"));
 }
 
 bool Converte::eventFilter(QObject* objeto, QEvent* evento) {
+    switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+            // While busy the window takes no input of the user's (a click would start another run
+            // inside this one); a close request is not input and still comes through.
+            if (Ocupada() && EhDestaJanela(objeto)) return true;
+            break;
+        default:
+            break;
+    }
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        const bool enter = tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter;
+        // Enter presses the focused button, as Space does.
+        if (enter && (objeto == cmdConsultar || objeto == cmdAtualizar)) {
+            auto* botao = static_cast<QPushButton*>(objeto);
+            if (botao->isEnabled()) botao->click();
+            return true;
+        }
+        // The Menu key and Shift+F10 open the list's menu.
+        const bool menu = tecla->key() == Qt::Key_Menu ||
+                          (tecla->key() == Qt::Key_F10 && tecla->modifiers() == Qt::ShiftModifier);
+        if (menu && objeto == lstTabelas) {
+            MostrarMenuPeloTeclado();
+            return true;
+        }
+    }
+    if (evento->type() == QEvent::ContextMenu && (objeto == lstTabelas || objeto == lstTabelas->viewport()) &&
+        static_cast<QContextMenuEvent*>(evento)->reason() == QContextMenuEvent::Keyboard) {
+        MostrarMenuPeloTeclado();
+        return true;
+    }
     if (evento->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(evento);
         if (objeto == lstTabelas->viewport()) {

@@ -2,7 +2,12 @@
 // The window Converte: the program's only window. It lays out its controls by the places given in
 // twips, mirrors the routines' list and control states into the widgets and hands every event to
 // the routines (rotinas_converte.h). Loading runs in the constructor; activation runs once, right
-// after the window is first shown; closing the window unloads it and ends the program.
+// after the window is first painted, so the user sees it while the list loads; closing the window
+// unloads it and ends the program.
+//
+// During the start-up load and during a run the window stays alive: between statements it handles
+// pending events (painting, moving, a close request) and keeps the user's input out. A close
+// request during an update asks whether to stop after the statement under way or go on.
 
 #include "app/rotinas_converte.h"
 
@@ -29,22 +34,32 @@ public:
     // Runs the activation steps now, if they have not run yet.
     void Ativar();
 
-    // Twips to pixels by the screen's logical resolution (15 twips a pixel at 96 DPI).
+    // Twips to pixels by the screen's logical resolution (15 twips a pixel at 96 DPI), times the
+    // window's scale (1 at the default font; more when a larger font needs room).
     int PixelsX(int twips) const;
     int PixelsY(int twips) const;
+    double Escala() const { return escala_; }
 
 protected:
     void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
+    void paintEvent(QPaintEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    double EscalaParaAFonte() const;
     void CriarControles();
     void Posicionar(QWidget* controle, int esquerda, int topo, int largura = -1, int altura = -1);
     QFrame* Linha(QWidget* pai, const char* nome, int topo, QPalette::ColorRole cor);
     void EspelharControles();
     void EspelharLista(ListaTabelas::Mudanca mudanca, int indice);
     void MostrarMenu(int xTwips, int yTwips);
+    void MostrarMenuPeloTeclado();
+    void ExecutarCorrida(bool grava);
+    void ManterViva();
+    void PedirParada();
+    bool Ocupada() const;
+    bool EhDestaJanela(QObject* objeto) const;
     template <class Rotina>
     void Executar(Rotina&& rotina, const QString& nome);
 
@@ -53,6 +68,13 @@ private:
     bool mostradaUmaVez_ = false;
     bool encerrado_ = false;
     bool espelhando_ = false;
+    bool ativacaoAgendada_ = false;
+    bool carregando_ = false;         // the activation's load is under way
+    bool corridaGrava_ = false;       // the run under way is an update
+    bool perguntandoParada_ = false;  // the stop question is on screen
+    bool fecharAoTerminar_ = false;   // a close request stopped the run: close when it ends
+    double escala_ = 1.0;
+    double ultimosEventos_ = -1;  // seconds since midnight when a run last handled events
     QString label2Mostrado_;
 
     QWidget* Picture1 = nullptr;
@@ -76,3 +98,6 @@ private:
     QAction* mnu_Desmarcar_Todos = nullptr;
     QAction* mnu_Marcar_Todos = nullptr;
 };
+
+// The question asked when the window is closed during an update.
+QString TextoPerguntaParada();

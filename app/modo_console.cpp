@@ -166,6 +166,12 @@ int ExecutarModoConsole(const QStringList& argumentos) {
         RotinasConverte rotinas;
         QString textoFinal;
         rotinas.aoFinalizar = [&textoFinal](const QString& texto) { textoFinal = texto; };
+        // Each rule's line goes out, flushed, as soon as its rule ends, so a run that is stopped or
+        // killed has told what it did so far.
+        rotinas.lstTabelas.aoMudar = [&rotinas](ListaTabelas::Mudanca mudanca, int item) {
+            if (mudanca == ListaTabelas::Mudanca::Texto && rotinas.bProcessando)
+                Escrever(stdout, rotinas.lstTabelas.Texto(item));
+        };
         try {
             rotinas.Form_Load();
             rotinas.Form_Activate();
@@ -185,15 +191,11 @@ int ExecutarModoConsole(const QStringList& argumentos) {
                     saida = kSaidaRecusada;
                     break;
                 case RotinasConverte::Execucao::Concluida:
-                case RotinasConverte::Execucao::Interrompida:
-                    for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item)
-                        if (rotinas.lstTabelas.Marcado(item))
-                            Escrever(stdout, rotinas.lstTabelas.Texto(item));
-                    if (rotinas.UltimaExecucao() == RotinasConverte::Execucao::Concluida) {
-                        Escrever(stdout, textoFinal);
-                        saida = kSaidaConcluida;
-                    }
+                    Escrever(stdout, textoFinal);
+                    saida = kSaidaConcluida;
                     break;
+                case RotinasConverte::Execucao::Interrompida:
+                case RotinasConverte::Execucao::Parada:
                 case RotinasConverte::Execucao::Nenhuma:
                     break;
             }

@@ -236,6 +236,16 @@ void RotinasConverte::pCarregarNCMsVelmo() {
     }
 }
 
+void RotinasConverte::pRecarregarListaMantendoMarcas() {
+    std::vector<bool> marcas;
+    for (int item = 0; item < lstTabelas.Quantidade(); ++item) marcas.push_back(lstTabelas.Marcado(item));
+    pCarregarNCMsVelmo();
+    if (static_cast<int>(marcas.size()) != lstTabelas.Quantidade()) return;  // another list of rules
+    for (int item = 0; item < lstTabelas.Quantidade(); ++item)
+        if (lstTabelas.Marcado(item) != marcas[static_cast<size_t>(item)])
+            lstTabelas.Marcar(item, marcas[static_cast<size_t>(item)]);
+}
+
 void RotinasConverte::pHabilitarBotao() {
     try {
         if (bProcessando) return;
@@ -291,21 +301,45 @@ void RotinasConverte::mnu_Desmarcar_Todos_Click() {
 // ---- The runs --------------------------------------------------------------------------------------
 
 void RotinasConverte::cmdConsultar_Click() {
-    if (bRecarregarLista) pCarregarNCMsVelmo();
+    if (bRecarregarLista) pRecarregarListaMantendoMarcas();
     pAtualizar(false);
 }
 
 void RotinasConverte::cmdAtualizar_Click() {
-    if (bRecarregarLista) pCarregarNCMsVelmo();
+    if (bRecarregarLista) pRecarregarListaMantendoMarcas();
     pAtualizar(true);
+}
+
+bool RotinasConverte::PararAqui() {
+    if (aoEntreComandos) aoEntreComandos();
+    return bInterromper;
+}
+
+int RotinasConverte::QuantidadeMarcados() const {
+    int marcados = 0;
+    for (int item = 0; item < lstTabelas.Quantidade(); ++item)
+        if (lstTabelas.Marcado(item)) ++marcados;
+    return marcados;
+}
+
+std::optional<qint64> RotinasConverte::ProdutosContadosNosMarcados() const {
+    if (static_cast<int>(contagens_.size()) != lstTabelas.Quantidade()) return std::nullopt;
+    qint64 produtos = 0;
+    for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
+        if (!lstTabelas.Marcado(item)) continue;
+        const auto& contagem = contagens_[static_cast<size_t>(item)];
+        if (!contagem) return std::nullopt;  // marked after the count
+        produtos += *contagem;
+    }
+    return produtos;
 }
 
 void RotinasConverte::pAtualizar(bool vGravar) {
     try {
         if (vGravar) {
-            const int resposta =
-                Plataforma::Mensagem(TextoConfirmacaoAtualizacao(), Plataforma::Botoes::SimNao,
-                                     Plataforma::Icone::Pergunta, {}, 2);
+            const int resposta = Plataforma::Mensagem(
+                TextoConfirmacaoAtualizacao(QuantidadeMarcados(), ProdutosContadosNosMarcados()),
+                Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, {}, 2);
             if (resposta != Plataforma::RespostaSim) {
                 bRecarregarLista = false;
                 ultimaExecucao_ = Execucao::Recusada;
@@ -315,6 +349,9 @@ void RotinasConverte::pAtualizar(bool vGravar) {
 
         DefinirProgresso(lstTabelas.Quantidade(), 0);
         qint32 total = 0;
+        bInterromper = false;
+        // A count run records what it finds; an update makes earlier counts stale.
+        contagens_.assign(vGravar ? 0 : static_cast<size_t>(lstTabelas.Quantidade()), std::nullopt);
         bProcessando = true;
         DefinirAtualizarHabilitado(false);
         lstTabelas.DefinirHabilitada(false);
@@ -328,6 +365,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
 
         for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
             if (lstTabelas.Marcado(item)) {
+                if (PararAqui()) break;
                 lstTabelas.DefinirItemAtual(item);
                 const QString texto = lstTabelas.Texto(item);
                 const QString condicao = CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto));
@@ -335,20 +373,27 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                                                      : ContarRegra(base, condicao);
                 total += regra.quantidade;
                 semCodigo += regra.semCodigo;
+                if (!vGravar) contagens_[static_cast<size_t>(item)] = regra.quantidade;
                 lstTabelas.DefinirTexto(
                     item,
                     lstTabelas.Texto(item) + QStringLiteral(" - ") + QString::number(regra.quantidade) +
                         (vGravar ? QStringLiteral(" atualizado(s)") : QStringLiteral(" localizado(s)")));
             }
             DefinirProgresso(controles_.pgbMaximo, controles_.pgbValor + 1);
+            if (bInterromper) break;
         }
 
         DefinirAmpulheta(false);
-        const QString final = TextoFinal(vGravar, total) + TextoSemCodigo(vGravar, semCodigo);
-        if (aoFinalizar)
-            aoFinalizar(final);
-        else
-            Plataforma::Mensagem(final, Plataforma::Botoes::OK, Plataforma::Icone::Nenhum);
+        // A count stopped on request changed nothing and has nothing to report.
+        if (!bInterromper || vGravar) {
+            const QString final =
+                (bInterromper ? TextoAtualizacaoParada(total) : TextoFinal(vGravar, total)) +
+                TextoSemCodigo(vGravar, semCodigo);
+            if (aoFinalizar)
+                aoFinalizar(final);
+            else
+                Plataforma::Mensagem(final, Plataforma::Botoes::OK, Plataforma::Icone::Nenhum);
+        }
 
         bProcessando = false;
         lstTabelas.DefinirHabilitada(true);
@@ -356,7 +401,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         // list re-evaluates it.
         if (!vGravar) DefinirAtualizarHabilitado(true);
         bRecarregarLista = true;
-        ultimaExecucao_ = Execucao::Concluida;
+        ultimaExecucao_ = bInterromper ? Execucao::Parada : Execucao::Concluida;
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (...) {
@@ -453,8 +498,15 @@ QString CondicaoProduto(const QString& codigoProduto) {
     return QStringLiteral("Codigo = '") + codigo + QStringLiteral("'");
 }
 
-QString TextoConfirmacaoAtualizacao() {
+QString TextoConfirmacaoAtualizacao(int regras, std::optional<qint64> produtos) {
     const QString dupla = kQuebra + kQuebra;
+    QString alcance = QStringLiteral("Serão alterados os produtos de ") + QString::number(regras) +
+                      QStringLiteral(" regra(s) marcada(s) na lista");
+    if (produtos)
+        alcance += QStringLiteral(": ") + QString::number(*produtos) +
+                   QStringLiteral(" produto(s), segundo a última consulta.");
+    else
+        alcance += QStringLiteral(".");
     return QStringLiteral(
                "As alterações que serão realizadas nos produtos dependem de informações que estão "
                "gravadas no cadastro dos seus produtos, como o NCM, a descrição do produto e a Situação "
@@ -467,7 +519,7 @@ QString TextoConfirmacaoAtualizacao() {
            QStringLiteral(
                "A Quintar se isenta de qualquer responsabilidade quanto as alterações que serão "
                "realizadas.") +
-           dupla + QStringLiteral("Você deseja continuar?") + dupla +
+           dupla + alcance + dupla + QStringLiteral("Você deseja continuar?") + dupla +
            QStringLiteral("Clique em SIM para iniciar") + kQuebra +
            QStringLiteral("Clique em NÃO caso não concorde");
 }
@@ -494,6 +546,14 @@ QString TextoSemCodigo(bool vGravar, qint32 semCodigo) {
     return kQuebra + kQuebra + QString::number(semCodigo) +
            (vGravar ? QStringLiteral(" produto(s) sem código não foi(foram) alterado(s).")
                     : QStringLiteral(" produto(s) sem código não será(ão) alterado(s) pela atualização."));
+}
+
+QString TextoAtualizacaoParada(qint32 total) {
+    const QString dupla = kQuebra + kQuebra;
+    const QString alterados = total < 1
+                                  ? QStringLiteral("Nenhum produto foi alterado.")
+                                  : QString::number(total) + QStringLiteral(" produtos foram alterados.");
+    return QStringLiteral("Operação interrompida a pedido do usuário.") + dupla + alterados;
 }
 
 double AliquotaPIS(bool habilita9141) {

@@ -14,6 +14,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Camada_BaseDados;
 struct ValoresAtualizacao;
@@ -31,8 +33,9 @@ struct ControlesConverte {
 
 class RotinasConverte {
 public:
-    // How the last run ended (for the headless mode's exit status).
-    enum class Execucao { Nenhuma, Concluida, Recusada, Interrompida };
+    // How the last run ended (for the headless mode's exit status). Interrompida: an error stopped
+    // it; Parada: it stopped on request (bInterromper) after the statement under way.
+    enum class Execucao { Nenhuma, Concluida, Recusada, Interrompida, Parada };
 
     // Places the routines need, in twips: the list's top edge in the window (the pop-up menu).
     static constexpr int kTopoLista = 1440;
@@ -58,6 +61,10 @@ public:
     std::function<void(int xTwips, int yTwips)> aoMostrarMenu;  // pop the menu up at this place
     // Shows the closing message of a run; without it, a box with only an OK button and no icon.
     std::function<void(const QString&)> aoFinalizar;
+    // Called between the statements of a run, so whoever shows it can keep the window painted and
+    // hear a close request. Setting bInterromper there stops the run after the statement under way.
+    std::function<void()> aoEntreComandos;
+    bool bInterromper = false;
 
     // ---- Window events ---------------------------------------------------------------------------
     void Form_Load();
@@ -75,6 +82,9 @@ public:
     void pCarregaLista();
     void pLimparLista();
     void pCarregarNCMsVelmo();
+    // The rebuild before a run: the checks and the list again, dropping the result texts but keeping
+    // the marks the user set (only the first load sets the default marks).
+    void pRecarregarListaMantendoMarcas();
     void pHabilitarBotao();
     void pAtualizar(bool vGravar);
 
@@ -88,9 +98,15 @@ private:
     void AvisarControles();
     ValoresAtualizacao ValoresDaAtualizacao() const;
     [[noreturn]] void EncerrarPrograma();
+    bool PararAqui();
+    int QuantidadeMarcados() const;
+    std::optional<qint64> ProdutosContadosNosMarcados() const;
 
     ControlesConverte controles_;
     Execucao ultimaExecucao_ = Execucao::Nenhuma;
+    // Per item, the products the last count run found (none for items it did not count); emptied
+    // by an update run, whose changes make the counts stale.
+    std::vector<std::optional<qint32>> contagens_;
     class Barra;
     std::unique_ptr<Barra> barra_;
 };
@@ -108,12 +124,15 @@ QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QStri
 // "Codigo = '" + the product's code with its apostrophes doubled + "'".
 QString CondicaoProduto(const QString& codigoProduto);
 
-// The texts of the run's boxes.
-QString TextoConfirmacaoAtualizacao();
+// The texts of the run's boxes. The confirmation says how many rules are marked and, when the
+// last count run counted every one of them, how many products it found.
+QString TextoConfirmacaoAtualizacao(int regras, std::optional<qint64> produtos = std::nullopt);
 QString TextoFinal(bool vGravar, qint32 total);
 // What the closing message adds about products the rules select that have no code (never changed):
 // nothing when there are none.
 QString TextoSemCodigo(bool vGravar, qint32 semCodigo);
+// The closing message of an update stopped on request, with what it changed.
+QString TextoAtualizacaoParada(qint32 total);
 
 // The rate pair written by an update: option 9141 enabled or not.
 double AliquotaPIS(bool habilita9141);

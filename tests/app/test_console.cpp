@@ -7,6 +7,8 @@
 
 #include <QProcess>
 
+#include <sqlite3.h>
+
 namespace {
 
 using namespace TesteConverte;
@@ -137,6 +139,60 @@ TEST_F(ModoConsole, ItensEscolhidosSubstituemAsMarcasPadrao) {
                                               "Operação finalizada.\n\n1 produtos foram alterados.\n"));
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("D1"), QStringLiteral("Base_PIS")).toDouble(), 100.0);
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
+}
+
+// Runs statements on the database file with SQLite itself, beside the engine; returns the first
+// column of the last row, if any.
+QVariant SQLiteDireto(const QString& arquivo, const QStringList& comandos) {
+    sqlite3* banco = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(arquivo.toUtf8().constData(), &banco, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(banco, 10000);
+    QVariant valor;
+    for (const QString& comando : comandos) {
+        sqlite3_stmt* passo = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(banco, comando.toUtf8().constData(), -1, &passo, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(banco);
+        int rc;
+        while ((rc = sqlite3_step(passo)) == SQLITE_ROW) valor = sqlite3_column_double(passo, 0);
+        EXPECT_EQ(rc, SQLITE_DONE) << sqlite3_errmsg(banco);
+        sqlite3_finalize(passo);
+    }
+    sqlite3_close(banco);
+    return valor;
+}
+
+TEST_F(ModoConsole, CadaRegraSaiAssimQueTermina) {
+    DadosBanco dados;
+    dados.produtos = Produtos();
+    CriarBanco(Banco(), dados);
+    // Changing D1 (rule 12, the run's second rule) takes a second or more: a trigger in the file
+    // works through a large join first. Rule 7's line must be out before that.
+    SQLiteDireto(Banco(),
+                 {QStringLiteral("CREATE TABLE lento (x)"),
+                  QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                                 "i < 500) INSERT INTO lento SELECT i FROM n"),
+                  QStringLiteral("CREATE TRIGGER devagar AFTER UPDATE ON TABELA_PRO FOR EACH ROW WHEN "
+                                 "NEW.CODIGO = 'D1' BEGIN SELECT count(*) FROM lento a, lento b, lento c; "
+                                 "END")});
+    QProcess processo;
+    processo.setWorkingDirectory(pasta.path());
+    processo.start(qEnvironmentVariable("VELMO_BIN") + QStringLiteral("/converte"),
+                   {QStringLiteral("--atualizar"), QStringLiteral("--sim"), QStringLiteral("--itens"),
+                    QStringLiteral("7,12")});
+    ASSERT_TRUE(processo.waitForStarted(30000));
+    while (!processo.canReadLine() && processo.state() == QProcess::Running) processo.waitForReadyRead(100);
+    const QString primeira = QString::fromUtf8(processo.readLine());
+    const QVariant d1 =
+        SQLiteDireto(Banco(), {QStringLiteral("SELECT Base_PIS FROM TABELA_PRO WHERE CODIGO = 'D1'")});
+    EXPECT_EQ(primeira, kItem7 + QStringLiteral(" - 2 atualizado(s)\n"));
+    EXPECT_EQ(d1.toDouble(), 0.0) << "the first rule's line came out only after the second rule ran";
+
+    ASSERT_TRUE(processo.waitForFinished(120000));
+    EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(processo.readAllStandardOutput()),
+              kItem12 + QStringLiteral(
+                            " - 1 atualizado(s)\nOperação finalizada.\n\n3 produtos foram alterados.\n"));
 }
 
 TEST_F(ModoConsole, PortoesEFalhasDeAberturaSaemComStatus1) {

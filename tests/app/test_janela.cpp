@@ -2,7 +2,7 @@
 // activation that fills the list, the list's marks and clicks, the pop-up menu, the two buttons,
 // a gate that ends the program and the closing of the window.
 
-#include "ambiente_converte.h"
+#include "janela_teste.h"
 
 #include "app/janela_converte.h"
 #include "app/rotinas_converte.h"
@@ -23,60 +23,6 @@
 namespace {
 
 using namespace TesteConverte;
-
-class Janela : public AmbienteConverte {
-protected:
-    void TearDown() override {
-        if (janela) {
-            // Closing would end the program; the window just goes.
-            janela->hide();
-            janela.reset();
-        }
-        AmbienteConverte::TearDown();
-    }
-
-    void Abrir() { janela = std::make_unique<Converte>(); }
-
-    // Shows the window and lets the activation that follows the first showing run.
-    void MostrarEAtivar() {
-        janela->show();
-        for (int vez = 0; vez < 5; ++vez) QCoreApplication::processEvents();
-    }
-
-    template <class T>
-    T* Controle(const char* nome) {
-        T* controle = janela->findChild<T*>(QString::fromLatin1(nome));
-        EXPECT_NE(controle, nullptr) << nome;
-        return controle;
-    }
-
-    QRect Lugar(int esquerda, int topo, int largura, int altura) const {
-        return {janela->PixelsX(esquerda), janela->PixelsY(topo), janela->PixelsX(largura),
-                janela->PixelsY(altura)};
-    }
-    QPoint Ponto(int esquerda, int topo) const { return {janela->PixelsX(esquerda), janela->PixelsY(topo)}; }
-
-    std::vector<bool> MarcasNaTela() {
-        auto* lista = Controle<QListWidget>("lstTabelas");
-        std::vector<bool> marcas;
-        for (int i = 0; i < lista->count(); ++i)
-            marcas.push_back(lista->item(i)->checkState() == Qt::Checked);
-        return marcas;
-    }
-
-    void CriarComProdutos() {
-        DadosBanco dados;
-        dados.produtos = {
-            {QStringLiteral("A1"), QStringLiteral("04032000"), 6,
-             QStringLiteral("IOGURTE NATURAL")},                                                // item 7
-            {QStringLiteral("D1"), QStringLiteral("04079000"), 6, QVariant()},                  // item 12
-            {QStringLiteral("Z1"), QStringLiteral("03034600"), 1, QStringLiteral("BACALHAU")},  // PIS 1
-        };
-        Criar(dados);
-    }
-
-    std::unique_ptr<Converte> janela;
-};
 
 TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
     Abrir();

@@ -143,16 +143,32 @@ TEST(InstrucoesDaExecucao, ComoAsLojasAsVeem) {
 }
 
 TEST(TextosDaExecucao, ConfirmacaoEMensagensFinais) {
+    // The confirmation says what will be changed: the marked rules and, after a count of all of
+    // them, the products it found.
+    const QString inicio = QStringLiteral(
+        "As alterações que serão realizadas nos produtos dependem de informações que estão gravadas no "
+        "cadastro dos seus produtos, como o NCM, a descrição do produto e a Situação Tributária de Saída "
+        "de Pis/Cofins, e são de inteira responsabilidade da sua empresa.\r\n\r\nOs produtos com os "
+        "respectivo NCMs e palavras chaves na descrição e CST de Pis/Cofins Isentos serão atualizados "
+        "com as alíquotas de 10% da alíquota padrão.\r\n\r\nA Quintar se isenta de qualquer "
+        "responsabilidade quanto as alterações que serão realizadas.\r\n\r\n");
+    const QString fim = QStringLiteral(
+        "\r\n\r\nVocê deseja continuar?\r\n\r\nClique em SIM para iniciar\r\nClique em NÃO caso não "
+        "concorde");
     EXPECT_EQ(
-        TextoConfirmacaoAtualizacao(),
-        QStringLiteral(
-            "As alterações que serão realizadas nos produtos dependem de informações que estão gravadas no "
-            "cadastro dos seus produtos, como o NCM, a descrição do produto e a Situação Tributária de Saída "
-            "de Pis/Cofins, e são de inteira responsabilidade da sua empresa.\r\n\r\nOs produtos com os "
-            "respectivo NCMs e palavras chaves na descrição e CST de Pis/Cofins Isentos serão atualizados "
-            "com as alíquotas de 10% da alíquota padrão.\r\n\r\nA Quintar se isenta de qualquer "
-            "responsabilidade quanto as alterações que serão realizadas.\r\n\r\nVocê deseja continuar?"
-            "\r\n\r\nClique em SIM para iniciar\r\nClique em NÃO caso não concorde"));
+        TextoConfirmacaoAtualizacao(3),
+        inicio + QStringLiteral("Serão alterados os produtos de 3 regra(s) marcada(s) na lista.") + fim);
+    EXPECT_EQ(TextoConfirmacaoAtualizacao(128, 1765),
+              inicio +
+                  QStringLiteral("Serão alterados os produtos de 128 regra(s) marcada(s) na lista: 1765 "
+                                 "produto(s), segundo a última consulta.") +
+                  fim);
+    EXPECT_EQ(
+        TextoAtualizacaoParada(0),
+        QStringLiteral("Operação interrompida a pedido do usuário.\r\n\r\nNenhum produto foi alterado."));
+    EXPECT_EQ(
+        TextoAtualizacaoParada(37),
+        QStringLiteral("Operação interrompida a pedido do usuário.\r\n\r\n37 produtos foram alterados."));
     EXPECT_EQ(TextoFinal(true, 0),
               QStringLiteral("Operação finalizada.\r\n\r\nNenhum produto foi alterado."));
     EXPECT_EQ(TextoFinal(true, 12),
@@ -373,22 +389,23 @@ TEST_P(AtualizacaoPorOpcao9141, GravaBasesAliquotasEDatasSoNosSelecionados) {
     dados.produtos = ProdutosDaExecucao();
     Criar(dados);
     Iniciar();
-    // The update run starts after a count run with the user's own marks: the rebuild before it
-    // restores the defaults.
+    // The update run starts after a count run on the default marks.
     rotinas.cmdConsultar_Click();
-    rotinas.mnu_Desmarcar_Todos_Click();
-    rotinas.lstTabelas.Marcar(0, true);
     plataforma->caixas.clear();
     plataforma->respostas = {Plataforma::RespostaSim};
     rotinas.cmdAtualizar_Click();
 
     ASSERT_GE(plataforma->caixas.size(), 2u);
+    const std::set<int> marcados = MarcasEsperadas(dados.produtos);
     EXPECT_EQ(plataforma->caixas[0],
-              (CaixaMensagem{TextoConfirmacaoAtualizacao(), {}, Botoes::SimNao, Icone::Pergunta, 2}));
+              (CaixaMensagem{TextoConfirmacaoAtualizacao(static_cast<int>(marcados.size()), 8),
+                             {},
+                             Botoes::SimNao,
+                             Icone::Pergunta,
+                             2}));
 
     // Per item: the products each rule selects, each update counted once per rule.
     int total = 0;
-    const std::set<int> marcados = MarcasEsperadas(dados.produtos);
     for (int item = 0; item < 128; ++item) {
         const QString original = TextoItemRegra(RegrasNCM()[static_cast<size_t>(item)]);
         if (!marcados.count(item + 1)) {
