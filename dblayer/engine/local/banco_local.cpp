@@ -40,6 +40,7 @@ BancoLocal::BancoLocal(const Parametros& parametros)
     somenteLeitura_ = conexao_->SomenteLeitura();
     catalogo_ = std::make_unique<Catalogo>(*conexao_);
     tradutor_ = std::make_unique<Tradutor>(*this);
+    formas_ = std::make_unique<CacheFormas>(*tradutor_);
 
     if (parametros.criar) {
         servidorOdbc_ = std::make_unique<Odbc::ServidorDoBanco>(parametros.senhaNova);
@@ -70,12 +71,12 @@ BancoLocal::~BancoLocal() {
 void BancoLocal::Close() {
     if (servidorOdbc_) servidorOdbc_->Fechar();
     servidorOdbc_.reset();
+    formas_.reset();
     tradutor_.reset();
     catalogo_.reset();
     conexao_.reset();
     if (bloqueio_) bloqueio_->Liberar();
     bloqueio_.reset();
-    traducoes_.clear();
     camposCache_.clear();
     ausentesCache_.clear();
 }
@@ -101,18 +102,20 @@ Catalogo& BancoLocal::CatalogoDoBanco() {
 
 void BancoLocal::InvalidarEsquema() {
     versaoEsquema_ = -1;
-    traducoes_.clear();
+    if (formas_) formas_->Limpar();
+    // Statements prepared against the old schema go too (those in use stay until they are done).
+    if (conexao_) conexao_->EsvaziarCache();
     camposCache_.clear();
     ausentesCache_.clear();
     rotasCache_.clear();
 }
 
-void BancoLocal::VerificarEsquema() {
+bool BancoLocal::VerificarEsquema() {
     const int versao = conexao_->VersaoEsquema();
-    if (versao != versaoEsquema_) {
-        InvalidarEsquema();
-        versaoEsquema_ = versao;
-    }
+    if (versao == versaoEsquema_) return false;
+    InvalidarEsquema();
+    versaoEsquema_ = versao;
+    return true;
 }
 
 std::optional<std::vector<DefinicaoCampo>> BancoLocal::CamposDaTabela(const QString& nome) {
@@ -134,16 +137,38 @@ std::optional<QString> BancoLocal::SqlDaConsulta(const QString& nome) {
     return std::nullopt;
 }
 
-Traducao BancoLocal::TraduzirCacheado(const QString& sql, const OpcoesTraducao& opcoes) {
+namespace {
+
+// Statements on linked tables run on their data source, through the ODBC path of the engine
+// (dblayer/engine/odbc). Until that path is connected here, they are refused with a clear error
+// rather than run against the local file, where those tables do not exist.
+[[noreturn]] void RecusarRota(const BancoLocal::Rota& rota) {
+    if (rota.tipo == BancoLocal::Rota::Tipo::Misturado)
+        Falhar(Erro::OperacaoInvalida,
+               QStringLiteral("Operação inválida: a instrução mistura tabelas locais e tabelas vinculadas."));
+    Falhar(Erro::OperacaoInvalida,
+           QStringLiteral(
+               "Operação inválida: as tabelas vinculadas por ODBC não são acessíveis por este motor."));
+}
+
+}  // namespace
+
+BancoLocal::InstrucaoTraduzida BancoLocal::TraduzirCacheado(const std::vector<Token>& tokens,
+                                                            const OpcoesTraducao& opcoes) {
     ExigirAberto();
-    VerificarEsquema();
-    if (auto it = traducoes_.constFind(sql);
-        it != traducoes_.constEnd() && it->falharEmErro == opcoes.falharEmErro)
-        return it->traducao;
-    Traducao traducao = tradutor_->Traduzir(sql, opcoes);
-    if (traducoes_.size() > 500) traducoes_.clear();
-    traducoes_.insert(sql, {traducao, opcoes.falharEmErro});
-    return traducao;
+    auto traducao = formas_->Buscar(tokens, opcoes);
+    if (!traducao) {
+        // Translating reads the schema: it must be the file's own, as another process may have
+        // changed it (a statement found in the cache is checked as it runs: ExecutarTraduzida).
+        VerificarEsquema();
+        Traducao nova = tradutor_->Traduzir(tokens, opcoes);
+        // Where the statement runs was decided from its own tables (vinculos_odbc.h); the saved
+        // queries it reads may name links, which this engine cannot reach.
+        const Rota rota = RotaDaInstrucao(nova.tabelas);
+        if (rota.tipo != Rota::Tipo::Local) RecusarRota(rota);
+        traducao = formas_->Guardar(tokens, opcoes, std::move(nova));
+    }
+    return {traducao, ValoresDosParametros(traducao->parametros, tokens)};
 }
 
 BancoLocal::Rota BancoLocal::RotaDaInstrucao(const QStringList& tabelas) {
@@ -174,44 +199,11 @@ BancoLocal::Rota BancoLocal::RotaDaInstrucao(const QStringList& tabelas) {
     return rota;
 }
 
-namespace {
-
-// Statements on linked tables run on their data source, through the ODBC path of the engine
-// (dblayer/engine/odbc). Until that path is connected here, they are refused with a clear error
-// rather than run against the local file, where those tables do not exist.
-[[noreturn]] void RecusarRota(const BancoLocal::Rota& rota) {
-    if (rota.tipo == BancoLocal::Rota::Tipo::Misturado)
-        Falhar(Erro::OperacaoInvalida,
-               QStringLiteral("Operação inválida: a instrução mistura tabelas locais e tabelas vinculadas."));
-    Falhar(Erro::OperacaoInvalida,
-           QStringLiteral(
-               "Operação inválida: as tabelas vinculadas por ODBC não são acessíveis por este motor."));
-}
-
-}  // namespace
-
-namespace {
-
-// DDL starts with CREATE, DROP or ALTER; anything else goes to the translator, which reads it once.
-bool PareceDdl(const QString& sql) {
-    int inicio = 0;
-    while (inicio < sql.size() && sql[inicio].isSpace()) ++inicio;
-    int fim = inicio;
-    while (fim < sql.size() && sql[fim].isLetter()) ++fim;
-    const QStringView palavra = QStringView(sql).mid(inicio, fim - inicio);
-    return palavra.compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0 ||
-           palavra.compare(QLatin1String("DROP"), Qt::CaseInsensitive) == 0 ||
-           palavra.compare(QLatin1String("ALTER"), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
 void BancoLocal::Execute(const QString& sql, int opcoes) {
     ExigirAberto();
     registrosAfetados_ = 0;
-    const std::vector<Token> tokens = PareceDdl(sql) ? Tokenizar(sql) : std::vector<Token>{Token{}};
-    const TipoInstrucao tipo = Tradutor::TipoDe(tokens);
-    switch (tipo) {
+    const std::vector<Token> tokens = Tokenizar(sql);
+    switch (Tradutor::TipoDe(tokens)) {
         case TipoInstrucao::CreateTable:
         case TipoInstrucao::CreateIndex:
         case TipoInstrucao::DropTable:
@@ -226,20 +218,35 @@ void BancoLocal::Execute(const QString& sql, int opcoes) {
     OpcoesTraducao opcoesTraducao;
     opcoesTraducao.falharEmErro = (opcoes & dbFailOnError) != 0;
     // Statements on links run on their data source, in the server's own SQL.
-    if (Vinculos::ExecutarSeVinculado(*this, sql, registrosAfetados_)) return;
-    const Traducao traducao = TraduzirCacheado(sql, opcoesTraducao);
+    if (Vinculos::ExecutarSeVinculado(*this, sql, tokens, registrosAfetados_)) return;
+    // A statement whose schema changed under it (another process) is translated again; the last
+    // try lets SQLite compile the same SQL again itself.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            ExecutarTraduzida(tokens, opcoesTraducao, tentativa < 3);
+            return;
+        } catch (const EsquemaAlterado&) {
+            InvalidarEsquema();
+        }
+    }
+}
+
+void BancoLocal::ExecutarTraduzida(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes,
+                                   bool guardar) {
+    const InstrucaoTraduzida traduzida = TraduzirCacheado(tokens, opcoes);
+    const Traducao& traducao = *traduzida.traducao;
     if (traducao.retornaRegistros) {
         // Compiled first, so an unknown name is reported as such.
         conexao_->Preparar(traducao.sql, Situacao::Leitura, TipoInstrucao::Select);
         Falhar(Erro::SelectEmExecute);
     }
-    ExecutarRoteado(traducao);
-}
-
-void BancoLocal::ExecutarRoteado(const Traducao& traducao) {
-    const Rota rota = RotaDaInstrucao(traducao.tabelas);
-    if (rota.tipo != Rota::Tipo::Local) RecusarRota(rota);
     Instrucao instrucao = conexao_->Preparar(traducao.sql, Situacao::Gravacao, traducao.tipo);
+    // No schema query per statement: one prepared now is checked against the version its
+    // translation was made for; one from the cache finds a change as it steps (Guardar).
+    if (instrucao.Nova() && VerificarEsquema()) throw EsquemaAlterado{};
+    for (size_t i = 0; i < traduzida.valores.size(); ++i)
+        instrucao.Vincular(static_cast<int>(i) + 1, traduzida.valores[i]);
+    if (guardar) instrucao.Guardar();
     registrosAfetados_ = instrucao.ExecutarAteFim();
 }
 
@@ -259,8 +266,9 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
         if (!nomeTabela.isEmpty()) {
             if (tipo == 0 || tipo == dbOpenTable)
                 return RecordsetLocal::Abrir(self, fonte, dbOpenTable, {}, nomeTabela, somenteLeitura);
-            const Traducao traducao =
-                TraduzirCacheado(QStringLiteral("SELECT * FROM [") + nomeTabela + QLatin1Char(']'));
+            const auto traduzida = TraduzirCacheado(
+                Tokenizar(QStringLiteral("SELECT * FROM [") + nomeTabela + QLatin1Char(']')));
+            const Traducao& traducao = *traduzida.traducao;
             const bool dynaset = tipo == dbOpenDynaset;
             return RecordsetLocal::Abrir(self, fonte, tipo, dynaset ? traducao.sqlComRowid : traducao.sql,
                                          dynaset ? nomeTabela : QString(), somenteLeitura || !dynaset);
@@ -273,31 +281,33 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
             if (tipo == dbOpenTable) Falhar(Erro::OperacaoInvalida);
             if (!consulta->conexao.trimmed().isEmpty())
                 return Vinculos::AbrirPassagem(*this, *consulta, fonte);
-            if (auto vinculado = Vinculos::AbrirSeVinculado(*this, fonte, consulta->sql, tipo, opcoes))
+            const std::vector<Token> tokensConsulta = Tokenizar(consulta->sql);
+            if (auto vinculado =
+                    Vinculos::AbrirSeVinculado(*this, fonte, consulta->sql, tokensConsulta, tipo, opcoes))
                 return *vinculado;
-            const Traducao traducao = TraduzirCacheado(consulta->sql);
+            const auto traduzida = TraduzirCacheado(tokensConsulta);
+            const Traducao& traducao = *traduzida.traducao;
             if (!traducao.retornaRegistros) Falhar(Erro::OperacaoInvalida);
-            const Rota rota = RotaDaInstrucao(traducao.tabelas);
-            if (rota.tipo != Rota::Tipo::Local) RecusarRota(rota);
             const bool dynaset = tipo != dbOpenSnapshot && !traducao.sqlComRowid.isEmpty();
             return RecordsetLocal::Abrir(self, fonte, tipo == 0 ? dbOpenDynaset : tipo,
                                          dynaset ? traducao.sqlComRowid : traducao.sql,
                                          dynaset ? traducao.tabelaAtualizavel : QString(),
-                                         somenteLeitura || !dynaset, traducao.colunasData);
+                                         somenteLeitura || !dynaset, traducao.colunasData, traduzida.valores);
         }
         Falhar(Erro::ObjetoNaoEncontrado);
     }
     if (tipo == dbOpenTable) Falhar(Erro::OperacaoInvalida);
-    if (auto vinculado = Vinculos::AbrirSeVinculado(*this, fonte, texto, tipo, opcoes)) return *vinculado;
-    const Traducao traducao = TraduzirCacheado(texto);
+    if (auto vinculado = Vinculos::AbrirSeVinculado(*this, fonte, texto, tokens, tipo, opcoes))
+        return *vinculado;
+    VerificarEsquema();
+    const auto traduzida = TraduzirCacheado(tokens);
+    const Traducao& traducao = *traduzida.traducao;
     if (!traducao.retornaRegistros) Falhar(Erro::OperacaoInvalida);
-    const Rota rota = RotaDaInstrucao(traducao.tabelas);
-    if (rota.tipo != Rota::Tipo::Local) RecusarRota(rota);
     const int tipoFinal = tipo == 0 ? dbOpenDynaset : tipo;
     const bool atualizavel = tipoFinal == dbOpenDynaset && !traducao.sqlComRowid.isEmpty();
     return RecordsetLocal::Abrir(self, fonte, tipoFinal, atualizavel ? traducao.sqlComRowid : traducao.sql,
                                  atualizavel ? traducao.tabelaAtualizavel : QString(),
-                                 somenteLeitura || !atualizavel, traducao.colunasData);
+                                 somenteLeitura || !atualizavel, traducao.colunasData, traduzida.valores);
 }
 
 void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {

@@ -2,6 +2,7 @@
 // A database of the engine on an SQLite file: Execute, OpenRecordset, the password, the lock file.
 
 #include "dblayer/engine/local/arquivo_bloqueio.h"
+#include "dblayer/engine/local/cache_formas.h"
 #include "dblayer/engine/local/catalogo.h"
 #include "dblayer/engine/local/conexao_sqlite.h"
 #include "dblayer/engine/local/tradutor.h"
@@ -65,7 +66,12 @@ public:
     // Internals shared with recordsets, the DDL and the schema object model.
     ConexaoSqlite& Conexao();
     Catalogo& CatalogoDoBanco();
-    Traducao TraduzirCacheado(const QString& sql, const OpcoesTraducao& opcoes = {});
+    // A statement translated by its shape (cache_formas.h), with the values of its own literals.
+    struct InstrucaoTraduzida {
+        std::shared_ptr<const Traducao> traducao;
+        std::vector<QVariant> valores;
+    };
+    InstrucaoTraduzida TraduzirCacheado(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes = {});
     bool Exclusivo() const { return exclusivo_; }
     bool SomenteLeitura() const { return somenteLeitura_; }
     void InvalidarEsquema();
@@ -78,8 +84,9 @@ public:
     ArquivoBloqueio* Bloqueio() { return bloqueio_.get(); }
 
 private:
-    void ExecutarRoteado(const Traducao& traducao);
-    void VerificarEsquema();
+    void ExecutarTraduzida(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes, bool guardar);
+    // Reads the file's schema version; true (and the caches emptied) when it moved.
+    bool VerificarEsquema();
 
     QString caminho_;
     bool exclusivo_ = false;
@@ -96,11 +103,7 @@ private:
     QHash<QString, std::vector<DefinicaoCampo>> camposCache_;  // by upper-cased name
     QHash<QString, bool> ausentesCache_;
     QHash<QString, QString> rotasCache_;  // by upper-cased table: "" local, else the link's connect text
-    struct TraducaoCacheada {
-        Traducao traducao;
-        bool falharEmErro;
-    };
-    QHash<QString, TraducaoCacheada> traducoes_;
+    std::unique_ptr<CacheFormas> formas_;
 };
 
 }  // namespace Motor::Local

@@ -38,7 +38,9 @@ Instrucao::Instrucao(Instrucao&& outra) noexcept
       situacao_(outra.situacao_),
       tipo_(outra.tipo_),
       propria_(std::move(outra.propria_)),
-      emUso_(outra.emUso_) {
+      emUso_(outra.emUso_),
+      nova_(outra.nova_),
+      guardada_(outra.guardada_) {
     outra.instrucao_ = nullptr;
     outra.emUso_ = nullptr;
 }
@@ -52,7 +54,11 @@ Instrucao::~Instrucao() {
 
 void Instrucao::Vincular(int posicao, const QVariant& valor) {
     int resultado = SQLITE_OK;
-    if (!valor.isValid() || valor.isNull()) {
+    if (valor.metaType() == QMetaType::fromType<TextoBruto>()) {
+        const QByteArray bytes = valor.value<TextoBruto>().bytes;
+        resultado = sqlite3_bind_text64(instrucao_, posicao, bytes.constData(), bytes.size(),
+                                        SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else if (!valor.isValid() || valor.isNull()) {
         resultado = sqlite3_bind_null(instrucao_, posicao);
     } else {
         switch (valor.typeId()) {
@@ -97,9 +103,16 @@ void Instrucao::Vincular(int posicao, const QVariant& valor) {
 }
 
 bool Instrucao::Passo() {
+    conexao_->passoGuardado_ = guardada_;
+    conexao_->esquemaAlterado_ = false;
     const int resultado = sqlite3_step(instrucao_);
+    conexao_->passoGuardado_ = false;
     if (resultado == SQLITE_ROW) return true;
     if (resultado == SQLITE_DONE) return false;
+    if (conexao_->esquemaAlterado_) {
+        sqlite3_reset(instrucao_);
+        throw EsquemaAlterado{};
+    }
     // The message and extended code belong to this failure; read them before the reset.
     const int estendido = sqlite3_extended_errcode(conexao_->Bruta());
     const QString mensagem = QString::fromUtf8(sqlite3_errmsg(conexao_->Bruta()));
@@ -184,6 +197,7 @@ ConexaoSqlite::ConexaoSqlite(const QString& caminho, const Opcoes& opcoes)
     sqlite3_db_config(bruta, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(bruta, 1);
     sqlite3_busy_timeout(bruta, opcoes_.esperaMaximaMs);
+    sqlite3_set_authorizer(bruta, &ConexaoSqlite::Autorizar, this);
 
     // The first read tells a database from anything else (3343) or a damaged one (3049).
     ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -201,6 +215,12 @@ ConexaoSqlite::ConexaoSqlite(const QString& caminho, const Opcoes& opcoes)
     // and removed when the last connection closes.
     ExecutarScript(QStringLiteral("PRAGMA synchronous=NORMAL"), Situacao::Abertura);
     if (opcoes_.somenteLeitura) ExecutarScript(QStringLiteral("PRAGMA query_only=1"), Situacao::Abertura);
+    // A cache of 16 MiB keeps the indexes and hot pages of a large product table across the
+    // statements of a run (SQLite's default holds 2 MB). The write-ahead log is merged back every
+    // 4,000 pages (16 MiB) rather than every 1,000: a run of single-row commits then pays for far
+    // fewer checkpoints; the log is merged and removed at close all the same.
+    ExecutarScript(QStringLiteral("PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=4000"),
+                   Situacao::Abertura);
 
     RegistrarFuncoesDialeto(bruta);
     RegistrarFuncoesMotor(bruta);
@@ -231,6 +251,10 @@ Instrucao ConexaoSqlite::Preparar(const QString& sql, Situacao situacao, TipoIns
                            SQLITE_PREPARE_PERSISTENT, &bruta, &resto);
     PonteiroInstrucao instrucao(bruta);
     if (resultado != SQLITE_OK) FalharSqlite(conexao_.get(), resultado, situacao, tipo);
+    const auto nova = [](Instrucao instrucao) {
+        instrucao.MarcarNova();
+        return instrucao;
+    };
     if (!bruta) Falhar(tipo == TipoInstrucao::Outra ? Erro::InstrucaoInvalida : Erro::SintaxeExpressao);
     if (resto && QByteArray(resto).trimmed().size() > 0) {
         // Characters after the end of the statement.
@@ -238,7 +262,7 @@ Instrucao ConexaoSqlite::Preparar(const QString& sql, Situacao situacao, TipoIns
     }
     if (it != cache_.end()) {
         // The cached one is being stepped by someone else (nested use): this one is private.
-        return Instrucao(*this, bruta, situacao, tipo, std::move(instrucao));
+        return nova(Instrucao(*this, bruta, situacao, tipo, std::move(instrucao)));
     }
     if (cache_.size() >= kLimiteCache) {
         for (auto posicao = ordemUso_.begin(); posicao != ordemUso_.end(); ++posicao) {
@@ -255,7 +279,14 @@ Instrucao ConexaoSqlite::Preparar(const QString& sql, Situacao situacao, TipoIns
     entrada.instrucao = std::move(instrucao);
     entrada.emUso = true;
     entrada.posicaoUso = std::prev(ordemUso_.end());
-    return Instrucao(*this, bruta, situacao, tipo, {}, &entrada.emUso);
+    return nova(Instrucao(*this, bruta, situacao, tipo, {}, &entrada.emUso));
+}
+
+int ConexaoSqlite::Autorizar(void* conexao, int, const char*, const char*, const char*, const char*) {
+    auto* self = static_cast<ConexaoSqlite*>(conexao);
+    if (!self->passoGuardado_) return SQLITE_OK;
+    self->esquemaAlterado_ = true;
+    return SQLITE_DENY;
 }
 
 void ConexaoSqlite::ExecutarScript(const QString& sql, Situacao situacao, TipoInstrucao tipo) {

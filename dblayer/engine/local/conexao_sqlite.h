@@ -5,6 +5,8 @@
 
 #include "dblayer/engine/local/erros_sqlite.h"
 
+#include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
@@ -28,6 +30,15 @@ using PonteiroInstrucao = std::unique_ptr<sqlite3_stmt, FinalizarInstrucao>;
 
 class ConexaoSqlite;
 
+// Text bound as its bytes stand (a range's bound ends in a byte that no UTF-8 text holds).
+struct TextoBruto {
+    QByteArray bytes;
+};
+
+// Raised by a guarded step (Instrucao::Guardar) when another connection changed the schema since
+// the statement was prepared: the statement has not run, and its translation may be stale.
+struct EsquemaAlterado {};
+
 // A prepared statement borrowed from the connection's cache. Resets and clears its bindings when
 // it goes out of scope, so the next user finds it ready and no read transaction stays open.
 class Instrucao {
@@ -48,6 +59,12 @@ public:
     QVariant Valor(int coluna) const;  // raw SQLite value: qlonglong, double, QString, QByteArray
     sqlite3_stmt* Bruta() const { return instrucao_; }
     void Reiniciar();
+    // Prepared by this call, not taken from the cache.
+    bool Nova() const { return nova_; }
+    void MarcarNova() { nova_ = true; }
+    // Steps that find the schema changed raise EsquemaAlterado instead of compiling the statement
+    // again from its SQL text: for SQL translated against the schema, which may no longer hold.
+    void Guardar() { guardada_ = true; }
 
 private:
     ConexaoSqlite* conexao_;
@@ -56,6 +73,8 @@ private:
     TipoInstrucao tipo_;
     PonteiroInstrucao propria_;
     bool* emUso_ = nullptr;  // the cache entry's flag, cleared when this is done
+    bool nova_ = false;
+    bool guardada_ = false;
 };
 
 class ConexaoSqlite {
@@ -108,8 +127,15 @@ public:
     };
 
 private:
+    friend class Instrucao;
+    static int Autorizar(void* conexao, int, const char*, const char*, const char*, const char*);
+
     QString caminho_;
     Opcoes opcoes_;
+    // Set while a guarded statement steps: a compilation then is SQLite preparing it again after
+    // a schema change, which the authorizer refuses and records.
+    bool passoGuardado_ = false;
+    bool esquemaAlterado_ = false;
     PonteiroConexao conexao_;
     // Prepared statements by SQL text, least recently used at the front; a statement in use is
     // taken out of the free list until its Instrucao returns it.
@@ -124,3 +150,5 @@ private:
 };
 
 }  // namespace Motor::Local
+
+Q_DECLARE_METATYPE(Motor::Local::TextoBruto)

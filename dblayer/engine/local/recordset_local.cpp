@@ -20,13 +20,15 @@ QString Aspas(const QString& nome) {
 
 std::shared_ptr<RecordsetLocal> RecordsetLocal::Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome,
                                                       int tipo, const QString& sql, const QString& tabela,
-                                                      bool somenteLeitura, const QStringList& colunasData) {
+                                                      bool somenteLeitura, const QStringList& colunasData,
+                                                      std::vector<QVariant> valores) {
     // Another database cannot change the table while this reads it.
     auto uso = tabela.isEmpty() ? nullptr : std::make_unique<UsoTabela>(banco, tabela);
     auto recordset =
         std::make_shared<RecordsetLocal>(std::move(banco), nome, tipo, sql, tabela, somenteLeitura);
     recordset->usoTabela_ = std::move(uso);
     recordset->colunasData_ = colunasData;
+    recordset->valores_ = std::move(valores);
     recordset->Carregar();
     return recordset;
 }
@@ -73,6 +75,7 @@ void RecordsetLocal::Carregar() {
     } else {
         BancoLocal& banco = Banco();
         Instrucao instrucao = banco.Conexao().Preparar(sql_, Situacao::Leitura, TipoInstrucao::Select);
+        for (size_t i = 0; i < valores_.size(); ++i) instrucao.Vincular(static_cast<int>(i) + 1, valores_[i]);
         sqlite3_stmt* bruta = instrucao.Bruta();
         const int primeira = tabela_.isEmpty() ? 0 : 1;  // column 0 is the rowid of an updatable one
         const int total = instrucao.Colunas();

@@ -41,10 +41,11 @@ public:
     // Opens a recordset on SQLite SQL already translated. tabela: the table it can update (empty:
     // read-only). For dbOpenTable, sql is ignored and the rows come from the table. colunasData:
     // computed columns that are Date fields (Traducao::colunasData); other computed columns take
-    // the type of their first value.
+    // the type of their first value. valores: bound to ?1, ?2, ... of sql (Traducao::parametros).
     static std::shared_ptr<RecordsetLocal> Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome,
                                                  int tipo, const QString& sql, const QString& tabela,
-                                                 bool somenteLeitura, const QStringList& colunasData = {});
+                                                 bool somenteLeitura, const QStringList& colunasData = {},
+                                                 std::vector<QVariant> valores = {});
     RecordsetLocal(std::shared_ptr<BancoLocal> banco, QString nome, int tipo, QString sql, QString tabela,
                    bool somenteLeitura);
     ~RecordsetLocal() override;
@@ -104,6 +105,7 @@ private:
     QString nome_;
     int tipo_;
     QString sql_;
+    std::vector<QVariant> valores_;
     QString tabela_;
     bool somenteLeitura_;
     bool aberto_ = true;

@@ -2,6 +2,7 @@
 
 #include "dblayer/engine/constantes.h"
 #include "dblayer/engine/local/datas.h"
+#include "dblayer/engine/local/faixa_prefixo.h"
 
 #include <QHash>
 #include <QSet>
@@ -77,6 +78,11 @@ struct Expressao {
     // A date also when every one of these columns is a Date column: IIF, NZ, CHOOSE, MIN and MAX
     // whose choices are dates or columns.
     std::vector<ReferenciaColuna> colunasData;
+    // A text literal of the statement: its token.
+    size_t literal = SIZE_MAX;
+    // LEFT(column, n): the column (its SQL and its reference), for a prefix test's range.
+    QString sqlPrefixoDe;
+    ReferenciaColuna prefixoDe;
 };
 
 Expressao Calculada(QString sql, bool agregada, Natureza natureza = Natureza::Desconhecida) {
@@ -177,6 +183,8 @@ public:
           profundidade_(profundidade) {}
 
     QString Instrucao(const OpcoesTraducao& opcoes);
+    // The statement's literals become parameters (Traducao::parametros).
+    void Parametrizar() { parametrizar_ = true; }
     // colunasData: where to list the computed columns of the result that give dates (the
     // statement's own SELECT only).
     QString Select(bool* atualizavel, QString* comRowid,
@@ -242,6 +250,18 @@ private:
     Expressao Primario();
     Expressao Funcao(const Token& token);
 
+    // Literals (parametros_literais.h): a parameter, or the literal's own text.
+    QString Literal(size_t indice, ConversaoLiteral conversao, const QString& noTexto);
+    QString Parametro(size_t indice, ConversaoLiteral conversao);
+    void Depender(size_t indice, DependenciaLiteral::Tipo tipo);
+    // A prefix test with the range of its column's index before it (faixa_prefixo.h), when the
+    // column is a text column of the statement's tables.
+    Expressao ComFaixa(Expressao teste, const QString& sqlColuna, const ReferenciaColuna& coluna,
+                       size_t literal, bool like);
+    std::optional<DefinicaoCampo> CampoDaFonte(const ReferenciaColuna& referencia, size_t primeiraFonte);
+
+    bool parametrizar_ = false;     // the statement's own tokens: literals become parameters
+    bool literaisNoTexto_ = false;  // ORDER BY and GROUP BY: a number there is a position
     const std::vector<Token>& t_;
     size_t p_ = 0;
     InformacaoEsquema& esquema_;
@@ -275,6 +295,68 @@ QString Analisador::NomeObjeto() {
     if (token.tipo != Token::Tipo::Nome || Reservada(token)) Sintaxe();
     Avancar();
     return token.texto;
+}
+
+QString Analisador::Literal(size_t indice, ConversaoLiteral conversao, const QString& noTexto) {
+    // SQLite numbers ?N up to 32766.
+    if (!parametrizar_ || saida_.parametros.size() >= 32000) {
+        Depender(indice, DependenciaLiteral::Tipo::Valor);
+        return noTexto;
+    }
+    if (conversao == ConversaoLiteral::Numero && NumeroForaDeFaixa(t_[indice].texto)) return noTexto;
+    if (literaisNoTexto_) {
+        Depender(indice, DependenciaLiteral::Tipo::Valor);
+        return noTexto;
+    }
+    return Parametro(indice, conversao);
+}
+
+QString Analisador::Parametro(size_t indice, ConversaoLiteral conversao) {
+    saida_.parametros.push_back({indice, conversao});
+    return QLatin1Char('?') + QString::number(saida_.parametros.size());
+}
+
+void Analisador::Depender(size_t indice, DependenciaLiteral::Tipo tipo) {
+    if (!parametrizar_) return;
+    const DependenciaLiteral dependencia{indice, tipo, Assinatura(tipo, t_[indice])};
+    for (const DependenciaLiteral& existente : saida_.dependencias)
+        if (existente == dependencia) return;
+    saida_.dependencias.push_back(dependencia);
+}
+
+// The column of a FROM clause (or of UPDATE, DELETE) that a reference names, innermost first.
+std::optional<DefinicaoCampo> Analisador::CampoDaFonte(const ReferenciaColuna& referencia,
+                                                       size_t primeiraFonte) {
+    for (size_t i = fontes_.size(); i-- > primeiraFonte;) {
+        const auto& [tabela, apelido] = fontes_[i];
+        if (!referencia.qualificador.isEmpty() &&
+            referencia.qualificador.compare(apelido.isEmpty() ? tabela : apelido, Qt::CaseInsensitive) != 0)
+            continue;
+        if (const auto campos = esquema_.CamposDaTabela(tabela))
+            if (auto campo = CampoPorNome(*campos, referencia.nome)) return campo;
+    }
+    return std::nullopt;
+}
+
+Expressao Analisador::ComFaixa(Expressao teste, const QString& sqlColuna, const ReferenciaColuna& coluna,
+                               size_t literal, bool like) {
+    if (!parametrizar_) return teste;
+    const auto campo = CampoDaFonte(coluna, 0);
+    if (!campo || (campo->tipo != dbText && campo->tipo != dbMemo)) return teste;
+    const auto dependencia =
+        like ? DependenciaLiteral::Tipo::PrefixoLike : DependenciaLiteral::Tipo::PrefixoIgual;
+    Depender(literal, dependencia);
+    // No fixed start: every text would be in range, and reading the whole index costs more than
+    // reading the table.
+    if (Assinatura(dependencia, t_[literal]) != QLatin1String("1")) return teste;
+    const QString inicio =
+        Parametro(literal, like ? ConversaoLiteral::InicioFaixaLike : ConversaoLiteral::InicioFaixaIgual);
+    const QString fim =
+        Parametro(literal, like ? ConversaoLiteral::FimFaixaLike : ConversaoLiteral::FimFaixaIgual);
+    return Logica(QLatin1Char('(') + sqlColuna + QStringLiteral(" >= ") + inicio + QStringLiteral(" AND ") +
+                      sqlColuna + QStringLiteral(" < ") + fim + QStringLiteral(" AND ") + teste.sql +
+                      QLatin1Char(')'),
+                  teste.agregada);
 }
 
 QString Analisador::Instrucao(const OpcoesTraducao& opcoes) {
@@ -382,6 +464,7 @@ QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* l
     if (Aceitar("TOP")) {
         if (Atual().tipo != Token::Tipo::Numero) Sintaxe();
         *limite = Atual().texto;
+        Depender(p_, DependenciaLiteral::Tipo::Valor);
         Avancar();
         if (Aceitar("PERCENT"))
             limite->prepend(QLatin1Char('%'));
@@ -565,7 +648,10 @@ QString Analisador::ListaOrdem(bool ordem) {
     do {
         if (!sql.isEmpty()) sql += QStringLiteral(", ");
         const bool posicional = ordem && Atual().tipo == Token::Tipo::Numero;
+        const bool literaisNoTexto = literaisNoTexto_;
+        literaisNoTexto_ = true;
         Expressao e = Expr();
+        literaisNoTexto_ = literaisNoTexto;
         sql += ValorDe(e);
         // Text ignores case: columns carry NOCASE; an expression gets it here.
         if (!e.coluna && !posicional) sql += QStringLiteral(" COLLATE NOCASE");
@@ -638,6 +724,7 @@ QString Analisador::Update(const OpcoesTraducao& opcoes) {
     if (!campos) Falhar(Erro::ObjetoNaoEncontrado);
     QString apelido;
     if (Aceitar("AS") || (Atual().tipo == Token::Tipo::Nome && !Reservada(Atual()))) apelido = NomeObjeto();
+    fontes_.emplace_back(tabela, apelido);
     Exigir("SET");
     QString sql = opcoes.falharEmErro ? QStringLiteral("UPDATE ") : QStringLiteral("UPDATE OR IGNORE ");
     sql += Identificador(tabela);
@@ -671,8 +758,12 @@ QString Analisador::Delete(const OpcoesTraducao&) {
     AnotarTabela(tabela);
     if (!esquema_.CamposDaTabela(tabela)) Falhar(Erro::ObjetoNaoEncontrado);
     QString sql = QStringLiteral("DELETE FROM ") + Identificador(tabela);
-    if (Aceitar("AS") || (Atual().tipo == Token::Tipo::Nome && !Reservada(Atual())))
-        sql += QStringLiteral(" AS ") + Identificador(NomeObjeto());
+    QString apelido;
+    if (Aceitar("AS") || (Atual().tipo == Token::Tipo::Nome && !Reservada(Atual()))) {
+        apelido = NomeObjeto();
+        sql += QStringLiteral(" AS ") + Identificador(apelido);
+    }
+    fontes_.emplace_back(tabela, apelido);
     if (Aceitar("WHERE")) sql += QStringLiteral(" WHERE ") + Expr().sql;
     return sql;
 }
@@ -745,9 +836,12 @@ Expressao Analisador::Comparacao() {
             const QString direita = (a.coluna || b.coluna)
                                         ? valorB
                                         : QLatin1Char('(') + valorB + QStringLiteral(") COLLATE NOCASE");
-            return Logica(QLatin1Char('(') + valorA + QLatin1Char(' ') + QLatin1String(op) +
-                              QLatin1Char(' ') + direita + QLatin1Char(')'),
-                          a.agregada || b.agregada);
+            Expressao teste = Logica(QLatin1Char('(') + valorA + QLatin1Char(' ') + QLatin1String(op) +
+                                         QLatin1Char(' ') + direita + QLatin1Char(')'),
+                                     a.agregada || b.agregada);
+            if (*op == '=' && op[1] == 0 && !a.sqlPrefixoDe.isEmpty() && b.literal != SIZE_MAX)
+                return ComFaixa(std::move(teste), a.sqlPrefixoDe, a.prefixoDe, b.literal, false);
+            return teste;
         }
     }
     bool negar = false;
@@ -763,8 +857,11 @@ Expressao Analisador::Comparacao() {
             QStringLiteral("velmo_like(") + valorA + QStringLiteral(", ") + ValorDe(b) + QLatin1Char(')');
         // velmo_like gives -1/0 itself; NOT LIKE is SQLite's NOT of it.
         if (negar) return Logica(QStringLiteral("(NOT ") + like + QLatin1Char(')'), a.agregada || b.agregada);
-        return Calculada(QLatin1Char('(') + like + QLatin1Char(')'), a.agregada || b.agregada,
-                         Natureza::Numero);
+        Expressao teste =
+            Calculada(QLatin1Char('(') + like + QLatin1Char(')'), a.agregada || b.agregada, Natureza::Numero);
+        if (a.coluna && b.literal != SIZE_MAX)
+            return ComFaixa(std::move(teste), a.sql, {a.qualificador, a.nomeColuna}, b.literal, true);
+        return teste;
     }
     if (Aceitar("BETWEEN")) {
         Expressao b = Concatenacao();
@@ -917,17 +1014,27 @@ Expressao Analisador::Potencia() {
 Expressao Analisador::Primario() {
     const Token token = Atual();
     switch (token.tipo) {
-        case Token::Tipo::Numero:
+        case Token::Tipo::Numero: {
+            const size_t indice = p_;
             Avancar();
-            return Calculada(token.texto, false, Natureza::Numero);
-        case Token::Tipo::Texto:
+            return Calculada(Literal(indice, ConversaoLiteral::Numero, token.texto), false, Natureza::Numero);
+        }
+        case Token::Tipo::Texto: {
+            const size_t indice = p_;
             Avancar();
-            return Calculada(LiteralTexto(token.texto), false, Natureza::Texto);
+            Expressao texto = Calculada(Literal(indice, ConversaoLiteral::Texto, LiteralTexto(token.texto)),
+                                        false, Natureza::Texto);
+            texto.literal = indice;
+            return texto;
+        }
         case Token::Tipo::Data: {
+            const size_t indice = p_;
             Avancar();
             const auto data = LiteralData(token.texto.trimmed());
             if (!data) Falhar(Erro::SintaxeExpressao);
-            return Calculada(QString::number(DiasDeData(*data), 'g', 17), false, Natureza::Data);
+            return Calculada(
+                Literal(indice, ConversaoLiteral::Data, QString::number(DiasDeData(*data), 'g', 17)), false,
+                Natureza::Data);
         }
         case Token::Tipo::Simbolo: {
             if (!token.EhSimbolo("(")) Sintaxe();
@@ -1036,6 +1143,10 @@ Expressao Analisador::Funcao(const Token& token) {
             ? Calculada(nome.toLower() + QLatin1Char('(') + lista + QLatin1Char(')'), true)
             : Calculada(Identificador(token.texto.toLower()) + QLatin1Char('(') + lista + QLatin1Char(')'),
                         contemAgregada);
+    if (nome == QLatin1String("LEFT") && argumentos.size() == 2 && argumentos[0].coluna) {
+        r.sqlPrefixoDe = argumentos[0].sql;
+        r.prefixoDe = {argumentos[0].qualificador, argumentos[0].nomeColuna};
+    }
     if (nome == QLatin1String("NZ") && argumentos.size() == 2) {
         NaturezaDaEscolha(r, escolhas(0));
     } else if (nome == QLatin1String("NZ") && argumentos.size() == 1) {
@@ -1075,7 +1186,15 @@ TipoInstrucao Tradutor::TipoDe(const std::vector<Token>& tokens) {
 }
 
 Traducao Tradutor::Traduzir(const QString& sql, const OpcoesTraducao& opcoes) {
-    const std::vector<Token> tokens = Tokenizar(sql);
+    return Traduzir(Tokenizar(sql), opcoes, false);
+}
+
+Traducao Tradutor::Traduzir(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes) {
+    return Traduzir(tokens, opcoes, true);
+}
+
+Traducao Tradutor::Traduzir(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes,
+                            bool parametrizar) {
     Traducao traducao;
     traducao.tipo = TipoDe(tokens);
     long erroSintaxe = Erro::SintaxeExpressao;
@@ -1095,6 +1214,7 @@ Traducao Tradutor::Traduzir(const QString& sql, const OpcoesTraducao& opcoes) {
             return traducao;  // DDL: run by Ddl
     }
     Analisador analisador(tokens, esquema_, traducao, erroSintaxe, 0);
+    if (parametrizar) analisador.Parametrizar();
     traducao.sql = analisador.Instrucao(opcoes);
     return traducao;
 }

@@ -12,6 +12,7 @@
 
 #include "dblayer/engine/local/catalogo.h"
 #include "dblayer/engine/local/erros_sqlite.h"
+#include "dblayer/engine/local/parametros_literais.h"
 #include "dblayer/engine/local/tokenizador.h"
 
 #include <QString>
@@ -50,6 +51,11 @@ struct Traducao {
     // functions, and IIF/NZ/CHOOSE/MIN/MAX of dates or Date columns. Their values are day numbers
     // in SQLite; the recordset shows them as Date fields. By the name the result gives them.
     QStringList colunasData;
+    // Translated from tokens: the statement's literals are parameters, ?N of sql and sqlComRowid
+    // taking its value as parametros[N-1] says; the translation holds for every statement of the
+    // same shape whose literals meet dependencias (parametros_literais.h).
+    std::vector<ParametroLiteral> parametros;
+    std::vector<DependenciaLiteral> dependencias;
 };
 
 // Options of the statement, as Execute passes them.
@@ -61,12 +67,17 @@ class Tradutor {
 public:
     explicit Tradutor(InformacaoEsquema& esquema) : esquema_(esquema) {}
 
-    // DML and SELECT. DDL statements are recognised (tipo) and left to Ddl (ddl.h).
+    // DML and SELECT. DDL statements are recognised (tipo) and left to Ddl (ddl.h). The literals
+    // stay in the SQL text.
     Traducao Traduzir(const QString& sql, const OpcoesTraducao& opcoes = {});
+    // The same from the statement's tokens, its literals made parameters (Traducao::parametros).
+    Traducao Traduzir(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes = {});
     // Only the kind of statement, from its first words.
     static TipoInstrucao TipoDe(const std::vector<Token>& tokens);
 
 private:
+    Traducao Traduzir(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes, bool parametrizar);
+
     InformacaoEsquema& esquema_;
 };
 

@@ -4,8 +4,8 @@
 #include "dblayer/engine/local/banco_local.h"
 #include "dblayer/engine/local/conexao_sqlite.h"
 #include "dblayer/engine/local/erros_sqlite.h"
+#include "dblayer/engine/local/tabelas_instrucao.h"
 #include "dblayer/engine/odbc/cadeia_conexao.h"
-#include "dblayer/engine/odbc/roteamento.h"
 #include "dblayer/engine/odbc/servidor_banco.h"
 
 #include <mutex>
@@ -202,17 +202,17 @@ QString ConexaoParaUso(BancoLocal& banco, const QString& guardada) {
 }
 
 std::optional<RecordsetPtr> AbrirSeVinculado(BancoLocal& banco, const QString& nome, const QString& sql,
-                                             int tipo, int opcoes) {
+                                             const std::vector<Token>& tokens, int tipo, int opcoes) {
     banco.ExigirAberto();
     if (!TemVinculos(banco)) return std::nullopt;
-    const Odbc::AnaliseInstrucao analise = Odbc::AnalisarInstrucao(sql);
-    if (analise.tabelas.isEmpty()) return std::nullopt;
-    const Rota rota = Decidir(banco, analise.tabelas);
+    const TabelasDaInstrucao analise = LerTabelas(tokens);
+    if (analise.nomes.isEmpty()) return std::nullopt;
+    const Rota rota = Decidir(banco, analise.nomes);
     if (rota.tipo == Rota::Tipo::Local) return std::nullopt;
     if (rota.tipo == Rota::Tipo::Misturado) RecusarMistura();
     if (tipo == dbOpenTable || !analise.select) Falhar(Erro::OperacaoInvalida);
     const int tipoFinal = tipo == 0 ? dbOpenDynaset : tipo;
-    const QString sqlServidor = Odbc::MapearNomes(sql, rota.nomes);
+    const QString sqlServidor = TrocarNomes(sql, tokens, analise, rota.nomes);
     // A dynaset writes back only to the one table it reads, without joins or grouping.
     const QString origem = tipoFinal == dbOpenDynaset && !analise.somenteLeitura && rota.nomes.size() == 1
                                ? rota.nomes.front().second
@@ -220,16 +220,17 @@ std::optional<RecordsetPtr> AbrirSeVinculado(BancoLocal& banco, const QString& n
     return Servidor(banco).AbrirRecordset(rota.conexao, nome, sqlServidor, tipoFinal, opcoes, origem);
 }
 
-bool ExecutarSeVinculado(BancoLocal& banco, const QString& sql, long& registrosAfetados) {
+bool ExecutarSeVinculado(BancoLocal& banco, const QString& sql, const std::vector<Token>& tokens,
+                         long& registrosAfetados) {
     banco.ExigirAberto();
     if (!TemVinculos(banco)) return false;
-    const Odbc::AnaliseInstrucao analise = Odbc::AnalisarInstrucao(sql);
-    if (analise.tabelas.isEmpty()) return false;
-    const Rota rota = Decidir(banco, analise.tabelas);
+    const TabelasDaInstrucao analise = LerTabelas(tokens);
+    if (analise.nomes.isEmpty()) return false;
+    const Rota rota = Decidir(banco, analise.nomes);
     if (rota.tipo == Rota::Tipo::Local) return false;
     if (rota.tipo == Rota::Tipo::Misturado) RecusarMistura();
     if (analise.select) Falhar(Erro::SelectEmExecute);
-    registrosAfetados = Servidor(banco).Executar(rota.conexao, Odbc::MapearNomes(sql, rota.nomes));
+    registrosAfetados = Servidor(banco).Executar(rota.conexao, TrocarNomes(sql, tokens, analise, rota.nomes));
     return true;
 }
 

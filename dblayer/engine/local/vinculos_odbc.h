@@ -9,6 +9,7 @@
 // functions, to the program that opened the database with that password.
 
 #include "dblayer/engine/local/catalogo.h"
+#include "dblayer/engine/local/tokenizador.h"
 #include "dblayer/engine/objetos.h"
 
 #include <QString>
@@ -55,12 +56,14 @@ QString ConexaoParaGuardar(BancoLocal& banco, const QString& conexao, bool salva
 // The clear form of a stored connect string.
 QString ConexaoParaUso(BancoLocal& banco, const QString& guardada);
 
-// Statements. When the statement names links, it runs on their data source (names mapped to the
-// source's) and the result is returned; a statement mixing local and linked tables (or links to
-// two sources) is refused with 3219; nullopt / false: no link involved, the local engine runs it.
+// Statements, with their tokens: the one place that decides where a statement runs. When it names
+// links, it runs on their data source (names mapped to the source's: tabelas_instrucao.h) and the
+// result is returned; a statement mixing local and linked tables (or links to two sources) is
+// refused with 3219; nullopt / false: no link involved, the local engine runs it.
 std::optional<RecordsetPtr> AbrirSeVinculado(BancoLocal& banco, const QString& nome, const QString& sql,
-                                             int tipo, int opcoes);
-bool ExecutarSeVinculado(BancoLocal& banco, const QString& sql, long& registrosAfetados);
+                                             const std::vector<Token>& tokens, int tipo, int opcoes);
+bool ExecutarSeVinculado(BancoLocal& banco, const QString& sql, const std::vector<Token>& tokens,
+                         long& registrosAfetados);
 // A bare link name opened as a recordset (dynaset unless a snapshot is asked; never table-type).
 RecordsetPtr AbrirVinculo(BancoLocal& banco, const QString& nome, int tipo, int opcoes);
 

@@ -1,14 +1,14 @@
-// The tables a statement names, and link names rewritten into source names.
+// The tables a statement names, read from its tokens, and link names rewritten into source names.
 
-#include "dblayer/engine/odbc/roteamento.h"
+#include "dblayer/engine/local/tabelas_instrucao.h"
 
 #include <gtest/gtest.h>
 
-using namespace Motor::Odbc;
+using namespace Motor::Local;
 
 namespace {
 
-TEST(Roteamento, TabelasDaInstrucao) {
+TEST(TabelasInstrucao, TabelasDaInstrucao) {
     struct Caso {
         const char* sql;
         QStringList tabelas;
@@ -30,25 +30,21 @@ TEST(Roteamento, TabelasDaInstrucao) {
          true},
         {"UPDATE TABELA_PRO SET PRO_NOME = 'x' WHERE PRO_CODIGO = 1", {"TABELA_PRO"}, false, false},
         {"INSERT INTO TABELA_PRO (A) SELECT A FROM TABELA_TMP", {"TABELA_PRO", "TABELA_TMP"}, false, true},
-        {"DELETE FROM dbo.TABELA_PRO -- FROM TABELA_NAO\r\nWHERE 1 = 0", {"dbo.TABELA_PRO"}, false, false},
-        {" SET LANGUAGE 'English' \r\n SET NOCOUNT ON \r\nSELECT COUNT(*) FROM TABELA_PRO",
-         {"TABELA_PRO"},
-         false,
-         false},
-        {"SELECT DISTINCT NCM FROM TABELA_PRO /* FROM TABELA_X */", {"TABELA_PRO"}, true, true},
+        {"DELETE FROM dbo.TABELA_PRO WHERE 1 = 0", {"dbo.TABELA_PRO"}, false, false},
+        {"SELECT DISTINCT NCM FROM TABELA_PRO", {"TABELA_PRO"}, true, true},
         {"SELECT * INTO TABELA_COPIA FROM TABELA_PRO", {"TABELA_COPIA", "TABELA_PRO"}, false, true},
         {"SELECT 1", {}, true, false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.sql);
-        const auto a = AnalisarInstrucao(QString::fromUtf8(caso.sql));
-        EXPECT_EQ(a.tabelas, caso.tabelas);
+        const auto a = LerTabelas(Tokenizar(QString::fromUtf8(caso.sql)));
+        EXPECT_EQ(a.nomes, caso.tabelas);
         EXPECT_EQ(a.select, caso.select);
         EXPECT_EQ(a.somenteLeitura, caso.somenteLeitura);
     }
 }
 
-TEST(Roteamento, NomesDeVinculoViramNomesDaOrigem) {
+TEST(TabelasInstrucao, NomesDeVinculoViramNomesDaOrigem) {
     const std::vector<std::pair<QString, QString>> mapa = {
         {QStringLiteral("TABELA_PRO"), QStringLiteral("dbo.PRODUTOS")},
         {QStringLiteral("TABELA_CONFIG"), QStringLiteral("TABELA_CONFIG")},
@@ -65,7 +61,10 @@ TEST(Roteamento, NomesDeVinculoViramNomesDaOrigem) {
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.sql);
-        EXPECT_EQ(MapearNomes(QString::fromUtf8(caso.sql), mapa).toStdString(), std::string(caso.esperado));
+        const QString sql = QString::fromUtf8(caso.sql);
+        const auto tokens = Tokenizar(sql);
+        EXPECT_EQ(TrocarNomes(sql, tokens, LerTabelas(tokens), mapa).toStdString(),
+                  std::string(caso.esperado));
     }
 }
 

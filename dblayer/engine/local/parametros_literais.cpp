@@ -1,0 +1,117 @@
+#include "dblayer/engine/local/parametros_literais.h"
+
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/local/conexao_sqlite.h"
+#include "dblayer/engine/local/datas.h"
+#include "dblayer/engine/local/erros_sqlite.h"
+#include "dblayer/engine/local/faixa_prefixo.h"
+
+#include <cmath>
+
+namespace Motor::Local {
+
+QString Assinatura(DependenciaLiteral::Tipo tipo, const Token& literal) {
+    switch (tipo) {
+        case DependenciaLiteral::Tipo::Valor:
+            return literal.texto;
+        case DependenciaLiteral::Tipo::PrefixoIgual:
+            return PrefixoDeIgualdade(literal.texto).isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+        case DependenciaLiteral::Tipo::PrefixoLike:
+            return PrefixoDePadrao(literal.texto).isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+    }
+    return {};
+}
+
+bool NumeroForaDeFaixa(const QString& texto) {
+    for (const QChar c : texto)
+        if (!c.isDigit()) return false;
+    bool cabe = false;
+    texto.toLongLong(&cabe);
+    return !cabe;
+}
+
+QString ChaveDaForma(const std::vector<Token>& tokens) {
+    QString chave;
+    chave.reserve(256);
+    for (const Token& token : tokens) {
+        switch (token.tipo) {
+            case Token::Tipo::Texto:
+                chave += QLatin1Char('\x01');
+                break;
+            case Token::Tipo::Data:
+                chave += QLatin1Char('\x02');
+                break;
+            case Token::Tipo::Numero:
+                chave += NumeroForaDeFaixa(token.texto) ? QLatin1Char('\x03') + token.texto
+                                                        : QString(QLatin1Char('\x04'));
+                break;
+            case Token::Tipo::Nome:
+                // The name as written (it reaches the SQL so), brackets marked.
+                chave += token.entreColchetes ? QLatin1Char('\x05') : QLatin1Char('\x06');
+                chave += token.texto;
+                break;
+            case Token::Tipo::Simbolo:
+                chave += QLatin1Char('\x07');
+                chave += token.texto;
+                break;
+            case Token::Tipo::Fim:
+                break;
+        }
+    }
+    return chave;
+}
+
+namespace {
+
+QVariant Numero(const QString& texto) {
+    bool inteiro = false;
+    const qlonglong valor = texto.toLongLong(&inteiro);
+    if (inteiro) return valor;
+    return texto.toDouble();
+}
+
+QVariant Data(const QString& texto) {
+    const auto data = LiteralData(texto.trimmed());
+    if (!data) Falhar(Erro::SintaxeExpressao);
+    // As SQLite reads the day number written out: whole days are integers.
+    const double dias = DiasDeData(*data);
+    if (dias == std::floor(dias) && std::fabs(dias) < 1e15) return static_cast<qlonglong>(dias);
+    return dias;
+}
+
+}  // namespace
+
+std::vector<QVariant> ValoresDosParametros(const std::vector<ParametroLiteral>& parametros,
+                                           const std::vector<Token>& tokens) {
+    std::vector<QVariant> valores;
+    valores.reserve(parametros.size());
+    for (const ParametroLiteral& parametro : parametros) {
+        const QString& texto = tokens[parametro.token].texto;
+        switch (parametro.conversao) {
+            case ConversaoLiteral::Texto:
+                valores.emplace_back(texto);
+                break;
+            case ConversaoLiteral::Numero:
+                valores.push_back(Numero(texto));
+                break;
+            case ConversaoLiteral::Data:
+                valores.push_back(Data(texto));
+                break;
+            case ConversaoLiteral::InicioFaixaIgual:
+                valores.push_back(QVariant::fromValue(TextoBruto{InicioDaFaixa(PrefixoDeIgualdade(texto))}));
+                break;
+            case ConversaoLiteral::FimFaixaIgual:
+                valores.push_back(QVariant::fromValue(TextoBruto{FimDaFaixa(PrefixoDeIgualdade(texto))}));
+                break;
+            case ConversaoLiteral::InicioFaixaLike:
+                valores.push_back(QVariant::fromValue(TextoBruto{InicioDaFaixa(PrefixoDePadrao(texto))}));
+                break;
+            case ConversaoLiteral::FimFaixaLike:
+                valores.push_back(QVariant::fromValue(TextoBruto{FimDaFaixa(PrefixoDePadrao(texto))}));
+                break;
+        }
+    }
+    return valores;
+}
+
+}  // namespace Motor::Local
