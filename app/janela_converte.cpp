@@ -407,6 +407,11 @@ void Converte::Ativar() {
     carregando_ = true;
     Executar([this] { rotinas_.Form_Activate(); }, QStringLiteral("Converte.Form_Activate"));
     carregando_ = false;
+    // A close request that came while the list loaded is carried out now.
+    if (fecharAoTerminar_ && !encerrado_) {
+        fecharAoTerminar_ = false;
+        close();
+    }
 }
 
 void Converte::showEvent(QShowEvent* evento) {
@@ -433,9 +438,13 @@ void Converte::paintEvent(QPaintEvent* evento) {
 
 void Converte::closeEvent(QCloseEvent* evento) {
     if (Ocupada()) {
-        // A close request during a run is answered (stop or go on); during the load it waits.
+        // A close request during a run is answered (stop or go on); during the load it waits for
+        // the load to end.
         evento->ignore();
-        if (rotinas_.bProcessando) PedirParada();
+        if (rotinas_.bProcessando)
+            PedirParada();
+        else
+            fecharAoTerminar_ = true;
         return;
     }
     evento->accept();

@@ -72,7 +72,7 @@ private:
     bool carregando_ = false;         // the activation's load is under way
     bool corridaGrava_ = false;       // the run under way is an update
     bool perguntandoParada_ = false;  // the stop question is on screen
-    bool fecharAoTerminar_ = false;   // a close request stopped the run: close when it ends
+    bool fecharAoTerminar_ = false;   // a close request waits for the run or the load to end
     double escala_ = 1.0;
     double ultimosEventos_ = -1;  // seconds since midnight when a run last handled events
     QString label2Mostrado_;

@@ -12,6 +12,9 @@ PACOTES=(
   unixodbc odbcinst tdsodbc odbc-postgresql postgresql
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3
+  # the README's screenshots (scripts/capturas_tela.sh): a virtual display, a light window
+  # manager, and tools that drive and cover the window
+  xvfb jwm xdotool wmctrl x11-utils
 )
 
 faltando=()
