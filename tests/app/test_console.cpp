@@ -171,7 +171,7 @@ TEST_F(ModoConsole, CadaRegraSaiAssimQueTermina) {
     SQLiteDireto(Banco(),
                  {QStringLiteral("CREATE TABLE lento (x)"),
                   QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
-                                 "i < 500) INSERT INTO lento SELECT i FROM n"),
+                                 "i < 400) INSERT INTO lento SELECT i FROM n"),
                   QStringLiteral("CREATE TRIGGER devagar AFTER UPDATE ON TABELA_PRO FOR EACH ROW WHEN "
                                  "NEW.CODIGO = 'D1' BEGIN SELECT count(*) FROM lento a, lento b, lento c; "
                                  "END")});

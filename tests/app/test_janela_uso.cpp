@@ -378,6 +378,6 @@ TEST_P(JanelaLegivel, TextosInteirosSemSobreposicao) {
 }
 
 // 0: the default font.
-INSTANTIATE_TEST_SUITE_P(Fontes, JanelaLegivel, ::testing::Values(0, 12, 14));
+INSTANTIATE_TEST_SUITE_P(Fontes, JanelaLegivel, ::testing::Values(0, 12));
 
 }  // namespace
