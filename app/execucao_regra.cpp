@@ -1,6 +1,8 @@
 #include "app/execucao_regra.h"
 
+#include "app/diario_execucao.h"
 #include "dblayer/camada_basedados.h"
+#include "util/plataforma.h"
 
 namespace {
 
@@ -39,10 +41,54 @@ void EnfileirarValores(Camada_BaseDados& base, const ValoresAtualizacao& valores
     base.EDITAR_CampoValor(QStringLiteral("DATA_WEB"), valores.hoje, 3);
 }
 
+namespace {
+
+// Reads the rule's products with their values, counts those without a code and journals the rest;
+// returns how many lines went to the journal.
+qint32 RegistrarProdutos(Camada_BaseDados& base, const QString& condicao, const ValoresAtualizacao& valores,
+                         DiarioExecucao& diario, const QString& regra, ResultadoRegra& resultado) {
+    QString campos;
+    for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
+    auto registros = Consultar(base, QStringLiteral("SELECT CODIGO, NCM, DESCRICAO") + campos +
+                                         QStringLiteral(" FROM TABELA_PRO WHERE ") + condicao);
+    const QDateTime agora = Plataforma::Atual().Agora();
+    const QDateTime dia(valores.hoje, QTime(0, 0));
+    const ValoresProduto depois = {100, valores.aliquotaPIS, 100, valores.aliquotaCofins, dia, dia, dia};
+    std::vector<LinhaDiario> linhas;
+    for (; !registros->Eof(); registros->MoveNext()) {
+        const QVariant codigo = registros->Valor(QStringLiteral("CODIGO"));
+        if (codigo.isNull()) {
+            ++resultado.semCodigo;
+            continue;
+        }
+        LinhaDiario linha{agora,
+                          kOperacaoAtualizar,
+                          regra,
+                          codigo.toString(),
+                          registros->Valor(QStringLiteral("NCM")).toString(),
+                          registros->Valor(QStringLiteral("DESCRICAO")).toString(),
+                          {},
+                          depois};
+        for (size_t campo = 0; campo < linha.antes.size(); ++campo)
+            linha.antes[campo] = registros->Valor(QString::fromLatin1(kCamposAtualizados[campo]));
+        linhas.push_back(std::move(linha));
+    }
+    registros->Close();
+    diario.Registrar(linhas);
+    return static_cast<qint32>(linhas.size());
+}
+
+}  // namespace
+
 ResultadoRegra AtualizarRegra(Camada_BaseDados& base, const QString& condicao,
-                              const ValoresAtualizacao& valores) {
+                              const ValoresAtualizacao& valores, DiarioExecucao* diario,
+                              const QString& regra) {
     ResultadoRegra resultado;
-    resultado.semCodigo = ContarRegra(base, condicao + QStringLiteral(" AND CODIGO IS NULL")).quantidade;
+    if (diario) {
+        if (RegistrarProdutos(base, condicao, valores, *diario, regra, resultado) == 0) return resultado;
+    } else {
+        resultado.semCodigo = ContarRegra(base, condicao + QStringLiteral(" AND CODIGO IS NULL")).quantidade;
+    }
     EnfileirarValores(base, valores);
     // One statement for the rule's rows; it may change many rows, so it gets a query's time-out
     // rather than a single row's.

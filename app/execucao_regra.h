@@ -8,6 +8,7 @@
 #include <QString>
 
 class Camada_BaseDados;
+class DiarioExecucao;
 
 // What an update writes into each product.
 struct ValoresAtualizacao {
@@ -30,9 +31,12 @@ inline constexpr const char* kCamposAtualizados[] = {
 ResultadoRegra ContarRegra(Camada_BaseDados& base, const QString& condicao);
 
 // Changes the products of a rule's condition that have a code, with one UPDATE, and counts apart
-// those without one.
+// those without one. With a journal, the products and their values are read first and written to
+// it, on disk, before the UPDATE (a rule without such products runs none); `regra` is the rule's
+// list text, for the journal's lines.
 ResultadoRegra AtualizarRegra(Camada_BaseDados& base, const QString& condicao,
-                              const ValoresAtualizacao& valores);
+                              const ValoresAtualizacao& valores, DiarioExecucao* diario = nullptr,
+                              const QString& regra = {});
 
 // Queues the seven pairs of an update of `valores` on the layer's pending list.
 void EnfileirarValores(Camada_BaseDados& base, const ValoresAtualizacao& valores);

@@ -215,6 +215,7 @@ void Converte::CriarControles() {
     mnu_Desmarcar_Todos->setObjectName(QStringLiteral("mnu_Desmarcar_Todos"));
     mnu_Marcar_Todos = mnuMenu->addAction(QStringLiteral("Marcar Todos"));
     mnu_Marcar_Todos->setObjectName(QStringLiteral("mnu_Marcar_Todos"));
+    CriarMenuFerramentas();
 
     connect(mnu_Desmarcar_Todos, &QAction::triggered, this, [this] {
         Executar([this] { rotinas_.mnu_Desmarcar_Todos_Click(); },
@@ -247,6 +248,34 @@ void Converte::CriarControles() {
         if (espelhando_) return;
         Executar([this] { rotinas_.lstTabelas_Click(); }, QStringLiteral("Converte.lstTabelas_Click"));
     });
+}
+
+// The items after "Marcar Todos": review, undo and a rules file. The export is offered once a count
+// has given it something to list.
+void Converte::CriarMenuFerramentas() {
+    mnuMenu->addSeparator();
+    const struct {
+        QAction** acao;
+        const char* nome;
+        const char* texto;
+        void (RotinasConverte::*rotina)();
+    } itens[] = {
+        {&mnu_Exportar, "mnu_Exportar", "Exportar produtos...", &RotinasConverte::mnu_Exportar_Click},
+        {&mnu_Desfazer, "mnu_Desfazer", "Desfazer atualização...", &RotinasConverte::mnu_Desfazer_Click},
+        {&mnu_Regras, "mnu_Regras", "Usar regras de arquivo...", &RotinasConverte::mnu_Regras_Click},
+    };
+    for (const auto& item : itens) {
+        *item.acao = mnuMenu->addAction(QString::fromUtf8(item.texto));
+        (*item.acao)->setObjectName(QString::fromLatin1(item.nome));
+        const auto rotina = item.rotina;
+        const QString nome =
+            QStringLiteral("Converte.") + QString::fromLatin1(item.nome) + QStringLiteral("_Click");
+        connect(*item.acao, &QAction::triggered, this,
+                [this, rotina, nome] { Executar([this, rotina] { (rotinas_.*rotina)(); }, nome); });
+    }
+    connect(mnuMenu, &QMenu::aboutToShow, this,
+            [this] { mnu_Exportar->setEnabled(rotinas_.ExportacaoHabilitada() && !rotinas_.bProcessando); });
+    mnu_Exportar->setEnabled(false);
 }
 
 template <class Rotina>

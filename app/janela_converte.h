@@ -60,6 +60,7 @@ private:
     void PedirParada();
     bool Ocupada() const;
     bool EhDestaJanela(QObject* objeto) const;
+    void CriarMenuFerramentas();
     template <class Rotina>
     void Executar(Rotina&& rotina, const QString& nome);
 
@@ -97,6 +98,9 @@ private:
     QMenu* mnuMenu = nullptr;
     QAction* mnu_Desmarcar_Todos = nullptr;
     QAction* mnu_Marcar_Todos = nullptr;
+    QAction* mnu_Exportar = nullptr;
+    QAction* mnu_Desfazer = nullptr;
+    QAction* mnu_Regras = nullptr;
 };
 
 // The question asked when the window is closed during an update.

@@ -1,10 +1,14 @@
 #include "app/modo_console.h"
 
+#include "app/regras_arquivo.h"
 #include "app/regras_ncm.h"
 #include "app/rotinas_converte.h"
 #include "dblayer/camada_basedados.h"
 #include "util/configuracao.h"
 #include "util/plataforma_console.h"
+
+#include <QDir>
+#include <QSaveFile>
 
 #include <cstdio>
 #include <iostream>
@@ -65,6 +69,9 @@ private:
     bool sim_;
 };
 
+// A rules file refused by its check: nothing runs.
+struct RegrasRecusadas {};
+
 }  // namespace
 
 bool PedeModoConsole(const QStringList& argumentos) {
@@ -75,7 +82,11 @@ bool PedeModoConsole(const QStringList& argumentos) {
 
 QString TextoUsoConsole() {
     return QStringLiteral(
-        "Uso: converte [--consultar | --atualizar] [--itens N,N,...] [--sim]\n"
+        "Uso: converte [--consultar [--exportar ARQUIVO] | --atualizar] [--itens N,N,...] [--regras "
+        "ARQUIVO]\n"
+        "              [--sim]\n"
+        "     converte --desfazer DIARIO [--sim]\n"
+        "     converte --exportar-regras ARQUIVO\n"
         "Sem argumentos, abre a janela. Com --consultar ou --atualizar, trabalha sem janela sobre o\n"
         "Velmo.mdb da pasta atual, com as mesmas verificações de início da janela.\n"
         "  --consultar   conta os produtos de cada regra marcada\n"
@@ -84,6 +95,13 @@ QString TextoUsoConsole() {
         "                marcas padrão\n"
         "  --sim         responde Sim à confirmação da atualização (sem ele, a resposta é lida da\n"
         "                entrada padrão: s, sim, y ou yes confirmam)\n"
+        "  --exportar ARQUIVO  grava em CSV os produtos que a atualização alteraria, com os valores\n"
+        "                atuais e os novos\n"
+        "  --regras ARQUIVO  usa as regras do arquivo (NCM | PALAVRA;PALAVRA, uma por linha) em vez\n"
+        "                das embutidas; o arquivo é conferido inteiro antes de tudo\n"
+        "  --desfazer DIARIO  devolve aos produtos do diário de uma atualização os valores anteriores\n"
+        "                (os alterados depois dela ficam como estão)\n"
+        "  --exportar-regras ARQUIVO  grava as regras embutidas no formato do arquivo de regras\n"
         "Saída: 0 concluído; 1 verificação de início ou erro; 2 uso incorreto; 3 atualização recusada.");
 }
 
@@ -101,6 +119,22 @@ std::optional<OpcoesConsole> LerOpcoesConsole(const QStringList& argumentos, QSt
             opcoes.sim = true;
         } else if (argumento == QLatin1String("--help") || argumento == QLatin1String("--ajuda")) {
             opcoes.ajuda = true;
+        } else if (argumento == QLatin1String("--exportar") || argumento == QLatin1String("--desfazer") ||
+                   argumento == QLatin1String("--regras") ||
+                   argumento == QLatin1String("--exportar-regras")) {
+            QString& destino = argumento == QLatin1String("--exportar")   ? opcoes.exportar
+                               : argumento == QLatin1String("--desfazer") ? opcoes.desfazer
+                               : argumento == QLatin1String("--regras")   ? opcoes.regras
+                                                                          : opcoes.exportarRegras;
+            if (i + 1 >= argumentos.size() || argumentos[i + 1].isEmpty()) {
+                erro = QStringLiteral("%1 precisa do nome de um arquivo.").arg(argumento);
+                return std::nullopt;
+            }
+            if (!destino.isEmpty()) {
+                erro = QStringLiteral("%1 foi informado mais de uma vez.").arg(argumento);
+                return std::nullopt;
+            }
+            destino = argumentos[++i];
         } else if (argumento == QLatin1String("--itens") || argumento.startsWith(QLatin1String("--itens="))) {
             QString lista;
             if (argumento == QLatin1String("--itens")) {
@@ -121,7 +155,9 @@ std::optional<OpcoesConsole> LerOpcoesConsole(const QStringList& argumentos, QSt
             for (const QString& parte : lista.split(QLatin1Char(','))) {
                 bool numero = false;
                 const int item = parte.trimmed().toInt(&numero);
-                if (!numero || item < 1 || item > kQuantidadeRegras) {
+                // With a rules file the last item is known only once the file is read.
+                if (!numero || item < 1 ||
+                    (item > kQuantidadeRegras && !argumentos.contains(QStringLiteral("--regras")))) {
                     erro = QStringLiteral(
                                "Item inválido em --itens: \"%1\" (use números de 1 a %2, separados por "
                                "vírgula).")
@@ -138,6 +174,20 @@ std::optional<OpcoesConsole> LerOpcoesConsole(const QStringList& argumentos, QSt
         }
     }
     if (opcoes.ajuda) return opcoes;
+    if (!opcoes.exportarRegras.isEmpty() || !opcoes.desfazer.isEmpty()) {
+        const bool sozinha = !consultar && !atualizar && opcoes.exportar.isEmpty() &&
+                             opcoes.regras.isEmpty() && !opcoes.itens &&
+                             (opcoes.exportarRegras.isEmpty() || opcoes.desfazer.isEmpty());
+        if (!sozinha) {
+            erro = QStringLiteral("--desfazer e --exportar-regras não se combinam com outras operações.");
+            return std::nullopt;
+        }
+        return opcoes;
+    }
+    if (!opcoes.exportar.isEmpty() && !consultar) {
+        erro = QStringLiteral("--exportar acompanha --consultar.");
+        return std::nullopt;
+    }
     if (consultar == atualizar) {
         erro = consultar ? QStringLiteral("Use --consultar ou --atualizar, não os dois.")
                          : QStringLiteral("Falta --consultar ou --atualizar.");
@@ -160,6 +210,23 @@ int ExecutarModoConsole(const QStringList& argumentos) {
         return kSaidaConcluida;
     }
 
+    if (!opcoes->exportarRegras.isEmpty()) {
+        // Needs no database: the built-in rules in the file's form.
+        QSaveFile arquivo(opcoes->exportarRegras);
+        const QByteArray texto = TextoRegrasEmbutidas();
+        if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(texto) != texto.size() ||
+            !arquivo.commit()) {
+            Escrever(stderr,
+                     QStringLiteral("Não foi possível gravar %1: %2")
+                         .arg(QDir::toNativeSeparators(opcoes->exportarRegras), arquivo.errorString()));
+            return kSaidaFalha;
+        }
+        Escrever(stdout, QStringLiteral("%1 regras gravadas em %2.")
+                             .arg(kQuantidadeRegras)
+                             .arg(QDir::toNativeSeparators(opcoes->exportarRegras)));
+        return kSaidaConcluida;
+    }
+
     auto anterior = Plataforma::Definir(std::make_unique<PlataformaSemJanela>(opcoes->sim));
     int saida = kSaidaFalha;
     {
@@ -174,13 +241,25 @@ int ExecutarModoConsole(const QStringList& argumentos) {
         };
         try {
             rotinas.Form_Load();
+            // A rules file with any problem is refused before the database is opened.
+            if (!opcoes->regras.isEmpty() && !rotinas.UsarArquivoRegras(opcoes->regras))
+                throw RegrasRecusadas{};
             rotinas.Form_Activate();
             if (opcoes->itens) {
+                for (int item : *opcoes->itens)
+                    if (item > rotinas.lstTabelas.Quantidade())
+                        throw std::invalid_argument(
+                            QStringLiteral("Item inválido em --itens: %1 (a lista tem %2 regras).")
+                                .arg(item)
+                                .arg(rotinas.lstTabelas.Quantidade())
+                                .toStdString());
                 for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item)
                     rotinas.lstTabelas.Marcar(item, false);
                 for (int item : *opcoes->itens) rotinas.lstTabelas.Marcar(item - 1, true);
             }
-            if (opcoes->gravar)
+            if (!opcoes->desfazer.isEmpty())
+                rotinas.pDesfazer(opcoes->desfazer);
+            else if (opcoes->gravar)
                 rotinas.cmdAtualizar_Click();
             else
                 rotinas.cmdConsultar_Click();
@@ -193,12 +272,21 @@ int ExecutarModoConsole(const QStringList& argumentos) {
                 case RotinasConverte::Execucao::Concluida:
                     Escrever(stdout, textoFinal);
                     saida = kSaidaConcluida;
+                    if (!opcoes->exportar.isEmpty() && rotinas.pExportar(opcoes->exportar) < 0)
+                        saida = kSaidaFalha;
                     break;
                 case RotinasConverte::Execucao::Interrompida:
                 case RotinasConverte::Execucao::Parada:
+                    // A stopped update or undo still names the journal of what it may have changed.
+                    if (!rotinas.CaminhoDiario().isEmpty())
+                        Escrever(stdout, QStringLiteral("Diário: ") +
+                                             QDir::toNativeSeparators(rotinas.CaminhoDiario()));
+                    break;
                 case RotinasConverte::Execucao::Nenhuma:
                     break;
             }
+        } catch (const RegrasRecusadas&) {
+            // Already told, line by line, on standard error.
         } catch (const Plataforma::ProgramaEncerrado&) {
             throw;
         } catch (const ConfiguracaoAusente& falta) {

@@ -2,12 +2,15 @@
 // The headless mode of the program, for servers and scripts: the same start-up checks and runs as
 // the window, in the current folder, with message boxes as text.
 //
-//   converte --consultar [--itens 3,7,128]
-//   converte --atualizar [--itens 3,7,128] [--sim]
+//   converte --consultar [--itens 3,7,128] [--regras FILE] [--exportar FILE]
+//   converte --atualizar [--itens 3,7,128] [--regras FILE] [--sim]
+//   converte --desfazer JOURNAL [--sim]
+//   converte --exportar-regras FILE
 //
 // Exit status: 0 a finished run; 1 a start-up gate or a failure that ended the program, or a run
 // stopped by an error; 2 a usage error; 3 an update declined at the confirmation.
 
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -18,6 +21,10 @@ struct OpcoesConsole {
     bool sim = false;                       // --sim
     bool ajuda = false;                     // --help
     std::optional<std::vector<int>> itens;  // --itens, 1-based
+    QString exportar;                       // --exportar FILE (with --consultar)
+    QString desfazer;                       // --desfazer JOURNAL
+    QString regras;                         // --regras FILE
+    QString exportarRegras;                 // --exportar-regras FILE
 };
 
 inline constexpr int kSaidaConcluida = 0;

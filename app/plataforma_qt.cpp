@@ -72,6 +72,14 @@ QString PlataformaQt::EscolherArquivo(const Plataforma::DialogoArquivo& dialogo)
                                         dialogo.filtro);
 }
 
+QString PlataformaQt::EscolherArquivoSalvar(const Plataforma::DialogoArquivo& dialogo) {
+    QString inicial = dialogo.pastaInicial;
+    if (!dialogo.nomeArquivo.isEmpty())
+        inicial = inicial.isEmpty() ? dialogo.nomeArquivo : inicial + QLatin1Char('/') + dialogo.nomeArquivo;
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), dialogo.titulo, inicial,
+                                        dialogo.filtro);
+}
+
 void PlataformaQt::Encerrar(int codigo) {
     try {
         LiberarBaseDados();

@@ -9,5 +9,6 @@ class PlataformaQt : public Plataforma::PlataformaConsole {
 public:
     int MostrarMensagem(const Plataforma::CaixaMensagem& caixa) override;
     QString EscolherArquivo(const Plataforma::DialogoArquivo& dialogo) override;
+    QString EscolherArquivoSalvar(const Plataforma::DialogoArquivo& dialogo) override;
     [[noreturn]] void Encerrar(int codigo) override;
 };

@@ -1,5 +1,6 @@
 #include "app/rotinas_converte.h"
 
+#include "app/diario_execucao.h"
 #include "app/erro_janela.h"
 #include "app/execucao_regra.h"
 #include "app/regras_ncm.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cstdlib>
 
@@ -27,6 +29,15 @@ Motor::RecordsetPtr Consultar(const QString& sql) {
 
 void Fechar(const Motor::RecordsetPtr& registros) {
     if (registros) registros->Close();
+}
+
+// Whether some product with PIS situation 6 satisfies `condicao` (empty, or ending in " AND ").
+bool ExisteProduto(const QString& condicao) {
+    auto registros = Consultar(QStringLiteral("SELECT TOP 1 NCM FROM TABELA_PRO WHERE ") + condicao +
+                               QStringLiteral("SITUACAO_TRIBUTARIA_PIS = 6"));
+    const bool existe = !registros->Eof();
+    registros->Close();
+    return existe;
 }
 
 // A field compared with the ERP's True: a Boolean true or the number -1.
@@ -145,6 +156,10 @@ void RotinasConverte::Form_Unload() {
 
 void RotinasConverte::pCarregaLista() {
     lstTabelas.Limpar();
+    if (!regrasArquivo_.isEmpty()) {
+        for (const QString& regra : regrasArquivo_) lstTabelas.Adicionar(regra);
+        return;
+    }
     for (const RegraNCM& regra : RegrasNCM()) lstTabelas.Adicionar(TextoItemRegra(regra));
 }
 
@@ -199,26 +214,26 @@ void RotinasConverte::pCarregarNCMsVelmo() {
         pCarregaLista();
 
         // Default marks: a rule is marked when some product with PIS situation 6 has an NCM that
-        // begins with the rule's code.
-        registros =
-            Consultar(QStringLiteral("SELECT NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_PRO WHERE ") +
-                      QStringLiteral(" SITUACAO_TRIBUTARIA_PIS = 6") + QStringLiteral(" GROUP BY NCM"));
-        if (!registros->Eof()) {
-            for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
-                registros->MoveFirst();
-                const QString codigo = CodigoDoItem(lstTabelas.Texto(item));
-                while (!registros->Eof()) {
-                    const QVariant ncm = registros->Valor(QStringLiteral("NCM"));
-                    if (!ncm.isNull() && ncm.toString().left(codigo.size()) == codigo) {
-                        lstTabelas.Marcar(item, true);
-                        break;
-                    }
-                    registros->MoveNext();
-                }
+        // begins with the rule's code. One look-up per distinct code, which reads a range of the
+        // NCM index and stops at the first product (grouping every product by NCM took seconds on
+        // a large register).
+        QHash<QString, bool> codigosComProduto;
+        bool algumMarcado = false;
+        for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
+            const QString codigo = CodigoDoItem(lstTabelas.Texto(item));
+            auto achado = codigosComProduto.constFind(codigo);
+            if (achado == codigosComProduto.constEnd())
+                achado = codigosComProduto.insert(
+                    codigo, ExisteProduto(QStringLiteral("LEFT(NCM,") + QString::number(codigo.size()) +
+                                          QStringLiteral(") = ") + BaseDados().Con_Texto(codigo).trimmed() +
+                                          QStringLiteral(" AND ")));
+            if (achado.value()) {
+                lstTabelas.Marcar(item, true);
+                algumMarcado = true;
             }
-            lstTabelas.DefinirItemAtual(0);
         }
-        Fechar(registros);
+        // The first item becomes current when some product has PIS situation 6 at all.
+        if (algumMarcado || ExisteProduto({})) lstTabelas.DefinirItemAtual(0);
         bRecarregarLista = false;
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
@@ -362,6 +377,14 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         // Pairs left over from a failed statement must not reach this run's first UPDATE.
         base.EDITAR_Limpar();
         qint32 semCodigo = 0;
+        regrasConsultadas_.clear();
+        caminhoDiario_.clear();
+        std::unique_ptr<DiarioExecucao> diario;
+        if (vGravar && gravarDiario) {
+            diario =
+                DiarioExecucao::Criar(PastaDosDiarios(), kOperacaoAtualizar, Plataforma::Atual().Agora());
+            caminhoDiario_ = diario->Caminho();
+        }
 
         for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
             if (lstTabelas.Marcado(item)) {
@@ -369,8 +392,10 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                 lstTabelas.DefinirItemAtual(item);
                 const QString texto = lstTabelas.Texto(item);
                 const QString condicao = CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto));
-                const ResultadoRegra regra = vGravar ? AtualizarRegra(base, condicao, ValoresDaAtualizacao())
-                                                     : ContarRegra(base, condicao);
+                const ResultadoRegra regra =
+                    vGravar ? AtualizarRegra(base, condicao, ValoresDaAtualizacao(), diario.get(), texto)
+                            : ContarRegra(base, condicao);
+                if (!vGravar) regrasConsultadas_ << texto;
                 total += regra.quantidade;
                 semCodigo += regra.semCodigo;
                 if (!vGravar) contagens_[static_cast<size_t>(item)] = regra.quantidade;
@@ -388,7 +413,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         if (!bInterromper || vGravar) {
             const QString final =
                 (bInterromper ? TextoAtualizacaoParada(total) : TextoFinal(vGravar, total)) +
-                TextoSemCodigo(vGravar, semCodigo);
+                TextoSemCodigo(vGravar, semCodigo) + TextoDiario(caminhoDiario_);
             if (aoFinalizar)
                 aoFinalizar(final);
             else
@@ -539,6 +564,11 @@ QString TextoFinal(bool vGravar, qint32 total) {
     return QStringLiteral("Consulta finalizada.") + dupla + QString::number(total) +
            QStringLiteral(
                " produto(s) foi(foram) localizado(s) para a alteração das alíquotas de Pis/Cofins.");
+}
+
+QString TextoDiario(const QString& caminhoDiario) {
+    if (caminhoDiario.isEmpty()) return {};
+    return kQuebra + kQuebra + QStringLiteral("Diário: ") + QDir::toNativeSeparators(caminhoDiario);
 }
 
 QString TextoSemCodigo(bool vGravar, qint32 semCodigo) {

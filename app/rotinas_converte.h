@@ -11,6 +11,7 @@
 #include "app/lista_tabelas.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -90,6 +91,27 @@ public:
 
     Execucao UltimaExecucao() const { return ultimaExecucao_; }
 
+    // ---- Review, journal, undo and rules file (rotinas_ferramentas.cpp) ------------------------
+    // Takes the rules of a file in place of the built-in ones from the next load of the list on;
+    // a file with any problem is refused whole, with a box that tells each one, and false.
+    bool UsarArquivoRegras(const QString& caminho);
+    bool UsandoArquivoRegras() const { return !regrasArquivo_.isEmpty(); }
+    // After a count: its rules are the ones the export lists.
+    bool ExportacaoHabilitada() const { return !regrasConsultadas_.isEmpty(); }
+    // Writes the products of the last count's rules to a CSV file and says so in a box; -1 after a
+    // failure, which is reported.
+    qint32 pExportar(const QString& caminho);
+    // Puts back the values from before the run of a journal, after a confirmation.
+    void pDesfazer(const QString& caminhoDiario);
+    // The pop-up menu's items after "Marcar Todos", each asking for its file first.
+    void mnu_Exportar_Click();
+    void mnu_Desfazer_Click();
+    void mnu_Regras_Click();
+    // The journal of the last update or undo; empty when none was made.
+    const QString& CaminhoDiario() const { return caminhoDiario_; }
+    // Every update writes its journal; only a measurement of what the journal costs turns it off.
+    bool gravarDiario = true;
+
 private:
     void DefinirAtualizarHabilitado(bool habilitado);
     void DefinirProgresso(int maximo, int valor);
@@ -102,7 +124,12 @@ private:
     int QuantidadeMarcados() const;
     std::optional<qint64> ProdutosContadosNosMarcados() const;
 
+    QString PastaDosDiarios() const;
+
     ControlesConverte controles_;
+    QStringList regrasArquivo_;      // list texts of the rules of a file; empty: the built-in rules
+    QStringList regrasConsultadas_;  // list texts of the rules the last count counted
+    QString caminhoDiario_;
     Execucao ultimaExecucao_ = Execucao::Nenhuma;
     // Per item, the products the last count run found (none for items it did not count); emptied
     // by an update run, whose changes make the counts stale.
@@ -128,6 +155,8 @@ QString CondicaoProduto(const QString& codigoProduto);
 // last count run counted every one of them, how many products it found.
 QString TextoConfirmacaoAtualizacao(int regras, std::optional<qint64> produtos = std::nullopt);
 QString TextoFinal(bool vGravar, qint32 total);
+// What a closing message adds to name a run's journal ("" when there is none).
+QString TextoDiario(const QString& caminhoDiario);
 // What the closing message adds about products the rules select that have no code (never changed):
 // nothing when there are none.
 QString TextoSemCodigo(bool vGravar, qint32 semCodigo);

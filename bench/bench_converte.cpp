@@ -1,40 +1,47 @@
-// The tool's two runs over all 128 rules, each against the same work done by one hand-written
-// statement on the same file: the count run against one grouped count, the update run against one
-// UPDATE. The database has 200,000 products of which 20,000 qualify for some rule; it is generated
-// once (about a minute or more) and kept beside the executable for later runs.
+// The tool's two runs against the same work done by one statement of plain SQLite on the same file:
+// the count run (rule by rule, every default rule) against one scan that counts each checked
+// rule's products, a product of two rules once for each as the tool counts it; the update run
+// against one UPDATE of the same rows with the same values. The update runs with its journal (as
+// users run it), without it (what the journal costs) and in the shape it had before, one UPDATE per
+// product (for reference). Each update starts from a fresh copy of the file, and after it the
+// table's checksum is compared with plain SQLite's, so "identical results" is checked, not assumed.
+//
+// The database is the demo of `velmo-sql demo FILE --produtos 200000 --seed 7`, generated once and
+// kept beside the executable.
 
 #include "app/demo_banco.h"
+#include "app/execucao_regra.h"
 #include "app/regras_ncm.h"
 #include "app/rotinas_converte.h"
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/objetos.h"
 #include "util/configuracao.h"
 #include "util/plataforma_teste.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <memory>
 
 namespace {
 
 constexpr int kProdutos = 200'000;
-constexpr int kQualificados = 20'000;
+constexpr quint32 kSemente = 7;
+const QDate kHoje(2024, 5, 17);
 
-// The generated database, made once and kept for later runs of the benchmark.
 QString BancoBase() {
     const QString pasta = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_converte_dados");
-    const QString caminho = pasta + QStringLiteral("/Velmo_%1_%2.mdb").arg(kProdutos).arg(kQualificados);
+    const QString caminho = pasta + QStringLiteral("/Velmo_%1_semente_%2.mdb").arg(kProdutos).arg(kSemente);
     if (!QFile::exists(caminho)) {
         QDir().mkpath(pasta);
         OpcoesDemo opcoes;
         opcoes.produtos = kProdutos;
-        opcoes.qualificados = kQualificados;
-        opcoes.semente = 2024;
+        opcoes.semente = kSemente;
         const QString provisorio = caminho + QStringLiteral(".novo");
         QFile::remove(provisorio);
         CriarBancoDemo(provisorio, opcoes);
@@ -44,12 +51,13 @@ QString BancoBase() {
 }
 
 // A fresh copy of the database as Velmo.mdb in a folder of its own, which the test platform
-// presents as the current folder.
+// presents as the current folder, with the clock pinned so both sides write the same date.
 class Copia {
 public:
     Copia() {
         QFile::copy(BancoBase(), Caminho());
         plataforma_->pastaAtual = pasta_.path();
+        plataforma_->agora = QDateTime(kHoje, QTime(10, 0));
     }
     ~Copia() { LiberarBaseDados(); }
     QString Caminho() const { return pasta_.filePath(QStringLiteral("Velmo.mdb")); }
@@ -60,132 +68,211 @@ private:
     Plataforma::PlataformaTesteInstalada plataforma_;
 };
 
-// The statement a person would write for the same selection: every rule's condition in one WHERE,
-// the alternatives nested in halves (a flat chain of some 250 ORs is deeper than the engine's
-// expression parser takes).
-QString Alternativas(const QStringList& partes, qsizetype inicio, qsizetype fim) {
-    if (fim - inicio == 1) return partes[inicio];
-    const qsizetype meio = inicio + (fim - inicio) / 2;
-    return QLatin1Char('(') + Alternativas(partes, inicio, meio) + QStringLiteral(" OR ") +
-           Alternativas(partes, meio, fim) + QLatin1Char(')');
-}
+// ---- Plain SQLite --------------------------------------------------------------------------------
 
-QString CondicaoTodasAsRegras() {
-    QStringList partes;
-    for (const RegraNCM& regra : RegrasNCM()) {
-        QString parte = QStringLiteral("(LEFT(NCM,8) = '%1'").arg(QString::fromUtf8(regra.codigo));
-        const QStringList palavras = SepararPalavrasChave(QString::fromUtf8(regra.palavrasChave));
-        if (!palavras.isEmpty()) {
-            QStringList alternativas;
-            for (const QString& palavra : palavras)
-                alternativas << QStringLiteral("DESCRICAO LIKE '*%1*'").arg(palavra);
-            parte += QStringLiteral(" AND (") + alternativas.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-        }
-        partes << parte + QLatin1Char(')');
+class SQLite {
+public:
+    explicit SQLite(const QString& caminho) {
+        sqlite3* bruta = nullptr;
+        sqlite3_open(caminho.toUtf8().constData(), &bruta);
+        conexao_.reset(bruta);
+        // The engine's own settings for a local file: the journal mode the file has, synchronous
+        // NORMAL.
+        sqlite3_exec(bruta, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
-    return QStringLiteral("SITUACAO_TRIBUTARIA_PIS = 6 AND ") + Alternativas(partes, 0, partes.size());
+    sqlite3* operator*() const { return conexao_.get(); }
+    double Numero(const QString& sql) const {
+        sqlite3_stmt* instrucao = nullptr;
+        sqlite3_prepare_v2(conexao_.get(), sql.toUtf8().constData(), -1, &instrucao, nullptr);
+        double valor = 0;
+        if (sqlite3_step(instrucao) == SQLITE_ROW) valor = sqlite3_column_double(instrucao, 0);
+        sqlite3_finalize(instrucao);
+        return valor;
+    }
+    long Executar(const QString& sql) const {
+        char* erro = nullptr;
+        if (sqlite3_exec(conexao_.get(), sql.toUtf8().constData(), nullptr, nullptr, &erro) != SQLITE_OK) {
+            const std::string texto = erro ? erro : "?";
+            sqlite3_free(erro);
+            throw std::runtime_error(texto);
+        }
+        return sqlite3_changes(conexao_.get());
+    }
+
+private:
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> conexao_{nullptr, &sqlite3_close};
+};
+
+// The rules the tool checks by default, as list texts (read from the tool after its start-up).
+QStringList RegrasMarcadas() {
+    static const QStringList regras = [] {
+        Copia copia;
+        RotinasConverte rotinas;
+        rotinas.Form_Load();
+        rotinas.Form_Activate();
+        QStringList marcadas;
+        for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item)
+            if (rotinas.lstTabelas.Marcado(item)) marcadas << rotinas.lstTabelas.Texto(item);
+        return marcadas;
+    }();
+    return regras;
 }
 
-// The routines on the copy, opened as the window opens it, with every rule marked.
-void Preparar(RotinasConverte& rotinas) {
-    rotinas.Form_Load();
-    rotinas.Form_Activate();
+// One rule's keyword test in plain SQL (1 or 0, never null).
+QString TestePalavras(const QString& palavrasChave) {
+    const QStringList palavras = SepararPalavrasChave(palavrasChave);
+    if (palavras.isEmpty()) return QStringLiteral("1");
+    QStringList testes;
+    for (const QString& palavra : palavras) testes << QStringLiteral("DESCRICAO LIKE '%%1%'").arg(palavra);
+    return QStringLiteral("IFNULL((") + testes.join(QStringLiteral(" OR ")) + QStringLiteral("), 0)");
 }
 
-void MarcarTodas(RotinasConverte& rotinas) {
-    rotinas.pCarregaLista();
-    for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item) rotinas.lstTabelas.Marcar(item, true);
+// CASE substr(NCM,1,8) WHEN code THEN <per-code expression> ... ELSE 0 END, one branch per code;
+// `juntar` combines the tests of rules sharing a code (" + " counts each, " OR " selects once).
+QString CasoPorCodigo(const QString& juntar) {
+    QMap<QString, QStringList> porCodigo;
+    for (const QString& regra : RegrasMarcadas())
+        porCodigo[CodigoDoItem(regra)] << TestePalavras(PalavrasChaveDoItem(regra));
+    QString caso = QStringLiteral("CASE substr(NCM, 1, 8)");
+    for (auto codigo = porCodigo.cbegin(); codigo != porCodigo.cend(); ++codigo) {
+        if (codigo.key().size() != 8) throw std::logic_error("built-in codes have 8 digits");
+        caso += QStringLiteral(" WHEN '%1' THEN (%2)").arg(codigo.key(), codigo.value().join(juntar));
+    }
+    return caso + QStringLiteral(" ELSE 0 END");
+}
+
+// A checksum of the seven written fields of every row, to tell two results apart.
+double Verificacao(const QString& caminho) {
+    return SQLite(caminho).Numero(QStringLiteral(
+        "SELECT TOTAL((rowid % 9973) * (IFNULL(Base_PIS, 0) + 3 * IFNULL(Aliquota_PIS, 0) + "
+        "7 * IFNULL(Base_Cofins, 0) + 11 * IFNULL(Aliquota_Cofins, 0) + 13 * IFNULL(DATA_ATUALIZADO, 0) + "
+        "17 * IFNULL(DATA_KVT, 0) + 19 * IFNULL(DATA_WEB, 0))) FROM TABELA_PRO"));
 }
 
 qint32 TotalDoTexto(const QString& texto) {
-    return texto.section(QStringLiteral("\r\n\r\n"), 1).section(QLatin1Char(' '), 0, 0).toInt();
+    return texto.section(QStringLiteral("\r\n\r\n"), 1, 1).section(QLatin1Char(' '), 0, 0).toInt();
 }
 
-void BM_ConsultaPelasRotinas(benchmark::State& estado) {
+// ---- The benchmarks ------------------------------------------------------------------------------
+
+void BM_Contagem_Converte(benchmark::State& estado) {
     Copia copia;
     RotinasConverte rotinas;
     QString final;
     rotinas.aoFinalizar = [&final](const QString& texto) { final = texto; };
-    Preparar(rotinas);
+    rotinas.Form_Load();
+    rotinas.Form_Activate();
     for (auto _ : estado) {
         estado.PauseTiming();
-        MarcarTodas(rotinas);
+        rotinas.pCarregarNCMsVelmo();  // the default marks, results cleared
         estado.ResumeTiming();
         rotinas.pAtualizar(false);
     }
-    estado.counters["localizados"] = TotalDoTexto(final);
+    estado.counters["produtos"] = TotalDoTexto(final);
+    estado.counters["regras"] = static_cast<double>(RegrasMarcadas().size());
 }
 
-void BM_ConsultaAgrupadaSQL(benchmark::State& estado) {
+void BM_Contagem_SQLite(benchmark::State& estado) {
     Copia copia;
-    auto banco = Motor::Engine().OpenDatabase(copia.Caminho(), false, false,
-                                              QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
-    const QString sql =
-        QStringLiteral("SELECT LEFT(NCM,8) AS CODIGO_NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_PRO WHERE ") +
-        CondicaoTodasAsRegras() + QStringLiteral(" GROUP BY LEFT(NCM,8)");
-    long total = 0;
-    for (auto _ : estado) {
-        total = 0;
-        auto registros = banco->OpenRecordset(sql, Motor::dbOpenSnapshot);
-        while (!registros->Eof()) {
-            total += registros->Valor(QStringLiteral("QUANTOS")).toInt();
-            registros->MoveNext();
-        }
-        registros->Close();
-    }
-    banco->Close();
-    estado.counters["localizados"] = static_cast<double>(total);
+    SQLite banco(copia.Caminho());
+    const QString sql = QStringLiteral("SELECT TOTAL(") + CasoPorCodigo(QStringLiteral(" + ")) +
+                        QStringLiteral(") FROM TABELA_PRO WHERE SITUACAO_TRIBUTARIA_PIS = 6");
+    double total = 0;
+    for (auto _ : estado) total = banco.Numero(sql);
+    estado.counters["produtos"] = total;
 }
 
-void BM_AtualizacaoPelasRotinas(benchmark::State& estado) {
+// The tool's update on a fresh copy; `diario` false measures it without its journal, `porProduto`
+// true runs the earlier shape (one UPDATE per product, keyed by its code).
+void Atualizar(benchmark::State& estado, bool diario, bool porProduto) {
     qint32 total = 0;
+    double verificacao = 0;
     for (auto _ : estado) {
         estado.PauseTiming();
         auto copia = std::make_unique<Copia>();
         RotinasConverte rotinas;
         QString final;
         rotinas.aoFinalizar = [&final](const QString& texto) { final = texto; };
-        Preparar(rotinas);
-        MarcarTodas(rotinas);
+        rotinas.gravarDiario = diario;
+        rotinas.Form_Load();
+        rotinas.Form_Activate();
         copia->Plataforma().respostas = {Plataforma::RespostaSim};
         estado.ResumeTiming();
-        rotinas.pAtualizar(true);
+        if (porProduto) {
+            Camada_BaseDados& base = BaseDados();
+            const ValoresAtualizacao valores{AliquotaPIS(rotinas.bHabilita9141), AliquotaCofins(rotinas.bHabilita9141),
+                                             kHoje};
+            total = 0;
+            for (const QString& regra : RegrasMarcadas()) {
+                qint16 tempo = 270;
+                auto registros = base.CONSULTA_Carregar(
+                    ConsultaRegra(base, CodigoDoItem(regra), PalavrasChaveDoItem(regra)), false, true, tempo);
+                for (; !registros->Eof(); registros->MoveNext()) {
+                    EnfileirarValores(base, valores);
+                    base.EDITAR_Executar_UPDATE(
+                        QStringLiteral("TABELA_PRO"),
+                        CondicaoProduto(registros->Valor(QStringLiteral("Codigo")).toString()), true, false, 3);
+                    total += base.RegistrosAfetados;
+                }
+                registros->Close();
+            }
+        } else {
+            rotinas.pAtualizar(true);
+            total = TotalDoTexto(final);
+        }
         estado.PauseTiming();
-        total = TotalDoTexto(final);
+        LiberarBaseDados();
+        verificacao = Verificacao(copia->Caminho());
         copia.reset();
         estado.ResumeTiming();
     }
     estado.counters["alterados"] = total;
+    estado.counters["verificacao"] = verificacao;
 }
 
-void BM_AtualizacaoUmUpdateSQL(benchmark::State& estado) {
+void BM_Atualizacao_Converte(benchmark::State& estado) {
+    Atualizar(estado, true, false);
+}
+void BM_Atualizacao_ConverteSemDiario(benchmark::State& estado) {
+    Atualizar(estado, false, false);
+}
+void BM_Atualizacao_ConvertePorProduto(benchmark::State& estado) {
+    Atualizar(estado, false, true);
+}
+
+void BM_Atualizacao_SQLite(benchmark::State& estado) {
     long alterados = 0;
+    double verificacao = 0;
+    const double dia = QDate(1899, 12, 30).daysTo(kHoje);
+    // Option 9141 is enabled in the demo: the 0.165/0.76 pair.
     const QString sql =
-        QStringLiteral(
-            "UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, Base_Cofins = 100, "
-            "Aliquota_Cofins = 0.76, DATA_ATUALIZADO = #05/17/2024#, DATA_KVT = #05/17/2024#, "
-            "DATA_WEB = #05/17/2024# WHERE ") +
-        CondicaoTodasAsRegras();
+        QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, Base_Cofins = 100, "
+                       "Aliquota_Cofins = 0.76, DATA_ATUALIZADO = %1, DATA_KVT = %1, DATA_WEB = %1 WHERE "
+                       "SITUACAO_TRIBUTARIA_PIS = 6 AND CODIGO IS NOT NULL AND ")
+            .arg(dia, 0, 'f', 1) +
+        CasoPorCodigo(QStringLiteral(" OR "));
     for (auto _ : estado) {
         estado.PauseTiming();
         auto copia = std::make_unique<Copia>();
-        auto banco = Motor::Engine().OpenDatabase(copia->Caminho(), false, false,
-                                                  QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+        auto banco = std::make_unique<SQLite>(copia->Caminho());
         estado.ResumeTiming();
-        banco->Execute(sql, Motor::dbFailOnError);
-        alterados = banco->RecordsAffected();
+        alterados = banco->Executar(sql);
         estado.PauseTiming();
-        banco->Close();
+        banco.reset();
+        verificacao = Verificacao(copia->Caminho());
         copia.reset();
         estado.ResumeTiming();
     }
     estado.counters["alterados"] = static_cast<double>(alterados);
+    estado.counters["verificacao"] = verificacao;
 }
 
-BENCHMARK(BM_ConsultaPelasRotinas)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ConsultaAgrupadaSQL)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AtualizacaoPelasRotinas)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AtualizacaoUmUpdateSQL)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Contagem_Converte)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Contagem_SQLite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_Atualizacao_Converte)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Atualizacao_ConverteSemDiario)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Atualizacao_SQLite)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Atualizacao_ConvertePorProduto)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
@@ -193,6 +280,7 @@ int main(int argc, char** argv) {
     QCoreApplication aplicacao(argc, argv);
     benchmark::Initialize(&argc, argv);
     BancoBase();  // generated before any timing starts
+    RegrasMarcadas();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -47,6 +47,8 @@ public:
     virtual int MostrarMensagem(const CaixaMensagem& caixa) = 0;
     // Asks for a file to open; empty when the user cancels.
     virtual QString EscolherArquivo(const DialogoArquivo& dialogo) = 0;
+    // Asks where to save a file (the dialog asks before replacing one); empty when the user cancels.
+    virtual QString EscolherArquivoSalvar(const DialogoArquivo& dialogo) = 0;
     // Ends the program at once. Never returns.
     [[noreturn]] virtual void Encerrar(int codigo) = 0;
     virtual void ProcessarEventos() = 0;

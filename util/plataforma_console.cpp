@@ -55,6 +55,8 @@ int PlataformaConsole::MostrarMensagem(const CaixaMensagem& caixa) {
 
 QString PlataformaConsole::EscolherArquivo(const DialogoArquivo&) { return {}; }
 
+QString PlataformaConsole::EscolherArquivoSalvar(const DialogoArquivo&) { return {}; }
+
 void PlataformaConsole::Encerrar(int codigo) {
     std::fflush(stdout);
     std::fflush(stderr);

@@ -10,6 +10,7 @@ class PlataformaConsole : public Interface {
 public:
     int MostrarMensagem(const CaixaMensagem& caixa) override;
     QString EscolherArquivo(const DialogoArquivo& dialogo) override;
+    QString EscolherArquivoSalvar(const DialogoArquivo& dialogo) override;
     [[noreturn]] void Encerrar(int codigo) override;
     void ProcessarEventos() override;
 

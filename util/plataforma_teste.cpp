@@ -25,6 +25,14 @@ QString PlataformaTeste::EscolherArquivo(const DialogoArquivo& dialogo) {
     return escolhido;
 }
 
+QString PlataformaTeste::EscolherArquivoSalvar(const DialogoArquivo& dialogo) {
+    dialogos.push_back(dialogo);
+    if (arquivosSalvos.empty()) return {};
+    QString escolhido = arquivosSalvos.front();
+    arquivosSalvos.pop_front();
+    return escolhido;
+}
+
 void PlataformaTeste::Encerrar(int codigo) {
     encerradoCom = codigo;
     throw ProgramaEncerrado{codigo};

@@ -24,6 +24,7 @@ public:
     // Scripted state; tests set these directly.
     std::deque<int> respostas;              // next answers; empty: the default button answers
     std::deque<QString> arquivosEscolhidos;  // next answers of the file dialog; empty: cancel
+    std::deque<QString> arquivosSalvos;      // next answers of the save dialog; empty: cancel
     std::vector<CaixaMensagem> caixas;       // every box shown, in order
     std::vector<DialogoArquivo> dialogos;
     std::optional<int> encerradoCom;         // set when the program was ended
@@ -44,6 +45,7 @@ public:
 
     int MostrarMensagem(const CaixaMensagem& caixa) override;
     QString EscolherArquivo(const DialogoArquivo& dialogo) override;
+    QString EscolherArquivoSalvar(const DialogoArquivo& dialogo) override;
     [[noreturn]] void Encerrar(int codigo) override;
     void ProcessarEventos() override;
     QString PastaAtual() const override;

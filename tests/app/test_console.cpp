@@ -3,9 +3,17 @@
 
 #include "ambiente_converte.h"
 
+#include "app/demo_banco.h"
+#include "app/diario_execucao.h"
 #include "app/rotinas_converte.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <iostream>
+#include <set>
 
 #include <sqlite3.h>
 
@@ -63,6 +71,19 @@ protected:
         };
     }
 
+    // The output of an update without its last paragraph, which names the run's journal in the
+    // folder beside the database (checked here, once).
+    QString SemDiario(const QString& saida) const {
+        const QString marca = QStringLiteral("\n\nDiário: ");
+        const qsizetype onde = saida.lastIndexOf(marca);
+        if (onde < 0) return saida + QStringLiteral("[sem diário]");
+        const QString caminho = saida.mid(onde + marca.size()).trimmed();
+        EXPECT_TRUE(caminho.startsWith(QDir(pasta.path()).filePath(QStringLiteral("Diarios/atualizar_"))))
+            << caminho.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(caminho)) << caminho.toStdString();
+        return saida.left(onde) + QLatin1Char('\n');
+    }
+
     QTemporaryDir pasta;
 };
 
@@ -110,7 +131,7 @@ TEST_F(ModoConsole, AtualizacaoConfirmadaPorSimOuPelaEntrada) {
         EXPECT_EQ(saida.erros.contains(QStringLiteral("Você deseja continuar?")),
                   !caso.argumentos.contains(QStringLiteral("--sim")));
         if (caso.grava) {
-            EXPECT_EQ(saida.saida,
+            EXPECT_EQ(SemDiario(saida.saida),
                       kItem7 + QStringLiteral(" - 2 atualizado(s)\n") + kItem12 +
                           QStringLiteral(
                               " - 1 atualizado(s)\nOperação finalizada.\n\n3 produtos foram alterados.\n"));
@@ -134,9 +155,10 @@ TEST_F(ModoConsole, ItensEscolhidosSubstituemAsMarcasPadrao) {
     const Saida saida = Rodar({QStringLiteral("--atualizar"), QStringLiteral("--itens"),
                                QStringLiteral("1,12,128"), QStringLiteral("--sim")});
     EXPECT_EQ(saida.status, 0) << saida.erros.toStdString();
-    EXPECT_EQ(saida.saida, QStringLiteral("03034600 | BACALHAU - 0 atualizado(s)\n") + kItem12 +
-                               QStringLiteral(" - 1 atualizado(s)\n49030000 |  - 0 atualizado(s)\n"
-                                              "Operação finalizada.\n\n1 produtos foram alterados.\n"));
+    EXPECT_EQ(SemDiario(saida.saida),
+              QStringLiteral("03034600 | BACALHAU - 0 atualizado(s)\n") + kItem12 +
+                  QStringLiteral(" - 1 atualizado(s)\n49030000 |  - 0 atualizado(s)\n"
+                                 "Operação finalizada.\n\n1 produtos foram alterados.\n"));
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("D1"), QStringLiteral("Base_PIS")).toDouble(), 100.0);
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
 }
@@ -232,6 +254,127 @@ TEST_F(ModoConsole, ErrosDeUsoSaemComStatus2) {
     const Saida ajuda = Rodar({QStringLiteral("--help")});
     EXPECT_EQ(ajuda.status, 0);
     EXPECT_TRUE(ajuda.saida.startsWith(QStringLiteral("Uso: converte")));
+}
+
+// Export, rules file, undo and the built-in rules written out, as a script would use them.
+TEST_F(ModoConsole, RevisaoRegrasEDesfazer) {
+    DadosBanco dados;
+    dados.produtos = Produtos();
+    CriarBanco(Banco(), dados);
+    const QString revisao = QDir(pasta.path()).filePath(QStringLiteral("revisao.csv"));
+    Saida saida = Rodar({QStringLiteral("--consultar"), QStringLiteral("--exportar"), revisao});
+    EXPECT_EQ(saida.status, 0) << saida.erros.toStdString();
+    EXPECT_TRUE(saida.erros.contains(QStringLiteral("3 produto(s) exportado(s) para ")))
+        << saida.erros.toStdString();
+    QFile exportado(revisao);
+    ASSERT_TRUE(exportado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(exportado.readAll().count("\r\n"), 4);  // header and three products
+
+    // A rules file with a bad line is refused with its number; nothing runs.
+    const QString regras = QDir(pasta.path()).filePath(QStringLiteral("regras.txt"));
+    QFile arquivo(regras);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("# duas regras\n04032000 | IOGURTE;BEB LACT\n0407 | OVO;;\n");
+    arquivo.close();
+    saida =
+        Rodar({QStringLiteral("--atualizar"), QStringLiteral("--regras"), regras, QStringLiteral("--sim")});
+    EXPECT_EQ(saida.status, 1);
+    EXPECT_TRUE(saida.erros.contains(QStringLiteral("linha 3: palavra-chave vazia")))
+        << saida.erros.toStdString();
+    EXPECT_TRUE(saida.saida.isEmpty());
+    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
+
+    // Mended, the file's rules run instead of the built-in ones.
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("# duas regras\n04032000 | IOGURTE;BEB LACT\n0407 |\n");
+    arquivo.close();
+    saida =
+        Rodar({QStringLiteral("--atualizar"), QStringLiteral("--regras"), regras, QStringLiteral("--sim")});
+    EXPECT_EQ(saida.status, 0) << saida.erros.toStdString();
+    EXPECT_EQ(SemDiario(saida.saida),
+              QStringLiteral("04032000 | IOGURTE;BEB LACT - 2 atualizado(s)\n0407 |  - 1 "
+                             "atualizado(s)\nOperação finalizada.\n\n3 produtos foram "
+                             "alterados.\n"));
+    const QString diario = saida.saida.section(QStringLiteral("Diário: "), 1).trimmed();
+    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("D1"), QStringLiteral("Base_PIS")).toDouble(), 100.0);
+
+    // The undo asks first; without an answer nothing changes.
+    saida = Rodar({QStringLiteral("--desfazer"), diario});
+    EXPECT_EQ(saida.status, 3);
+    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("D1"), QStringLiteral("Base_PIS")).toDouble(), 100.0);
+    saida = Rodar({QStringLiteral("--desfazer"), diario, QStringLiteral("--sim")});
+    EXPECT_EQ(saida.status, 0) << saida.erros.toStdString();
+    EXPECT_TRUE(saida.saida.startsWith(QStringLiteral(
+        "Operação finalizada.\n\n3 produto(s) voltou(voltaram) aos valores anteriores.\n\nDiário: ")))
+        << saida.saida.toStdString();
+    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("D1"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
+    EXPECT_TRUE(LerProduto(QStringLiteral("A2"), QStringLiteral("DATA_WEB")).isNull());
+
+    const QString embutidas = QDir(pasta.path()).filePath(QStringLiteral("embutidas.txt"));
+    saida = Rodar({QStringLiteral("--exportar-regras"), embutidas});
+    EXPECT_EQ(saida.status, 0) << saida.erros.toStdString();
+    QFile escritas(embutidas);
+    ASSERT_TRUE(escritas.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(escritas.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("\n03034600 | BACALHAU\n")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("\n04079000 | \n")));
+}
+
+// An update killed in the middle (SIGKILL, as a crash or a closed terminal would) leaves a journal
+// with a line for every product it changed.
+TEST_F(ModoConsole, AtualizacaoMortaNoMeioDeixaNoDiarioTudoOQueMudou) {
+    OpcoesDemo opcoes;
+    opcoes.produtos = 3000;
+    opcoes.semente = 11;
+    CriarBancoDemo(Banco(), opcoes);
+    QProcess processo;
+    processo.setWorkingDirectory(pasta.path());
+    processo.start(qEnvironmentVariable("VELMO_BIN") + QStringLiteral("/converte"),
+                   {QStringLiteral("--atualizar"), QStringLiteral("--sim")});
+    ASSERT_TRUE(processo.waitForStarted(30000));
+    // Killed once the journal holds the lines of three rules: the UPDATEs of the first two have run,
+    // the later rules still wait.
+    const QDir diarios(QDir(pasta.path()).filePath(QStringLiteral("Diarios")));
+    QString diario;
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < 60000 && processo.state() == QProcess::Running) {
+        const QStringList achados = diarios.entryList({QStringLiteral("atualizar_*.csv")});
+        if (!achados.isEmpty()) {
+            QFile arquivo(diarios.filePath(achados.first()));
+            std::set<QString> regras;
+            if (arquivo.open(QIODevice::ReadOnly))
+                for (const QByteArray& linha : arquivo.readAll().split('\n'))
+                    if (linha.count(';') > 10)
+                        regras.insert(QString::fromUtf8(linha.left(linha.indexOf('|'))));
+            if (regras.size() >= 4) {  // the header and three rules
+                diario = arquivo.fileName();
+                break;
+            }
+        }
+        QThread::msleep(2);
+    }
+    const bool noMeio = processo.state() == QProcess::Running;
+    ::kill(static_cast<pid_t>(processo.processId()), SIGKILL);
+    processo.waitForFinished(30000);
+    ASSERT_FALSE(diario.isEmpty()) << "no journal lines before the run ended";
+    EXPECT_TRUE(noMeio);
+
+    std::set<QString> noDiario;
+    for (const LinhaDiario& linha : LerDiario(diario)) noDiario.insert(linha.codigo);
+    auto banco = Motor::Engine().OpenDatabase(Banco(), false, true,
+                                              QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+    auto registros = banco->OpenRecordset(
+        QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE Base_PIS = 100"), Motor::dbOpenSnapshot);
+    int alterados = 0;
+    for (; !registros->Eof(); registros->MoveNext(), ++alterados)
+        EXPECT_TRUE(noDiario.count(registros->Campo(0)->Value().toString()))
+            << registros->Campo(0)->Value().toString().toStdString();
+    registros->Close();
+    banco->Close();
+    EXPECT_GT(alterados, 0);
+    std::cout << "killed with " << alterados << " products changed and " << noDiario.size()
+              << " in the journal\n";
 }
 
 }  // namespace

@@ -103,9 +103,13 @@ TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
     auto* menu = Controle<QMenu>("mnuMenu");
     EXPECT_EQ(menu->title(), QStringLiteral("Menu"));
     QStringList acoes;
-    for (QAction* acao : menu->actions()) acoes << acao->objectName() + QLatin1Char('=') + acao->text();
+    for (QAction* acao : menu->actions())
+        if (!acao->isSeparator()) acoes << acao->objectName() + QLatin1Char('=') + acao->text();
     EXPECT_EQ(acoes, (QStringList{QStringLiteral("mnu_Desmarcar_Todos=Desmarcar Todos"),
-                                  QStringLiteral("mnu_Marcar_Todos=Marcar Todos")}));
+                                  QStringLiteral("mnu_Marcar_Todos=Marcar Todos"),
+                                  QStringLiteral("mnu_Exportar=Exportar produtos..."),
+                                  QStringLiteral("mnu_Desfazer=Desfazer atualização..."),
+                                  QStringLiteral("mnu_Regras=Usar regras de arquivo...")}));
     EXPECT_FALSE(menu->isVisible());
 }
 
@@ -199,7 +203,8 @@ TEST_F(Janela, BotoesExecutamConsultaEAtualizacao) {
     plataforma->respostas = {Plataforma::RespostaSim};
     QTest::mouseClick(atualizar, Qt::LeftButton);
     ASSERT_EQ(plataforma->caixas.size(), 3u);
-    EXPECT_EQ(plataforma->caixas[2].texto, TextoFinal(true, 2));
+    EXPECT_EQ(plataforma->caixas[2].texto,
+              TextoFinal(true, 2) + TextoDiario(janela->Rotinas().CaminhoDiario()));
     // The list was rebuilt before the run, so the results are fresh.
     EXPECT_EQ(lista->item(6)->text(),
               QStringLiteral("04032000 | IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO - 1 atualizado(s)"));
@@ -209,6 +214,55 @@ TEST_F(Janela, BotoesExecutamConsultaEAtualizacao) {
     // A click on the list brings the button back.
     QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualItemRect(lista->item(2)).center());
     EXPECT_TRUE(atualizar->isEnabled());
+}
+
+// The pop-up menu's items after "Marcar Todos": the export is offered after a count and writes the
+// file chosen in the save dialog; the undo takes a journal from the file picker; a rules file fills
+// the list again with its rules.
+TEST_F(Janela, MenuExportaDesfazEUsaRegrasDeArquivo) {
+    CriarComProdutos();
+    Abrir();
+    MostrarEAtivar();
+    auto* menu = Controle<QMenu>("mnuMenu");
+    auto* exportar = Controle<QAction>("mnu_Exportar");
+    emit menu->aboutToShow();
+    EXPECT_FALSE(exportar->isEnabled());
+    QTest::mouseClick(Controle<QPushButton>("cmdConsultar"), Qt::LeftButton);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(exportar->isEnabled());
+
+    const QString revisao = QDir(pasta.path()).filePath(QStringLiteral("revisao.csv"));
+    plataforma->arquivosSalvos = {revisao};
+    exportar->trigger();
+    ASSERT_FALSE(plataforma->dialogos.empty());
+    EXPECT_EQ(plataforma->dialogos.back().filtro, QStringLiteral("Arquivo CSV (*.csv)"));
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              QStringLiteral("2 produto(s) exportado(s) para %1.").arg(revisao));
+    EXPECT_TRUE(QFileInfo::exists(revisao));
+
+    plataforma->respostas = {Plataforma::RespostaSim};
+    QTest::mouseClick(Controle<QPushButton>("cmdAtualizar"), Qt::LeftButton);
+    const QString diario = janela->Rotinas().CaminhoDiario();
+    ASSERT_TRUE(QFileInfo::exists(diario));
+    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("Aliquota_PIS")).toDouble(), 0.165);
+    plataforma->arquivosEscolhidos = {diario};
+    plataforma->respostas = {Plataforma::RespostaSim};
+    Controle<QAction>("mnu_Desfazer")->trigger();
+    EXPECT_EQ(plataforma->dialogos.back().pastaInicial, QFileInfo(diario).absolutePath());
+    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("Aliquota_PIS")).toDouble(), 0.0);
+    EXPECT_TRUE(plataforma->caixas.back().texto.contains(QStringLiteral("2 produto(s) voltou(voltaram)")));
+
+    const QString regras = QDir(pasta.path()).filePath(QStringLiteral("regras.txt"));
+    QFile arquivo(regras);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("04032000 | IOGURTE\n03034600 | BACALHAU\n");
+    arquivo.close();
+    plataforma->arquivosEscolhidos = {regras};
+    Controle<QAction>("mnu_Regras")->trigger();
+    auto* lista = Controle<QListWidget>("lstTabelas");
+    ASSERT_EQ(lista->count(), 2);
+    EXPECT_EQ(lista->item(0)->text(), QStringLiteral("04032000 | IOGURTE"));
+    EXPECT_EQ(MarcasNaTela(), (std::vector<bool>{true, false}));
 }
 
 TEST_F(Janela, PortaoNaAtivacaoEncerraOPrograma) {

@@ -420,7 +420,11 @@ TEST_P(AtualizacaoPorOpcao9141, GravaBasesAliquotasEDatasSoNosSelecionados) {
     }
     EXPECT_EQ(total, 8);  // B1 is updated by both rows of its code
     EXPECT_EQ(plataforma->caixas[1],
-              (CaixaMensagem{TextoFinal(true, total), {}, Botoes::OK, Icone::Nenhum, 1}));
+              (CaixaMensagem{TextoFinal(true, total) + TextoDiario(rotinas.CaminhoDiario()),
+                             {},
+                             Botoes::OK,
+                             Icone::Nenhum,
+                             1}));
 
     const double pis = habilita9141 ? 0.165 : 0.065;
     const double cofins = habilita9141 ? 0.76 : 0.3;
@@ -531,7 +535,7 @@ TEST_F(Rotinas, FalhaNoMeioDaAtualizacaoParaNoPontoEDeixaOsAnterioresGravados) {
     plataforma->respostas = {Plataforma::RespostaSim};
     rotinas.cmdAtualizar_Click();
     ASSERT_EQ(plataforma->caixas.size(), 2u);
-    EXPECT_EQ(plataforma->caixas[1].texto, TextoFinal(true, 3));
+    EXPECT_EQ(plataforma->caixas[1].texto, TextoFinal(true, 3) + TextoDiario(rotinas.CaminhoDiario()));
     EXPECT_TRUE(BaseDados().EditarCampoValor.empty());
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("2"), QStringLiteral("Base_PIS")).toDouble(), 100.0);
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("3"), QStringLiteral("Aliquota_Cofins")).toDouble(), 0.76);
@@ -575,7 +579,8 @@ TEST_F(Rotinas, AtualizacaoMudaSoAsLinhasDaRegraEPulaProdutoSemCodigo) {
     EXPECT_EQ(rotinas.lstTabelas.Texto(0), QStringLiteral("03034600 | BACALHAU - 1 atualizado(s)"));
     EXPECT_EQ(plataforma->caixas.back().texto,
               TextoFinal(true, 1) + CRLF + CRLF +
-                  QStringLiteral("1 produto(s) sem código não foi(foram) alterado(s)."));
+                  QStringLiteral("1 produto(s) sem código não foi(foram) alterado(s).") +
+                  TextoDiario(rotinas.CaminhoDiario()));
     EXPECT_EQ(basePorNCM(QStringLiteral("03034600")), (QList<double>{0.0, 100.0}));  // NULL sorts first
     EXPECT_EQ(basePorNCM(QStringLiteral("99999999")), (QList<double>{0.0}));
     EXPECT_EQ(basePorNCM(QStringLiteral("88888888")), (QList<double>{0.0}));

@@ -1,0 +1,163 @@
+#include "app/diario_execucao.h"
+
+#include "app/arquivo_csv.h"
+#include "app/execucao_regra.h"
+#include "util/arquivo_duravel.h"
+#include "util/rotinas.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// Columns of the values: numbers for the first four fields, dates for the last three.
+constexpr int kNumeros = 4;
+constexpr int kValores = 7;
+constexpr int kFixos = 6;  // time, operation, rule, code, NCM, description
+constexpr int kColunas = kFixos + 2 * kValores;
+
+const QString kFormatoHora = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+
+QString Valor(const QVariant& valor, int campo) {
+    return campo < kNumeros ? ArquivoCSV::Numero(valor) : ArquivoCSV::Data(valor);
+}
+
+// A text on one line: the journal is read back line by line.
+QString UmaLinha(QString texto) {
+    texto.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    texto.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return texto;
+}
+
+QStringList Campos(const LinhaDiario& linha) {
+    QStringList campos = {linha.quando.toString(kFormatoHora),
+                          linha.operacao,
+                          UmaLinha(linha.regra),
+                          UmaLinha(linha.codigo),
+                          UmaLinha(linha.ncm),
+                          UmaLinha(linha.descricao)};
+    for (int campo = 0; campo < kValores; ++campo) campos << Valor(linha.antes[campo], campo);
+    for (int campo = 0; campo < kValores; ++campo) campos << Valor(linha.depois[campo], campo);
+    return campos;
+}
+
+[[noreturn]] void FalhaGravacao(const QFile& arquivo) {
+    throw Rotinas::ErroArquivo(Rotinas::ErroArquivo::ErroAcessoCaminho,
+                               QStringLiteral("Não foi possível gravar o diário %1: %2")
+                                   .arg(QDir::toNativeSeparators(arquivo.fileName()), arquivo.errorString()));
+}
+
+}  // namespace
+
+ErroDiario::ErroDiario(int linha, const QString& motivo)
+    : std::runtime_error(QStringLiteral("linha %1: %2").arg(linha).arg(motivo).toStdString()),
+      linha_(linha),
+      motivo_(motivo) {}
+
+QString CabecalhoDiario() {
+    QStringList colunas = {QStringLiteral("Data e hora"), QStringLiteral("Operação"),
+                           QStringLiteral("Regra"),       QStringLiteral("Código"),
+                           QStringLiteral("NCM"),         QStringLiteral("Descrição")};
+    for (const char* sufixo : {" antes", " depois"})
+        for (const char* campo : kCamposAtualizados)
+            colunas << QString::fromLatin1(campo) + QString::fromLatin1(sufixo);
+    return ArquivoCSV::Linha(colunas);
+}
+
+QString PastaDiarios(const QString& caminhoBanco) {
+    return QFileInfo(caminhoBanco).absoluteDir().filePath(QStringLiteral("Diarios"));
+}
+
+DiarioExecucao::DiarioExecucao(const QString& caminho) : arquivo_(caminho) {}
+
+DiarioExecucao::~DiarioExecucao() = default;
+
+std::unique_ptr<DiarioExecucao> DiarioExecucao::Criar(const QString& pasta, const QString& operacao,
+                                                      const QDateTime& inicio) {
+    if (!QDir().mkpath(pasta))
+        throw Rotinas::ErroArquivo(Rotinas::ErroArquivo::ErroAcessoCaminho,
+                                   QStringLiteral("Não foi possível criar a pasta dos diários %1")
+                                       .arg(QDir::toNativeSeparators(pasta)));
+    const QString base = operacao + inicio.toString(QStringLiteral("_yyyy-MM-dd_HH-mm-ss"));
+    for (int vez = 1;; ++vez) {
+        const QString nome =
+            vez == 1 ? base + QStringLiteral(".csv") : base + QStringLiteral("_%1.csv").arg(vez);
+        std::unique_ptr<DiarioExecucao> diario(new DiarioExecucao(QDir(pasta).filePath(nome)));
+        // NewOnly: a journal is never written over, not even by a run that started in the same second.
+        if (diario->arquivo_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            diario->Gravar(QByteArray(ArquivoCSV::kBOM) +
+                           (CabecalhoDiario() + QStringLiteral("\r\n")).toUtf8());
+            return diario;
+        }
+        if (!QFileInfo::exists(diario->Caminho()) || vez >= 1000) FalhaGravacao(diario->arquivo_);
+    }
+}
+
+void DiarioExecucao::Gravar(const QByteArray& bytes) {
+    if (arquivo_.write(bytes) != bytes.size() || !Rotinas::ForcarParaDisco(arquivo_)) FalhaGravacao(arquivo_);
+}
+
+void DiarioExecucao::Registrar(const std::vector<LinhaDiario>& linhas) {
+    if (linhas.empty()) return;
+    QString texto;
+    for (const LinhaDiario& linha : linhas)
+        texto += ArquivoCSV::Linha(Campos(linha)) + QStringLiteral("\r\n");
+    Gravar(texto.toUtf8());
+}
+
+std::vector<LinhaDiario> LerDiario(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw Rotinas::ErroArquivo(Rotinas::ErroArquivo::ArquivoNaoEncontrado,
+                                   QStringLiteral("Não foi possível abrir o diário %1: %2")
+                                       .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+    QByteArray conteudo = arquivo.readAll();
+    if (conteudo.startsWith(ArquivoCSV::kBOM)) conteudo.remove(0, 3);
+    const QString texto = QString::fromUtf8(conteudo);
+    QStringList linhas = texto.split(QStringLiteral("\n"));
+    std::vector<LinhaDiario> lidas;
+    for (qsizetype indice = 0; indice < linhas.size(); ++indice) {
+        QString linha = linhas[indice];
+        if (linha.endsWith(QLatin1Char('\r'))) linha.chop(1);
+        const int numero = static_cast<int>(indice + 1);
+        if (indice == 0) {
+            if (linha != CabecalhoDiario())
+                throw ErroDiario(numero, QStringLiteral("o arquivo não é um diário do Converte"));
+            continue;
+        }
+        // A line cut short by a stop in the middle of a write is the last one; it names no product
+        // that the run changed, since the change comes only after the whole rule is on disk.
+        if (linha.isEmpty()) continue;
+        const auto campos = ArquivoCSV::LerLinha(linha);
+        if (!campos || campos->size() != kColunas) {
+            if (indice == linhas.size() - 1) break;
+            throw ErroDiario(numero, QStringLiteral("linha com %1 campos em vez de %2")
+                                         .arg(campos ? campos->size() : 0)
+                                         .arg(kColunas));
+        }
+        LinhaDiario lida;
+        lida.quando = QDateTime::fromString((*campos)[0], kFormatoHora);
+        lida.operacao = (*campos)[1];
+        lida.regra = (*campos)[2];
+        lida.codigo = (*campos)[3];
+        lida.ncm = (*campos)[4];
+        lida.descricao = (*campos)[5];
+        if (lida.codigo.isEmpty()) throw ErroDiario(numero, QStringLiteral("produto sem código"));
+        for (int lado = 0; lado < 2; ++lado) {
+            ValoresProduto& valores = lado == 0 ? lida.antes : lida.depois;
+            for (int campo = 0; campo < kValores; ++campo) {
+                const QString& celula = (*campos)[kFixos + lado * kValores + campo];
+                const auto valor =
+                    campo < kNumeros ? ArquivoCSV::LerNumero(celula) : ArquivoCSV::LerData(celula);
+                if (!valor)
+                    throw ErroDiario(numero,
+                                     QStringLiteral("valor inválido em %1: \"%2\"")
+                                         .arg(QString::fromLatin1(kCamposAtualizados[campo]), celula));
+                valores[campo] = *valor;
+            }
+        }
+        lidas.push_back(std::move(lida));
+    }
+    return lidas;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The journal of an update run (or of an undo): one CSV file per run, in a folder beside the
+// database, named by the run's date and time. Each changed product has a line with its values
+// before and after, the rule and the time. The lines of a rule are written and forced to disk before
+// the statement that changes its products, so a run that stops at any point (an error, a killed
+// process, a power cut) leaves a journal that names every product that may have changed. The undo
+// reads a journal back and puts the "before" values back.
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// The seven values a run writes into a product, in the order of kCamposAtualizados.
+using ValoresProduto = std::array<QVariant, 7>;
+
+struct LinhaDiario {
+    QDateTime quando;
+    QString operacao;  // "atualizar" or "desfazer"
+    QString regra;     // the rule's list text, or the journal being undone
+    QString codigo;
+    QString ncm;
+    QString descricao;
+    ValoresProduto antes;
+    ValoresProduto depois;
+};
+
+// A journal that cannot be read: the line it stopped at (1 is the header) and why.
+class ErroDiario : public std::runtime_error {
+public:
+    ErroDiario(int linha, const QString& motivo);
+    int Linha() const { return linha_; }
+    const QString& Motivo() const { return motivo_; }
+
+private:
+    int linha_;
+    QString motivo_;
+};
+
+inline const QString kOperacaoAtualizar = QStringLiteral("atualizar");
+inline const QString kOperacaoDesfazer = QStringLiteral("desfazer");
+
+class DiarioExecucao {
+public:
+    // Creates the journal of a run started at `inicio` in `pasta` (made when missing), as
+    // "<operacao>_yyyy-MM-dd_HH-mm-ss.csv" (with "_2", "_3"... when that name is taken), with its
+    // header line on disk. Raises Rotinas::ErroArquivo when the folder or the file cannot be made.
+    static std::unique_ptr<DiarioExecucao> Criar(const QString& pasta, const QString& operacao,
+                                                 const QDateTime& inicio);
+    ~DiarioExecucao();
+
+    QString Caminho() const { return arquivo_.fileName(); }
+    // Appends the lines and returns once they are on disk; raises Rotinas::ErroArquivo otherwise.
+    void Registrar(const std::vector<LinhaDiario>& linhas);
+
+private:
+    explicit DiarioExecucao(const QString& caminho);
+    void Gravar(const QByteArray& bytes);
+
+    QFile arquivo_;
+};
+
+// The folder of the journals: "Diarios" beside the database file.
+QString PastaDiarios(const QString& caminhoBanco);
+
+// The header line of a journal (without the byte-order mark and line end).
+QString CabecalhoDiario();
+
+// Reads a journal written by DiarioExecucao; raises ErroDiario (with the line) when it is not one,
+// Rotinas::ErroArquivo when it cannot be opened.
+std::vector<LinhaDiario> LerDiario(const QString& caminho);

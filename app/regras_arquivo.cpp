@@ -1,0 +1,123 @@
+#include "app/regras_arquivo.h"
+
+#include "app/regras_ncm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+
+namespace {
+
+bool CodigoValido(const QString& codigo) {
+    if (codigo.size() < 2 || codigo.size() > 8) return false;
+    for (const QChar c : codigo)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+}  // namespace
+
+RegrasLidas LerTextoRegras(const QByteArray& conteudo) {
+    RegrasLidas lidas;
+    QByteArray bytes = conteudo;
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    QHash<QString, int> vistas;  // a rule's normal form -> its line
+    const QList<QByteArray> linhas = bytes.split('\n');
+    for (qsizetype indice = 0; indice < linhas.size(); ++indice) {
+        const int numero = static_cast<int>(indice + 1);
+        auto problema = [&lidas, numero](const QString& motivo) {
+            lidas.problemas.push_back({numero, motivo});
+        };
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        QString linha = utf8(linhas[indice]);
+        if (utf8.hasError()) {
+            problema(QStringLiteral("a linha não pôde ser lida (não é texto UTF-8)"));
+            continue;
+        }
+        const qsizetype comentario = linha.indexOf(QLatin1Char('#'));
+        if (comentario >= 0) linha.truncate(comentario);
+        linha = linha.trimmed();
+        if (linha.isEmpty()) continue;
+
+        const qsizetype separador = linha.indexOf(QLatin1Char('|'));
+        if (separador < 0) {
+            problema(QStringLiteral("falta o separador \"|\" (use NCM | PALAVRA;PALAVRA)"));
+            continue;
+        }
+        const QString codigo = linha.left(separador).trimmed();
+        const QString palavrasChave = linha.mid(separador + 1).trimmed();
+        if (codigo.isEmpty() && palavrasChave.isEmpty()) {
+            problema(QStringLiteral("regra vazia"));
+            continue;
+        }
+        bool valida = true;
+        if (!CodigoValido(codigo)) {
+            problema(QStringLiteral("NCM \"%1\" inválido: use de 2 a 8 dígitos").arg(codigo));
+            valida = false;
+        }
+        const QStringList palavras = SepararPalavrasChave(palavrasChave);
+        for (const QString& palavra : palavras) {
+            if (palavra.isEmpty()) {
+                problema(QStringLiteral("palavra-chave vazia (\";\" sobrando ou repetido)"));
+                valida = false;
+                break;
+            }
+            // "[" opens a set of characters in the pattern; alone it makes the statement fail.
+            if (palavra.contains(QLatin1Char('[')) || palavra.contains(QLatin1Char(']'))) {
+                problema(QStringLiteral("palavra-chave \"%1\" com \"[\" ou \"]\"").arg(palavra));
+                valida = false;
+                break;
+            }
+        }
+        if (!valida) continue;
+        const QString texto = palavras.join(QLatin1Char(';'));
+        const QString normal = codigo + QLatin1Char('|') + texto.toUpper();
+        if (const auto anterior = vistas.constFind(normal); anterior != vistas.constEnd()) {
+            problema(QStringLiteral("regra repetida (igual à da linha %1)").arg(anterior.value()));
+            continue;
+        }
+        vistas.insert(normal, numero);
+        lidas.itens << codigo + QStringLiteral(" | ") + texto;
+    }
+    if (lidas.problemas.empty() && lidas.itens.isEmpty())
+        lidas.problemas.push_back({0, QStringLiteral("o arquivo não tem nenhuma regra")});
+    return lidas;
+}
+
+RegrasLidas LerArquivoRegras(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) {
+        RegrasLidas lidas;
+        lidas.problemas.push_back(
+            {0, QStringLiteral("o arquivo não pôde ser aberto: %1").arg(arquivo.errorString())});
+        return lidas;
+    }
+    return LerTextoRegras(arquivo.readAll());
+}
+
+QString TextoProblemasRegras(const QString& caminho, const std::vector<ProblemaRegras>& problemas) {
+    QString texto =
+        QStringLiteral("O arquivo de regras %1 não foi usado:").arg(QDir::toNativeSeparators(caminho));
+    for (const ProblemaRegras& problema : problemas) {
+        texto += QStringLiteral("\r\n");
+        if (problema.linha > 0) texto += QStringLiteral("linha %1: ").arg(problema.linha);
+        texto += problema.motivo;
+    }
+    return texto;
+}
+
+QByteArray TextoRegrasEmbutidas() {
+    QString texto = QStringLiteral(
+        "# Regras do Converte: NCM | PALAVRA;PALAVRA (uma regra por linha; # inicia um comentário).\n"
+        "# O produto entra na regra quando o NCM começa pelo código, a situação de Pis é 6 e a\n"
+        "# descrição contém uma das palavras (sem palavras: todos os produtos do código).\n");
+    for (const RegraNCM& regra : RegrasNCM()) {
+        QStringList palavras = SepararPalavrasChave(QString::fromUtf8(regra.palavrasChave));
+        for (QString& palavra : palavras)
+            if (palavra.isEmpty()) palavra = QStringLiteral("*");
+        texto += QString::fromUtf8(regra.codigo) + QStringLiteral(" | ") + palavras.join(QLatin1Char(';')) +
+                 QLatin1Char('\n');
+    }
+    return texto.toUtf8();
+}

@@ -1,0 +1,146 @@
+// The window's routines for reviewing a run before it is made (export), undoing a run from its
+// journal, and taking the rules from a file: the pop-up menu's items after "Marcar Todos" and the
+// headless mode's --exportar, --desfazer and --regras.
+
+#include "app/desfazer.h"
+#include "app/diario_execucao.h"
+#include "app/erro_janela.h"
+#include "app/execucao_regra.h"
+#include "app/exportacao_csv.h"
+#include "app/regras_arquivo.h"
+#include "app/rotinas_converte.h"
+#include "dblayer/camada_basedados.h"
+#include "util/plataforma.h"
+#include "util/valores_programa.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kFiltroCSV = QStringLiteral("Arquivo CSV (*.csv)");
+
+}  // namespace
+
+QString RotinasConverte::PastaDosDiarios() const {
+    // Beside the database file the user knows (for a SQL Server front-end, the one in the ERP's
+    // folder, not its working copy).
+    return PastaDiarios(QDir(ValoresPrograma::DiretorioSistema).filePath(QStringLiteral("Velmo.mdb")));
+}
+
+bool RotinasConverte::UsarArquivoRegras(const QString& caminho) {
+    const RegrasLidas lidas = LerArquivoRegras(caminho);
+    if (!lidas.problemas.empty()) {
+        Plataforma::Mensagem(TextoProblemasRegras(caminho, lidas.problemas), Plataforma::Botoes::OK,
+                             Plataforma::Icone::Critico);
+        return false;
+    }
+    regrasArquivo_ = lidas.itens;
+    return true;
+}
+
+qint32 RotinasConverte::pExportar(const QString& caminho) {
+    try {
+        const qint32 linhas =
+            ExportarProdutos(BaseDados(), regrasConsultadas_, ValoresDaAtualizacao(), caminho);
+        Plataforma::Mensagem(QStringLiteral("%1 produto(s) exportado(s) para %2.")
+                                 .arg(linhas)
+                                 .arg(QDir::toNativeSeparators(caminho)),
+                             Plataforma::Botoes::OK, Plataforma::Icone::Nenhum);
+        return linhas;
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pExportar"));
+        return -1;
+    }
+}
+
+void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
+    bool emAndamento = false;
+    try {
+        const std::vector<LinhaDiario> linhas = LerDiario(caminhoDiario);
+        const int resposta =
+            Plataforma::Mensagem(TextoConfirmacaoDesfazer(caminhoDiario, linhas.size()),
+                                 Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, {}, 2);
+        if (resposta != Plataforma::RespostaSim) {
+            ultimaExecucao_ = Execucao::Recusada;
+            return;
+        }
+        emAndamento = true;
+        bProcessando = true;
+        DefinirAtualizarHabilitado(false);
+        lstTabelas.DefinirHabilitada(false);
+        DefinirAmpulheta(true);
+        if (aoRedesenhar) aoRedesenhar();
+
+        const QDateTime agora = Plataforma::Atual().Agora();
+        auto diario = DiarioExecucao::Criar(PastaDosDiarios(), kOperacaoDesfazer, agora);
+        caminhoDiario_ = diario->Caminho();
+        const ResultadoDesfazer resultado =
+            DesfazerDiario(BaseDados(), linhas, *diario, QFileInfo(caminhoDiario).fileName(), agora);
+
+        DefinirAmpulheta(false);
+        const QString final = TextoFinalDesfazer(resultado, caminhoDiario_);
+        if (aoFinalizar)
+            aoFinalizar(final);
+        else
+            Plataforma::Mensagem(final, Plataforma::Botoes::OK, Plataforma::Icone::Nenhum);
+        ultimaExecucao_ = Execucao::Concluida;
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (const ErroDiario& erro) {
+        Plataforma::Mensagem(QStringLiteral("O arquivo %1 não pôde ser lido como diário: linha %2: %3")
+                                 .arg(QDir::toNativeSeparators(caminhoDiario))
+                                 .arg(erro.Linha())
+                                 .arg(erro.Motivo()),
+                             Plataforma::Botoes::OK, Plataforma::Icone::Critico);
+        ultimaExecucao_ = Execucao::Interrompida;
+    } catch (...) {
+        MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pDesfazer"));
+        ultimaExecucao_ = Execucao::Interrompida;
+    }
+    if (emAndamento) {
+        try {
+            DefinirAmpulheta(false);
+            lstTabelas.DefinirHabilitada(true);
+        } catch (const Plataforma::ProgramaEncerrado&) {
+            throw;
+        } catch (...) {
+        }
+        bProcessando = false;
+        // The products changed under the list's results: the next run starts from a fresh list.
+        bRecarregarLista = true;
+    }
+}
+
+void RotinasConverte::mnu_Exportar_Click() {
+    if (!ExportacaoHabilitada()) return;
+    Plataforma::DialogoArquivo dialogo;
+    dialogo.titulo = QStringLiteral("Exportar os produtos da consulta");
+    dialogo.pastaInicial = ValoresPrograma::DiretorioSistema;
+    dialogo.nomeArquivo = QStringLiteral("produtos_consulta.csv");
+    dialogo.filtro = kFiltroCSV;
+    const QString caminho = Plataforma::Atual().EscolherArquivoSalvar(dialogo);
+    if (!caminho.isEmpty()) pExportar(caminho);
+}
+
+void RotinasConverte::mnu_Desfazer_Click() {
+    Plataforma::DialogoArquivo dialogo;
+    dialogo.titulo = QStringLiteral("Escolha o diário da atualização a desfazer");
+    dialogo.pastaInicial = PastaDosDiarios();
+    dialogo.filtro = kFiltroCSV;
+    const QString caminho = Plataforma::Atual().EscolherArquivo(dialogo);
+    if (!caminho.isEmpty()) pDesfazer(caminho);
+}
+
+void RotinasConverte::mnu_Regras_Click() {
+    Plataforma::DialogoArquivo dialogo;
+    dialogo.titulo = QStringLiteral("Escolha o arquivo de regras");
+    dialogo.pastaInicial = ValoresPrograma::DiretorioSistema;
+    dialogo.filtro = QStringLiteral("Arquivo de regras (*.txt)");
+    const QString caminho = Plataforma::Atual().EscolherArquivo(dialogo);
+    if (caminho.isEmpty() || !UsarArquivoRegras(caminho)) return;
+    // The list is filled again from the file, with the default marks.
+    pCarregarNCMsVelmo();
+}

@@ -1,0 +1,340 @@
+// Review, journal, undo and rules file, through the window's routines on real database files: the
+// export lists exactly what the update then changes, the journal covers every changed product,
+// the undo puts back what it should and skips what changed since, and a rules file is checked
+// whole before it is used.
+
+#include "ambiente_converte.h"
+
+#include "app/diario_execucao.h"
+#include "app/regras_arquivo.h"
+#include "app/rotinas_converte.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace TesteConverte;
+
+// The products the tests work on; some rules select them, some not (see test_rotinas.cpp).
+std::vector<Produto> Produtos() {
+    return {
+        {QStringLiteral("A1"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL 170G")},  // 7
+        {QStringLiteral("A2"), QStringLiteral("04032000"), 6, QStringLiteral("QUEIJO MINAS")},  // no keyword
+        {QStringLiteral("A4"), QStringLiteral("0403200010"), 6, QStringLiteral("iogurte grego")},  // 7
+        {QStringLiteral("B1"), QStringLiteral("07102900"), 6,
+         QStringLiteral("COGUMELO E GRAO DE BICO CONG")},                                          // 20, 21
+        {QStringLiteral("B2"), QStringLiteral("07102900"), 6, QStringLiteral("COGUMELO PARIS")},   // 20
+        {QStringLiteral("C1"), QStringLiteral("07131090"), 6, QStringLiteral("FEIJAO FRADINHO")},  // 37: ";"
+        {QStringLiteral("C2"), QStringLiteral("07131090"), 6, QVariant()},  // null description
+        {QStringLiteral("D1"), QStringLiteral("04079000"), 6, QVariant()},  // 12: no keywords
+        {QStringLiteral("12'3"), QStringLiteral("22030000"), 6, QStringLiteral("CERVEJA; PILSEN")},  // 112
+        {QStringLiteral("3"), QStringLiteral("22030000"), 1, QStringLiteral("CERVEJA PILSEN")},      // PIS 1
+        {QStringLiteral("E1"), QStringLiteral("99999999"), 6, QStringLiteral("IOGURTE")},  // no rule
+    };
+}
+
+// (rule code, product code) of every product each marked built-in rule selects, worked out from the
+// rules' meaning.
+std::multiset<std::pair<QString, QString>> Esperados(const std::vector<Produto>& produtos,
+                                                     const std::set<int>& itens) {
+    std::multiset<std::pair<QString, QString>> pares;
+    for (int item : itens) {
+        const RegraNCM& regra = RegrasNCM()[static_cast<size_t>(item)];
+        for (const Produto& produto : produtos)
+            if (RegraSeleciona(QString::fromUtf8(regra.codigo), QString::fromUtf8(regra.palavrasChave),
+                               produto))
+                pares.insert({QString::fromUtf8(regra.codigo), produto.codigo});
+    }
+    return pares;
+}
+
+// The fields of a CSV line: ";" between fields, a field between double quotes may hold ";" and
+// doubled quotes.
+QStringList Campos(const QString& linha) {
+    QStringList campos(1);
+    bool aspas = false;
+    for (qsizetype i = 0; i < linha.size(); ++i) {
+        const QChar c = linha[i];
+        if (c == QLatin1Char('"') && aspas && i + 1 < linha.size() && linha[i + 1] == QLatin1Char('"'))
+            campos.last() += linha[++i];
+        else if (c == QLatin1Char('"'))
+            aspas = !aspas;
+        else if (c == QLatin1Char(';') && !aspas)
+            campos << QString();
+        else
+            campos.last() += c;
+    }
+    return campos;
+}
+
+// A CSV file as its lines of fields, after checking the byte-order mark and the CRLF line ends.
+std::vector<QStringList> LerCSV(const QString& caminho) {
+    QFile arquivo(caminho);
+    EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << caminho.toStdString();
+    QByteArray bytes = arquivo.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    bytes.remove(0, 3);
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    std::vector<QStringList> linhas;
+    for (const QString& linha : QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        linhas.push_back(Campos(linha));
+    return linhas;
+}
+
+// Every product's seven written values, by code, read straight from the file.
+using Estado = std::map<QString, QStringList>;
+
+class Ferramentas : public AmbienteConverte {
+protected:
+    void Iniciar(const std::vector<Produto>& produtos = Produtos()) {
+        DadosBanco dados;
+        dados.produtos = produtos;
+        Criar(dados);
+        rotinas.Form_Load();
+        rotinas.Form_Activate();
+    }
+
+    std::set<int> Marcados() const {
+        std::set<int> marcados;
+        for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item)
+            if (rotinas.lstTabelas.Marcado(item)) marcados.insert(item);
+        return marcados;
+    }
+
+    Estado LerEstado() {
+        auto registros = BaseDados().BancoDados->OpenRecordset(
+            QStringLiteral(
+                "SELECT CODIGO, Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO, "
+                "DATA_KVT, DATA_WEB FROM TABELA_PRO"),
+            Motor::dbOpenSnapshot);
+        Estado estado;
+        for (; !registros->Eof(); registros->MoveNext()) {
+            QStringList valores;
+            for (int campo = 1; campo <= 7; ++campo) valores << registros->Campo(campo)->Value().toString();
+            estado[registros->Campo(0)->Value().toString()] = valores;
+        }
+        registros->Close();
+        return estado;
+    }
+
+    void Executar(const QString& sql) { BaseDados().BancoDados->Execute(sql, Motor::dbFailOnError); }
+
+    QString Arquivo(const QString& nome) const { return QDir(pasta.path()).filePath(nome); }
+
+    void Gravar(const QString& caminho, const QByteArray& conteudo) {
+        QFile arquivo(caminho);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(conteudo);
+    }
+
+    RotinasConverte rotinas;
+};
+
+TEST_F(Ferramentas, ExportacaoListaOQueAAtualizacaoMudaEODiarioCobreTudo) {
+    Iniciar();
+    // The export is offered only after a count.
+    EXPECT_FALSE(rotinas.ExportacaoHabilitada());
+    rotinas.cmdConsultar_Click();
+    ASSERT_TRUE(rotinas.ExportacaoHabilitada());
+    const std::set<int> marcados = Marcados();
+    const auto esperados = Esperados(Produtos(), marcados);
+
+    const QString exportado = Arquivo(QStringLiteral("revisao.csv"));
+    EXPECT_EQ(rotinas.pExportar(exportado), static_cast<qint32>(esperados.size()));
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              QStringLiteral("%1 produto(s) exportado(s) para %2.").arg(esperados.size()).arg(exportado));
+    const std::vector<QStringList> linhas = LerCSV(exportado);
+    ASSERT_EQ(linhas.size(), esperados.size() + 1);
+    EXPECT_EQ(linhas[0].join(QLatin1Char(';')),
+              QStringLiteral("NCM da regra;Palavras-chave;Código;Descrição;NCM;Base PIS;Alíquota PIS;Base "
+                             "Cofins;Alíquota Cofins;Nova Base PIS;Nova Alíquota PIS;Nova Base Cofins;Nova "
+                             "Alíquota Cofins;Nova data"));
+    std::multiset<std::pair<QString, QString>> listados;
+    for (size_t i = 1; i < linhas.size(); ++i) {
+        const QStringList& linha = linhas[i];
+        ASSERT_EQ(linha.size(), 14) << linha.join(QLatin1Char('|')).toStdString();
+        listados.insert({linha[0], linha[2]});
+        EXPECT_EQ(linha.mid(5),
+                  (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("0,165"),
+                               QStringLiteral("100"), QStringLiteral("0,76"), QStringLiteral("17/05/2024")}));
+    }
+    EXPECT_EQ(listados, esperados);
+
+    // The update changes exactly the exported products, and its journal has a line for each, with
+    // the values before and after.
+    plataforma->respostas = {Plataforma::RespostaSim};
+    rotinas.cmdAtualizar_Click();
+    ASSERT_EQ(rotinas.UltimaExecucao(), RotinasConverte::Execucao::Concluida);
+    ASSERT_EQ(Marcados(), marcados);
+    const QString diario = rotinas.CaminhoDiario();
+    EXPECT_EQ(QFileInfo(diario).absolutePath(), QDir(pasta.path()).filePath(QStringLiteral("Diarios")));
+    EXPECT_EQ(QFileInfo(diario).fileName(), QStringLiteral("atualizar_2024-05-17_15-42-10.csv"));
+    EXPECT_TRUE(plataforma->caixas.back().texto.endsWith(QStringLiteral("\r\n\r\nDiário: ") + diario));
+    std::set<QString> alterados;
+    for (const auto& [codigo, valores] : LerEstado())
+        if (valores[0] == QLatin1String("100")) alterados.insert(codigo);
+    std::set<QString> codigosExportados;
+    for (const auto& par : esperados) codigosExportados.insert(par.second);
+    EXPECT_EQ(alterados, codigosExportados);
+
+    const std::vector<LinhaDiario> lidas = LerDiario(diario);
+    std::multiset<std::pair<QString, QString>> noDiario;
+    for (const LinhaDiario& linha : lidas) {
+        noDiario.insert({CodigoDoItem(linha.regra), linha.codigo});
+        EXPECT_EQ(linha.operacao, QStringLiteral("atualizar"));
+        EXPECT_EQ(linha.quando, QDateTime(kHoje, QTime(15, 42, 10)));
+        EXPECT_DOUBLE_EQ(linha.depois[1].toDouble(), 0.165);
+        EXPECT_EQ(linha.depois[6].toDateTime(), QDateTime(kHoje, QTime(0, 0)));
+    }
+    EXPECT_EQ(noDiario, esperados);
+    // B1 is changed by rules 20 and 21: its second line starts from the values of the first.
+    std::vector<const LinhaDiario*> b1;
+    for (const LinhaDiario& linha : lidas)
+        if (linha.codigo == QLatin1String("B1")) b1.push_back(&linha);
+    ASSERT_EQ(b1.size(), 2u);
+    EXPECT_DOUBLE_EQ(b1[0]->antes[0].toDouble(), 0.0);
+    EXPECT_TRUE(b1[0]->antes[4].isNull());
+    EXPECT_DOUBLE_EQ(b1[1]->antes[0].toDouble(), 100.0);
+}
+
+TEST_F(Ferramentas, DesfazerRestauraPulaOAlteradoDepoisEDesfazerODesfazerVolta) {
+    Iniciar();
+    // Values of their own before the run, so that putting them back shows.
+    Executar(
+        QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 12.5, Aliquota_PIS = 0.123456789, "
+                       "DATA_KVT = #03/04/2023 10:20:30# WHERE CODIGO = 'A1'"));
+    const Estado original = LerEstado();
+    plataforma->respostas = {Plataforma::RespostaSim};
+    rotinas.cmdAtualizar_Click();
+    const QString diario = rotinas.CaminhoDiario();
+    const Estado atualizado = LerEstado();
+    ASSERT_NE(atualizado, original);
+    // B2 is changed by someone else after the run.
+    Executar(QStringLiteral("UPDATE TABELA_PRO SET Aliquota_Cofins = 1.65 WHERE CODIGO = 'B2'"));
+
+    // Answering No changes nothing.
+    plataforma->caixas.clear();
+    plataforma->respostas = {Plataforma::RespostaNao};
+    rotinas.pDesfazer(diario);
+    ASSERT_EQ(plataforma->caixas.size(), 1u);
+    EXPECT_EQ(plataforma->caixas[0].botoes, Plataforma::Botoes::SimNao);
+    EXPECT_EQ(plataforma->caixas[0].icone, Plataforma::Icone::Pergunta);
+    EXPECT_EQ(plataforma->caixas[0].botaoPadrao, 2);
+    EXPECT_EQ(rotinas.UltimaExecucao(), RotinasConverte::Execucao::Recusada);
+
+    plataforma->agora = QDateTime(kHoje, QTime(16, 0, 0));
+    plataforma->respostas = {Plataforma::RespostaSim};
+    rotinas.pDesfazer(diario);
+    ASSERT_EQ(rotinas.UltimaExecucao(), RotinasConverte::Execucao::Concluida);
+    const QString diarioDesfazer = rotinas.CaminhoDiario();
+    EXPECT_EQ(QFileInfo(diarioDesfazer).fileName(), QStringLiteral("desfazer_2024-05-17_16-00-00.csv"));
+    Estado esperado = original;
+    esperado[QStringLiteral("B2")] = LerEstado()[QStringLiteral("B2")];
+    EXPECT_EQ(LerEstado(), esperado);
+    EXPECT_EQ(
+        plataforma->caixas.back().texto,
+        QStringLiteral("Operação finalizada.\r\n\r\n6 produto(s) voltou(voltaram) aos valores anteriores."
+                       "\r\n\r\n1 produto(s) alterado(s) depois da atualização não foi(foram) mexido(s): "
+                       "B2.\r\n\r\nDiário: ") +
+            diarioDesfazer);
+
+    // Undoing the undo gives the updated state again (B2 still as its last change left it).
+    plataforma->agora = QDateTime(kHoje, QTime(16, 5, 0));
+    plataforma->respostas = {Plataforma::RespostaSim};
+    rotinas.pDesfazer(diarioDesfazer);
+    ASSERT_EQ(rotinas.UltimaExecucao(), RotinasConverte::Execucao::Concluida);
+    esperado = atualizado;
+    esperado[QStringLiteral("B2")] = LerEstado()[QStringLiteral("B2")];
+    EXPECT_EQ(LerEstado(), esperado);
+
+    // A file that is not a journal is refused, with its line, before anything changes.
+    Gravar(Arquivo(QStringLiteral("outro.csv")), "Codigo;Valor\r\n1;2\r\n");
+    rotinas.pDesfazer(Arquivo(QStringLiteral("outro.csv")));
+    EXPECT_EQ(plataforma->caixas.back().icone, Plataforma::Icone::Critico);
+    EXPECT_TRUE(plataforma->caixas.back().texto.contains(QStringLiteral("linha 1:")));
+    EXPECT_EQ(LerEstado(), esperado);
+}
+
+TEST_F(Ferramentas, ArquivoDeRegrasComProblemasERecusadoComAsLinhas) {
+    Iniciar();
+    const Estado antes = LerEstado();
+    const struct {
+        QByteArray linha;
+        const char* motivo;
+    } casos[] = {
+        {"1 | IOGURTE", "NCM \"1\" inválido"},
+        {"040320001 | IOGURTE", "NCM \"040320001\" inválido"},
+        {"0403A | IOGURTE", "NCM \"0403A\" inválido"},
+        {"04032000 | IOG;;IOGURTE", "palavra-chave vazia"},
+        {"04032000 | IOG;", "palavra-chave vazia"},
+        {"04032000 | IOGURTE", "regra repetida (igual à da linha 3)"},
+        {"04032000 IOGURTE", "falta o separador"},
+        {" | ", "regra vazia"},
+        {"04032000 | IOG[", "com \"[\" ou \"]\""},
+        {"04032000 | IOGURTE \xC3\x28", "não pôde ser lida"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.linha.toStdString());
+        plataforma->caixas.clear();
+        // Line 4 is the bad one; lines 1 and 2 are a comment and a blank line.
+        const QByteArray conteudo =
+            "# regras de teste\n\n04032000 | IOGURTE\n" + caso.linha + "\n04079000 |\n";
+        Gravar(Arquivo(QStringLiteral("regras.txt")), conteudo);
+        EXPECT_FALSE(rotinas.UsarArquivoRegras(Arquivo(QStringLiteral("regras.txt"))));
+        ASSERT_EQ(plataforma->caixas.size(), 1u);
+        const QString texto = plataforma->caixas[0].texto;
+        EXPECT_EQ(plataforma->caixas[0].icone, Plataforma::Icone::Critico);
+        EXPECT_TRUE(texto.contains(QStringLiteral("\r\nlinha 4: ")) &&
+                    texto.contains(QString::fromUtf8(caso.motivo)))
+            << texto.toStdString();
+        EXPECT_EQ(texto.count(QStringLiteral("\r\nlinha ")), 1);
+        EXPECT_FALSE(rotinas.UsandoArquivoRegras());
+    }
+    // Nothing was used: the list still holds the built-in rules and no product changed.
+    rotinas.pCarregarNCMsVelmo();
+    EXPECT_EQ(rotinas.lstTabelas.Quantidade(), kQuantidadeRegras);
+    EXPECT_EQ(LerEstado(), antes);
+}
+
+TEST_F(Ferramentas, ArquivoComAsRegrasEmbutidasDaOsMesmosResultados) {
+    Iniciar();
+    rotinas.mnu_Marcar_Todos_Click();
+    rotinas.pAtualizar(false);
+    QList<QString> embutidas;
+    for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item)
+        embutidas << rotinas.lstTabelas.Texto(item).section(QStringLiteral(" - "), -1);
+    const QString finalEmbutidas = plataforma->caixas.back().texto;
+
+    const QString arquivo = Arquivo(QStringLiteral("regras.txt"));
+    Gravar(arquivo, TextoRegrasEmbutidas());
+    ASSERT_TRUE(rotinas.UsarArquivoRegras(arquivo));
+    rotinas.pCarregarNCMsVelmo();
+    ASSERT_EQ(rotinas.lstTabelas.Quantidade(), kQuantidadeRegras);
+    // The default marks follow the same rule.
+    std::set<int> marcasPadrao;
+    for (int item = 0; item < kQuantidadeRegras; ++item)
+        for (const Produto& produto : Produtos())
+            if (produto.situacaoPIS == 6 && !produto.ncm.isNull() &&
+                produto.ncm.toString().startsWith(
+                    QString::fromUtf8(RegrasNCM()[static_cast<size_t>(item)].codigo)))
+                marcasPadrao.insert(item);
+    EXPECT_EQ(Marcados(), marcasPadrao);
+
+    rotinas.mnu_Marcar_Todos_Click();
+    rotinas.pAtualizar(false);
+    QList<QString> doArquivo;
+    for (int item = 0; item < rotinas.lstTabelas.Quantidade(); ++item)
+        doArquivo << rotinas.lstTabelas.Texto(item).section(QStringLiteral(" - "), -1);
+    EXPECT_EQ(doArquivo, embutidas);
+    EXPECT_EQ(plataforma->caixas.back().texto, finalEmbutidas);
+    // The rule whose keywords end in ";" reads back with "*" and selects the same products.
+    EXPECT_EQ(rotinas.lstTabelas.Texto(36),
+              QStringLiteral("07131090 | ERVILHA PARTIDA;ERVILHA 500;ERVILHA 400;* - 1 localizado(s)"));
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// Forcing what was written to a file onto the disk, so that it survives a killed process and a
+// power cut: Qt's flush only hands the bytes to the operating system.
+
+class QFileDevice;
+
+namespace Rotinas {
+
+// Flushes the file's buffer and waits until the system has its data on disk; false when either
+// step fails.
+bool ForcarParaDisco(QFileDevice& arquivo);
+
+}  // namespace Rotinas
