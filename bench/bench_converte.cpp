@@ -200,8 +200,8 @@ void Atualizar(benchmark::State& estado, bool diario, bool porProduto) {
         estado.ResumeTiming();
         if (porProduto) {
             Camada_BaseDados& base = BaseDados();
-            const ValoresAtualizacao valores{AliquotaPIS(rotinas.bHabilita9141), AliquotaCofins(rotinas.bHabilita9141),
-                                             kHoje};
+            const ValoresAtualizacao valores{AliquotaPIS(rotinas.bHabilita9141),
+                                             AliquotaCofins(rotinas.bHabilita9141), kHoje};
             total = 0;
             for (const QString& regra : RegrasMarcadas()) {
                 qint16 tempo = 270;
@@ -211,7 +211,8 @@ void Atualizar(benchmark::State& estado, bool diario, bool porProduto) {
                     EnfileirarValores(base, valores);
                     base.EDITAR_Executar_UPDATE(
                         QStringLiteral("TABELA_PRO"),
-                        CondicaoProduto(registros->Valor(QStringLiteral("Codigo")).toString()), true, false, 3);
+                        CondicaoProduto(registros->Valor(QStringLiteral("Codigo")).toString()), true, false,
+                        3);
                     total += base.RegistrosAfetados;
                 }
                 registros->Close();
@@ -246,9 +247,10 @@ void BM_Atualizacao_SQLite(benchmark::State& estado) {
     const double dia = QDate(1899, 12, 30).daysTo(kHoje);
     // Option 9141 is enabled in the demo: the 0.165/0.76 pair.
     const QString sql =
-        QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, Base_Cofins = 100, "
-                       "Aliquota_Cofins = 0.76, DATA_ATUALIZADO = %1, DATA_KVT = %1, DATA_WEB = %1 WHERE "
-                       "SITUACAO_TRIBUTARIA_PIS = 6 AND CODIGO IS NOT NULL AND ")
+        QStringLiteral(
+            "UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, Base_Cofins = 100, "
+            "Aliquota_Cofins = 0.76, DATA_ATUALIZADO = %1, DATA_KVT = %1, DATA_WEB = %1 WHERE "
+            "SITUACAO_TRIBUTARIA_PIS = 6 AND CODIGO IS NOT NULL AND ")
             .arg(dia, 0, 'f', 1) +
         CasoPorCodigo(QStringLiteral(" OR "));
     for (auto _ : estado) {

@@ -52,13 +52,17 @@ void PrepararBanco() {
     sqlite3_open(provisorio.toUtf8().constData(), &banco);
     std::string sql = "BEGIN;";
     for (int vez = 1; vez < kVezes; ++vez)
-        sql += "INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, UNIDADE, PRECO_VENDA, SITUACAO_TRIBUTARIA_PIS, "
-               "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO) SELECT CAST(CAST(CODIGO AS "
-               "INTEGER) + " +
-               std::to_string(vez * kBase) +
-               " AS TEXT), DESCRICAO, NCM, UNIDADE, PRECO_VENDA, SITUACAO_TRIBUTARIA_PIS, Base_PIS, Aliquota_PIS, "
-               "Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO FROM TABELA_PRO WHERE CAST(CODIGO AS INTEGER) <= " +
-               std::to_string(kBase) + ";";
+        sql +=
+            "INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, UNIDADE, PRECO_VENDA, SITUACAO_TRIBUTARIA_PIS, "
+            "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO) SELECT CAST(CAST(CODIGO "
+            "AS "
+            "INTEGER) + " +
+            std::to_string(vez * kBase) +
+            " AS TEXT), DESCRICAO, NCM, UNIDADE, PRECO_VENDA, SITUACAO_TRIBUTARIA_PIS, Base_PIS, "
+            "Aliquota_PIS, "
+            "Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO FROM TABELA_PRO WHERE CAST(CODIGO AS INTEGER) "
+            "<= " +
+            std::to_string(kBase) + ";";
     sql += "COMMIT;";
     char* erro = nullptr;
     if (sqlite3_exec(banco, sql.c_str(), nullptr, nullptr, &erro) != SQLITE_OK) {
@@ -83,7 +87,8 @@ int Filho(int argc, char** argv, const QElapsedTimer& desdeInicio) {
     const qint64 carregada = desdeInicio.elapsed();
     janela.show();
     // Activation runs once the window is on screen; the routines then say the list is ready.
-    while (janela.Rotinas().Controles().label2 != QStringLiteral("Clique em Iniciar para atualizar os produtos.") &&
+    while (janela.Rotinas().Controles().label2 !=
+               QStringLiteral("Clique em Iniciar para atualizar os produtos.") &&
            !janela.ProgramaEncerrado() && desdeInicio.elapsed() < 60000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 pronta = desdeInicio.elapsed();
@@ -112,8 +117,9 @@ void Etapas() {
     // The grouped query the marks came from before, for comparison.
     qint16 tempo = 270;
     auto registros = BaseDados().CONSULTA_Carregar(
-        QStringLiteral("SELECT NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_PRO WHERE  SITUACAO_TRIBUTARIA_PIS = 6 "
-                       "GROUP BY NCM"),
+        QStringLiteral(
+            "SELECT NCM, COUNT(CODIGO) AS QUANTOS FROM TABELA_PRO WHERE  SITUACAO_TRIBUTARIA_PIS = 6 "
+            "GROUP BY NCM"),
         false, true, tempo);
     long linhas = 0;
     for (; !registros->Eof(); registros->MoveNext()) ++linhas;
@@ -161,10 +167,11 @@ int main(int argc, char** argv) {
     }
     std::sort(tempos.begin(), tempos.end());
     std::sort(memorias.begin(), memorias.end());
-    std::printf("start-up on %d products, %d runs: median %lld ms to a ready window (min %lld, max %lld); "
-                "peak RSS median %ld MB (max %ld MB); %d rules marked\n",
-                kBase * kVezes, kExecucoes, tempos[kExecucoes / 2], tempos.front(), tempos.back(),
-                memorias[kExecucoes / 2] / 1024, memorias.back() / 1024, marcados);
+    std::printf(
+        "start-up on %d products, %d runs: median %lld ms to a ready window (min %lld, max %lld); "
+        "peak RSS median %ld MB (max %ld MB); %d rules marked\n",
+        kBase * kVezes, kExecucoes, tempos[kExecucoes / 2], tempos.front(), tempos.back(),
+        memorias[kExecucoes / 2] / 1024, memorias.back() / 1024, marcados);
     std::printf("goal: <= 1000 ms, <= 150 MB\nwhere one start-up goes:\n");
     Etapas();
     return 0;
