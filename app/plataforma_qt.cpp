@@ -64,19 +64,24 @@ int PlataformaQt::MostrarMensagem(const Plataforma::CaixaMensagem& caixa) {
     return botoes.back().resposta;
 }
 
+namespace {
+
+// Where a file dialog opens: the suggested name in the starting folder.
+QString CaminhoInicial(const Plataforma::DialogoArquivo& dialogo) {
+    if (dialogo.nomeArquivo.isEmpty()) return dialogo.pastaInicial;
+    return dialogo.pastaInicial.isEmpty() ? dialogo.nomeArquivo
+                                          : dialogo.pastaInicial + QLatin1Char('/') + dialogo.nomeArquivo;
+}
+
+}  // namespace
+
 QString PlataformaQt::EscolherArquivo(const Plataforma::DialogoArquivo& dialogo) {
-    QString inicial = dialogo.pastaInicial;
-    if (!dialogo.nomeArquivo.isEmpty())
-        inicial = inicial.isEmpty() ? dialogo.nomeArquivo : inicial + QLatin1Char('/') + dialogo.nomeArquivo;
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), dialogo.titulo, inicial,
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), dialogo.titulo, CaminhoInicial(dialogo),
                                         dialogo.filtro);
 }
 
 QString PlataformaQt::EscolherArquivoSalvar(const Plataforma::DialogoArquivo& dialogo) {
-    QString inicial = dialogo.pastaInicial;
-    if (!dialogo.nomeArquivo.isEmpty())
-        inicial = inicial.isEmpty() ? dialogo.nomeArquivo : inicial + QLatin1Char('/') + dialogo.nomeArquivo;
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), dialogo.titulo, inicial,
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), dialogo.titulo, CaminhoInicial(dialogo),
                                         dialogo.filtro);
 }
 

@@ -44,10 +44,15 @@ void PrepararBanco() {
     QDir().mkpath(Pasta());
     const QString provisorio = caminho + QStringLiteral(".novo");
     QFile::remove(provisorio);
-    OpcoesDemo opcoes;
-    opcoes.produtos = kBase;
-    opcoes.semente = 7;
-    CriarBancoDemo(provisorio, opcoes);
+    // The same demo as bench_converte's, taken from it when it has made one already.
+    const QString demo = QCoreApplication::applicationDirPath() +
+                         QStringLiteral("/bench_converte_dados/Velmo_%1_semente_7.mdb").arg(kBase);
+    if (!QFile::copy(demo, provisorio)) {
+        OpcoesDemo opcoes;
+        opcoes.produtos = kBase;
+        opcoes.semente = 7;
+        CriarBancoDemo(provisorio, opcoes);
+    }
     sqlite3* banco = nullptr;
     sqlite3_open(provisorio.toUtf8().constData(), &banco);
     std::string sql = "BEGIN;";

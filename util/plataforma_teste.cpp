@@ -17,20 +17,26 @@ int PlataformaTeste::MostrarMensagem(const CaixaMensagem& caixa) {
     return RespostaOK;
 }
 
+namespace {
+
+// The next scripted answer of a file dialog; none left is a cancel.
+QString Proxima(std::deque<QString>& respostas) {
+    if (respostas.empty()) return {};
+    QString escolhida = respostas.front();
+    respostas.pop_front();
+    return escolhida;
+}
+
+}  // namespace
+
 QString PlataformaTeste::EscolherArquivo(const DialogoArquivo& dialogo) {
     dialogos.push_back(dialogo);
-    if (arquivosEscolhidos.empty()) return {};
-    QString escolhido = arquivosEscolhidos.front();
-    arquivosEscolhidos.pop_front();
-    return escolhido;
+    return Proxima(arquivosEscolhidos);
 }
 
 QString PlataformaTeste::EscolherArquivoSalvar(const DialogoArquivo& dialogo) {
     dialogos.push_back(dialogo);
-    if (arquivosSalvos.empty()) return {};
-    QString escolhido = arquivosSalvos.front();
-    arquivosSalvos.pop_front();
-    return escolhido;
+    return Proxima(arquivosSalvos);
 }
 
 void PlataformaTeste::Encerrar(int codigo) {

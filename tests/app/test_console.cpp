@@ -212,7 +212,7 @@ TEST_F(ModoConsole, CadaRegraSaiAssimQueTermina) {
 
     ASSERT_TRUE(processo.waitForFinished(120000));
     EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(processo.readAllStandardOutput()),
+    EXPECT_EQ(SemDiario(QString::fromUtf8(processo.readAllStandardOutput())),
               kItem12 + QStringLiteral(
                             " - 1 atualizado(s)\nOperação finalizada.\n\n3 produtos foram alterados.\n"));
 }

@@ -25,6 +25,13 @@ namespace {
 
 using namespace TesteConverte;
 
+// A closing message of an update without its last paragraph, which names the run's journal.
+QString SemDiario(const QString& texto) {
+    const qsizetype onde = texto.indexOf(QStringLiteral("\r\n\r\nDiário: "));
+    EXPECT_GE(onde, 0) << texto.toStdString();
+    return onde < 0 ? texto : texto.left(onde);
+}
+
 // Products of seven rules; each line says which.
 std::vector<Produto> ProdutosDeVariasRegras() {
     return {
@@ -121,7 +128,7 @@ TEST_F(JanelaEmUso, MarcasDoUsuarioValemParaAAtualizacaoDepoisDaConsulta) {
     // "Sim" changes exactly the products of those three rules.
     plataforma->respostas = {Plataforma::RespostaSim};
     QTest::mouseClick(Controle<QPushButton>("cmdAtualizar"), Qt::LeftButton);
-    EXPECT_EQ(plataforma->caixas.back().texto, TextoFinal(true, 6));
+    EXPECT_EQ(SemDiario(plataforma->caixas.back().texto), TextoFinal(true, 6));
     EXPECT_EQ(Alterados(), esperados);
     EXPECT_EQ(MarcadosNaTela(), escolhidos);
     EXPECT_EQ(lista->item(11)->text(), QStringLiteral("04079000 |  - 3 atualizado(s)"));
@@ -155,7 +162,7 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
         EXPECT_EQ(plataforma->caixas[1],
                   (Plataforma::CaixaMensagem{
                       interrompida, {}, Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, 2}));
-        EXPECT_EQ(plataforma->caixas[2].texto, TextoFinal(true, 9));
+        EXPECT_EQ(SemDiario(plataforma->caixas[2].texto), TextoFinal(true, 9));
         EXPECT_FALSE(plataforma->encerradoCom.has_value());
         EXPECT_TRUE(janela->isVisible());
         janela->hide();
@@ -195,7 +202,8 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
         ASSERT_EQ(plataforma->caixas.size(), 3u);  // confirmation, question, report: no count run
         EXPECT_EQ(plataforma->caixas[1].texto, interrompida);
         const std::set<QString> alterados = Alterados();
-        EXPECT_EQ(plataforma->caixas[2].texto, TextoAtualizacaoParada(static_cast<qint32>(alterados.size())));
+        EXPECT_EQ(SemDiario(plataforma->caixas[2].texto),
+                  TextoAtualizacaoParada(static_cast<qint32>(alterados.size())));
         EXPECT_TRUE(alterados.count(QStringLiteral("P1")) && alterados.count(QStringLiteral("P2")));
         EXPECT_FALSE(alterados.count(QStringLiteral("S1")));  // rule 112 never ran
         EXPECT_EQ(rotinas.lstTabelas.Texto(111), TextoItemRegra(RegrasNCM()[111]));
