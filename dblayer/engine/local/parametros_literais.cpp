@@ -79,6 +79,16 @@ QVariant Data(const QString& texto) {
     return dias;
 }
 
+// A bound of a prefix test's range (faixa_prefixo.h).
+TextoBruto Limite(ConversaoLiteral conversao, const QString& literal) {
+    const bool like =
+        conversao == ConversaoLiteral::InicioFaixaLike || conversao == ConversaoLiteral::FimFaixaLike;
+    const QString prefixo = like ? PrefixoDePadrao(literal) : PrefixoDeIgualdade(literal);
+    const bool inicio =
+        conversao == ConversaoLiteral::InicioFaixaLike || conversao == ConversaoLiteral::InicioFaixaIgual;
+    return {inicio ? InicioDaFaixa(prefixo) : FimDaFaixa(prefixo)};
+}
+
 }  // namespace
 
 std::vector<QVariant> ValoresDosParametros(const std::vector<ParametroLiteral>& parametros,
@@ -98,16 +108,10 @@ std::vector<QVariant> ValoresDosParametros(const std::vector<ParametroLiteral>& 
                 valores.push_back(Data(texto));
                 break;
             case ConversaoLiteral::InicioFaixaIgual:
-                valores.push_back(QVariant::fromValue(TextoBruto{InicioDaFaixa(PrefixoDeIgualdade(texto))}));
-                break;
             case ConversaoLiteral::FimFaixaIgual:
-                valores.push_back(QVariant::fromValue(TextoBruto{FimDaFaixa(PrefixoDeIgualdade(texto))}));
-                break;
             case ConversaoLiteral::InicioFaixaLike:
-                valores.push_back(QVariant::fromValue(TextoBruto{InicioDaFaixa(PrefixoDePadrao(texto))}));
-                break;
             case ConversaoLiteral::FimFaixaLike:
-                valores.push_back(QVariant::fromValue(TextoBruto{FimDaFaixa(PrefixoDePadrao(texto))}));
+                valores.push_back(QVariant::fromValue(Limite(parametro.conversao, texto)));
                 break;
         }
     }
