@@ -124,7 +124,7 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
         if (Existe_Tabela(kTabelaConfig)) {
             linha = 330;
             const QString conexao = BancoDados->TableDefs().Item(kTabelaConfig)->Connect();
-            TipoBancoDados = CamadaApoio::AparaEspacos(conexao).isEmpty() ? 0 : 1;
+            TipoBancoDados = CamadaApoio::AparaEspacos(conexao).isEmpty() ? kBancoAccess : kBancoSqlServer;
             linha = 340;
             if (!vTenhoDadosBancoOriginal) {
                 linha = 350;
@@ -133,7 +133,7 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
                 vBancoOriginal_Conexao = conexao;
             }
             linha = 380;
-            if (TipoBancoDados == 1) {
+            if (BancoSqlServer()) {
                 linha = 390;
                 SQL_Servidor = Func_Get_Valor_Conexao(vBancoOriginal_Conexao, QStringLiteral("SERVER="));
                 linha = 400;
@@ -145,11 +145,11 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
             }
         } else {
             linha = 450;
-            TipoBancoDados = 0;
+            TipoBancoDados = kBancoAccess;
         }
 
         linha = 470;
-        if (TipoBancoDados == 1 && vCopiarSQLParaTemp) {
+        if (BancoSqlServer() && vCopiarSQLParaTemp) {
             const QString perfil = CamadaApoio::PastaPerfil();
             linha = 480;
             if (!vLocal.toUpper().contains(perfil.toUpper())) {

@@ -40,6 +40,12 @@ public:
     Camada_BaseDados(const Camada_BaseDados&) = delete;
     Camada_BaseDados& operator=(const Camada_BaseDados&) = delete;
 
+    // The kinds of database TipoBancoDados holds; with any other value the layer runs nothing.
+    static constexpr qint32 kBancoAccess = 0;
+    static constexpr qint32 kBancoSqlServer = 1;
+    bool BancoAccess() const { return TipoBancoDados == kBancoAccess; }
+    bool BancoSqlServer() const { return TipoBancoDados == kBancoSqlServer; }
+
     // ---- Public fields, in the ERP's declared order --------------------------------------------
     Motor::DatabasePtr BancoDados;
     QString BancoDados_Local;

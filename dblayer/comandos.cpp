@@ -23,7 +23,7 @@ void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
 
     Motor::RecordsetPtr contagem;
     try {
-        if (TipoBancoDados == 0 || (TipoBancoDados == 1 && vRodarComoAccess)) {
+        if (BancoAccess() || (BancoSqlServer() && vRodarComoAccess)) {
             BancoDados->Execute(vSQL, Motor::dbFailOnError);
             const long afetados = BancoDados->RecordsAffected();
             // An INSERT that wrote nothing is taken as a duplicate key, so that the caller never
@@ -44,7 +44,7 @@ void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
             RegistrosAfetados = static_cast<qint32>(afetados);
             return;
         }
-        if (TipoBancoDados != 1) return;
+        if (!BancoSqlServer()) return;
 
         // On the server the statement travels in a batch that answers with its own row count.
         CONSULTA_CriarConsultaPassagem(true);
@@ -67,7 +67,7 @@ void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
         contagem.reset();
     } catch (const Motor::ErroEngine&) {
         if (vRotinaQueChamaTemTratamentoErro) throw;
-        const bool limite = TipoBancoDados == 1 && ErrosServidor::LimiteDeTamanho(Motor::Engine().Errors());
+        const bool limite = BancoSqlServer() && ErrosServidor::LimiteDeTamanho(Motor::Engine().Errors());
         if (contagem) {
             try {
                 contagem->Close();

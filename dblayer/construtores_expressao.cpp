@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr qint32 kSqlServer = 1;
-
 // Writes a value of an untyped argument (Con_Mid's start, Con_DateDiff's dates): texts and numbers
 // as themselves; a date as the layer writes date values, so the fragment stays valid SQL.
 QString TextoArgumento(Camada_BaseDados& camada, const QVariant& valor) {
@@ -38,18 +36,18 @@ QString LiteralServidor(const QString& texto) {
 }  // namespace
 
 QString Camada_BaseDados::Con_Boolean(bool vTrue) {
-    if (TipoBancoDados == kSqlServer) return vTrue ? QStringLiteral(" 1 ") : QStringLiteral(" 0 ");
+    if (BancoSqlServer()) return vTrue ? QStringLiteral(" 1 ") : QStringLiteral(" 0 ");
     return vTrue ? QStringLiteral(" TRUE ") : QStringLiteral(" FALSE ");
 }
 
 QString Camada_BaseDados::Con_Not(const QString& vCampo) {
-    if (TipoBancoDados == kSqlServer) return QStringLiteral(" ~ ") + vCampo + QStringLiteral(" ");
+    if (BancoSqlServer()) return QStringLiteral(" ~ ") + vCampo + QStringLiteral(" ");
     return QStringLiteral(" NOT ") + vCampo + QStringLiteral(" ");
 }
 
 QString Camada_BaseDados::Con_IsNull(const QString& vExpressao, bool vNot) {
     const QString negacao = vNot ? QStringLiteral(" NOT ") : QString();
-    if (TipoBancoDados == kSqlServer) {
+    if (BancoSqlServer()) {
         return QStringLiteral(" ") + vExpressao + QStringLiteral(" IS ") + negacao + QStringLiteral(" NULL ");
     }
     return negacao + QStringLiteral(" ISNULL(") + vExpressao + QStringLiteral(") ");
@@ -58,7 +56,7 @@ QString Camada_BaseDados::Con_IsNull(const QString& vExpressao, bool vNot) {
 QString Camada_BaseDados::Con_IIf(const QString& vExpressao, const QString& vParteVerdadeira,
                                   const QString& vParteFalsa, bool vNaoFinalizar) {
     // Left open on request, so that the caller can nest another IIf as the false part.
-    if (TipoBancoDados == kSqlServer) {
+    if (BancoSqlServer()) {
         return QStringLiteral(" (CASE WHEN ") + vExpressao + QStringLiteral(" THEN ") + vParteVerdadeira +
                QStringLiteral(" ELSE ") + vParteFalsa +
                (vNaoFinalizar ? QString() : QStringLiteral(" END) "));
@@ -83,7 +81,7 @@ QString Camada_BaseDados::Con_Valor(QVariant& vValor, bool vDivisao) {
     }
     QString numero = texto;
     numero.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (TipoBancoDados == kSqlServer) {
+    if (BancoSqlServer()) {
         if (vDivisao) numero = QStringLiteral("'") + numero + QStringLiteral("'");
         return QStringLiteral("(") + numero + QStringLiteral(")");
     }
@@ -93,19 +91,17 @@ QString Camada_BaseDados::Con_Valor(QVariant& vValor, bool vDivisao) {
 QString Camada_BaseDados::Con_Texto(const QString& vExpressao) {
     QString texto = vExpressao;
     texto.replace(QLatin1Char('\''), QStringLiteral("''"));
-    if (TipoBancoDados == kSqlServer)
-        return QStringLiteral(" ") + LiteralServidor(texto) + QStringLiteral(" ");
+    if (BancoSqlServer()) return QStringLiteral(" ") + LiteralServidor(texto) + QStringLiteral(" ");
     return QStringLiteral(" '") + texto + QStringLiteral("' ");
 }
 
 QString Camada_BaseDados::Con_Inteiro(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer)
-        return QStringLiteral(" CONVERT(INT,(") + vExpressao + QStringLiteral("), 1) ");
+    if (BancoSqlServer()) return QStringLiteral(" CONVERT(INT,(") + vExpressao + QStringLiteral("), 1) ");
     return QStringLiteral(" Int(") + vExpressao + QStringLiteral(") ");
 }
 
 QString Camada_BaseDados::Con_Val(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer) {
+    if (BancoSqlServer()) {
         return QStringLiteral(" CONVERT(INT, LEFT(") + vExpressao + QStringLiteral(",PATINDEX('%[^0-9]%',") +
                vExpressao + QStringLiteral("+' ')-1)) ");
     }
@@ -116,7 +112,7 @@ QString Camada_BaseDados::Con_Mid(const QString& vExpressao, const QVariant& vSt
                                   const QVariant& vLength) {
     const QString argumentos = vExpressao + QStringLiteral(",") + TextoArgumento(*this, vStart) +
                                QStringLiteral(",") + TextoArgumento(*this, vLength) + QStringLiteral(") ");
-    if (TipoBancoDados == kSqlServer) return QStringLiteral(" SUBSTRING(") + argumentos;
+    if (BancoSqlServer()) return QStringLiteral(" SUBSTRING(") + argumentos;
     return QStringLiteral(" MID(") + argumentos;
 }
 
@@ -125,7 +121,7 @@ QString Camada_BaseDados::Con_InStr(const QString& vExpressao, const QString& vP
     QString procurado = vProcurarPor;
     procurado.remove(QLatin1Char('\''));
     const QString inicio = QString::number(vStart);
-    if (TipoBancoDados == kSqlServer) {
+    if (BancoSqlServer()) {
         return QStringLiteral(" CHARINDEX(") + LiteralServidor(procurado) + QStringLiteral(",") + vExpressao +
                (vStart > 0 ? QStringLiteral(",") + inicio : QString()) + QStringLiteral(") ");
     }
@@ -134,14 +130,13 @@ QString Camada_BaseDados::Con_InStr(const QString& vExpressao, const QString& vP
 }
 
 QString Camada_BaseDados::Con_IsNumeric(const QString& vExpressao, bool vNumerico) {
-    const QString verdade = TipoBancoDados == kSqlServer
-                                ? (vNumerico ? QStringLiteral("1") : QStringLiteral("0"))
-                                : (vNumerico ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    const QString verdade = BancoSqlServer() ? (vNumerico ? QStringLiteral("1") : QStringLiteral("0"))
+                                             : (vNumerico ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
     return QStringLiteral(" ISNUMERIC(") + vExpressao + QStringLiteral(") = ") + verdade;
 }
 
 QString Camada_BaseDados::Con_ASC(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer) return QStringLiteral(" ASCII(") + vExpressao + QStringLiteral(") ");
+    if (BancoSqlServer()) return QStringLiteral(" ASCII(") + vExpressao + QStringLiteral(") ");
     return QStringLiteral(" ASC(") + vExpressao + QStringLiteral(") ");
 }
 
@@ -149,59 +144,58 @@ namespace {
 
 // The opening of DATEDIFF/DATEADD for a difference code (0 days, 1 months, 2 years); empty for
 // any other code.
-QString PrefixoIntervalo(const QString& funcao, qint32 tipoBanco, qint32 codigo) {
+QString PrefixoIntervalo(const QString& funcao, bool sqlServer, qint32 codigo) {
     static const char* const access[] = {"'D',", "'M',", "'YYYY',"};
-    static const char* const sqlServer[] = {"DAY,", "MONTH,", "YEAR,"};
+    static const char* const servidor[] = {"DAY,", "MONTH,", "YEAR,"};
     if (codigo < 0 || codigo > 2) return {};
     return QStringLiteral(" ") + funcao + QStringLiteral("(") +
-           QLatin1String(tipoBanco == kSqlServer ? sqlServer[codigo] : access[codigo]);
+           QLatin1String(sqlServer ? servidor[codigo] : access[codigo]);
 }
 
 }  // namespace
 
 QString Camada_BaseDados::Con_DateDiff(qint32 vTipoDiferenca, const QVariant& vData1,
                                        const QVariant& vData2) {
-    const QString prefixo = PrefixoIntervalo(QStringLiteral("DATEDIFF"), TipoBancoDados, vTipoDiferenca);
+    const QString prefixo = PrefixoIntervalo(QStringLiteral("DATEDIFF"), BancoSqlServer(), vTipoDiferenca);
     if (prefixo.isEmpty()) return {};
     return prefixo + TextoArgumento(*this, vData1) + QStringLiteral(",") + TextoArgumento(*this, vData2) +
            QStringLiteral(") ");
 }
 
 QString Camada_BaseDados::Con_DateAdd(qint32 vTipoDiferenca, const QVariant& vData1, const QVariant& vData2) {
-    const QString prefixo = PrefixoIntervalo(QStringLiteral("DATEADD"), TipoBancoDados, vTipoDiferenca);
+    const QString prefixo = PrefixoIntervalo(QStringLiteral("DATEADD"), BancoSqlServer(), vTipoDiferenca);
     if (prefixo.isEmpty()) return {};
     return prefixo + TextoArgumento(*this, vData1) + QStringLiteral(",") + TextoArgumento(*this, vData2) +
            QStringLiteral(") ");
 }
 
 QString Camada_BaseDados::Con_Now() {
-    return TipoBancoDados == kSqlServer ? QStringLiteral(" GETDATE() ") : QStringLiteral(" NOW() ");
+    return BancoSqlServer() ? QStringLiteral(" GETDATE() ") : QStringLiteral(" NOW() ");
 }
 
 QString Camada_BaseDados::Con_Idioma() {
     // SQL Server reads dates and month names in English under this setting.
-    return TipoBancoDados == kSqlServer ? QStringLiteral(" SET LANGUAGE 'English' ") : QString();
+    return BancoSqlServer() ? QStringLiteral(" SET LANGUAGE 'English' ") : QString();
 }
 
 QString Camada_BaseDados::Con_Trim(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer)
-        return QStringLiteral(" LTrim(RTrim(") + vExpressao + QStringLiteral(")) ");
+    if (BancoSqlServer()) return QStringLiteral(" LTrim(RTrim(") + vExpressao + QStringLiteral(")) ");
     return QStringLiteral(" Trim(") + vExpressao + QStringLiteral(") ");
 }
 
 QString Camada_BaseDados::Con_Ucase(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer) return QStringLiteral(" UPPER(") + vExpressao + QStringLiteral(") ");
+    if (BancoSqlServer()) return QStringLiteral(" UPPER(") + vExpressao + QStringLiteral(") ");
     return QStringLiteral(" UCASE(") + vExpressao + QStringLiteral(") ");
 }
 
 QString Camada_BaseDados::Con_Str(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer) return QStringLiteral(" Str(") + vExpressao + QStringLiteral(") ");
+    if (BancoSqlServer()) return QStringLiteral(" Str(") + vExpressao + QStringLiteral(") ");
     return QStringLiteral(" ") + vExpressao + QStringLiteral(" ");
 }
 
 QString Camada_BaseDados::Con_CaracterEspecial(const QString& vExpressao) {
     // LIKE wildcards: the Access "*" and "?" are SQL Server's "%" and "_".
-    if (TipoBancoDados != kSqlServer) return vExpressao;
+    if (!BancoSqlServer()) return vExpressao;
     QString padrao = vExpressao;
     padrao.replace(QLatin1Char('*'), QLatin1Char('%'));
     padrao.replace(QLatin1Char('?'), QLatin1Char('_'));

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr qint32 kSqlServer = 1;
-
 // One row per Con_Format code: the text before and after the expression. Where the expression
 // appears more than once the row is written whole with "%E" standing for it.
 struct FormatoCodigo {
@@ -113,7 +111,7 @@ QString Zeros(qint16 quantidade) {
 QString Camada_BaseDados::Con_Format(const QString& vExpressao, qint32 vTipoFormatacao) {
     if (vTipoFormatacao < 0 || vTipoFormatacao >= static_cast<qint32>(kFormatos.size())) return {};
     const FormatoCodigo& linha = kFormatos[static_cast<std::size_t>(vTipoFormatacao)];
-    if (TipoBancoDados != kSqlServer) return PreencherFormato(QLatin1String(linha.access), vExpressao);
+    if (!BancoSqlServer()) return PreencherFormato(QLatin1String(linha.access), vExpressao);
 
     const QString bimestre = QLatin1String(kBimestreSqlServer);
     if (vTipoFormatacao == 11) {
@@ -129,7 +127,7 @@ QString Camada_BaseDados::Con_Format(const QString& vExpressao, qint32 vTipoForm
 QString Camada_BaseDados::Con_FormatZero(const QString& vExpressao, qint16 vQtdZeros) {
     // SQL Server pads on the left by adding the number to 1 followed by the zeros and cutting the
     // leading 1 off.
-    if (TipoBancoDados == kSqlServer) {
+    if (BancoSqlServer()) {
         return QStringLiteral(" SUBSTRING(CONVERT(VARCHAR,'1") + Zeros(vQtdZeros) + QStringLiteral("' + ") +
                vExpressao + QStringLiteral("),2,") + QString::number(vQtdZeros) + QStringLiteral(") ");
     }
@@ -138,7 +136,7 @@ QString Camada_BaseDados::Con_FormatZero(const QString& vExpressao, qint16 vQtdZ
 }
 
 QString Camada_BaseDados::Con_FormatCasasDecimais(const QString& vExpressao, qint16 vQtdCasas) {
-    if (TipoBancoDados == kSqlServer) {
+    if (BancoSqlServer()) {
         return QStringLiteral(" CAST (") + vExpressao + QStringLiteral(" AS NUMERIC(12,") +
                QString::number(vQtdCasas) + QStringLiteral(") ) ");
     }
@@ -150,7 +148,7 @@ QString Camada_BaseDados::Con_FormatTextoEmValor(const QString& vExpressao, bool
                                                  qint16 vDivisor) {
     // The text column holds the number in units of 1/10^n without points; it is divided back.
     const QString divisao = vDivisor > 0 ? QStringLiteral("/1") + Zeros(vDivisor) : QString();
-    if (TipoBancoDados == kSqlServer) {
+    if (BancoSqlServer()) {
         return (vMonetario ? QStringLiteral(" 'R$' + ") : QString()) +
                QStringLiteral(" REPLACE(CAST( CAST(REPLACE(") + vExpressao +
                QStringLiteral(", '.', '') AS MONEY)") + divisao +
@@ -161,8 +159,7 @@ QString Camada_BaseDados::Con_FormatTextoEmValor(const QString& vExpressao, bool
 }
 
 QString Camada_BaseDados::Con_Money(const QString& vExpressao) {
-    if (TipoBancoDados == kSqlServer)
-        return QStringLiteral(" CONVERT(MONEY,") + vExpressao + QStringLiteral(") ");
+    if (BancoSqlServer()) return QStringLiteral(" CONVERT(MONEY,") + vExpressao + QStringLiteral(") ");
     return vExpressao;
 }
 
@@ -171,7 +168,7 @@ QString Camada_BaseDados::Con_Data(QString vExpressao, QString vAlias) {
     // A short text with a date separator is a date text, written as a date value; anything else is
     // an expression.
     if (s.size() <= 10 && s.contains(QLatin1Char('/'))) s = Con_DataHora(s, false, true, true, false);
-    if (TipoBancoDados == kSqlServer) {
+    if (BancoSqlServer()) {
         s = QStringLiteral("CAST(") + s.trimmed() + QStringLiteral(" AS DATE)");
     } else {
         s = QStringLiteral("DateValue(") + s.trimmed() + QStringLiteral(")");
@@ -183,7 +180,7 @@ QString Camada_BaseDados::Con_Data(QString vExpressao, QString vAlias) {
 QString Camada_BaseDados::Con_DataHora(const QVariant& vExpressao, bool vComHora, bool vComFormatacao,
                                        bool vComApostrofe, bool vSoHora) {
     const QString aspa = vComApostrofe ? QStringLiteral("'") : QString();
-    const bool sqlServer = TipoBancoDados == kSqlServer;
+    const bool sqlServer = BancoSqlServer();
 
     if (sqlServer) {
         QString texto = DataServidor(vExpressao, vComHora, vSoHora);

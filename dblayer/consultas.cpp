@@ -52,11 +52,11 @@ Motor::RecordsetPtr Camada_BaseDados::CONSULTA_Carregar(QString vSQL, bool vEdit
         // Inside the host's own transaction a read must give up quickly instead of holding it.
         if (EmTransacao) vTimeOut = 3;
 
-        if (TipoBancoDados == 0) {
+        if (BancoAccess()) {
             if (vEdit) return BancoDados->OpenRecordset(vSQL);
             return BancoDados->OpenRecordset(vSQL, Motor::dbOpenSnapshot);
         }
-        if (TipoBancoDados != 1) return nullptr;
+        if (!BancoSqlServer()) return nullptr;
 
         if (ComecaComTabela(vSQL)) vSQL = QStringLiteral("SELECT * FROM ") + vSQL;
         if (vEdit) return BancoDados->OpenRecordset(vSQL, Motor::dbOpenDynaset, Motor::dbSeeChanges);
@@ -147,7 +147,7 @@ bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QStr
         const QStringList campos = Dividir(vCampos);
         const QStringList formatos = Dividir(vFormato);
 
-        if (TipoBancoDados == 0) {
+        if (BancoAccess()) {
             // The engine's key search takes one to five key values; with none or more there is no
             // search to make, and a flag left from an earlier search would be a false answer.
             if (valores.isEmpty() || valores.size() > 5)
@@ -164,7 +164,7 @@ bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QStr
             vRecordset->Seek(QStringLiteral("="), chaves);
             return vRecordset->NoMatch();
         }
-        if (TipoBancoDados != 1) return false;
+        if (!BancoSqlServer()) return false;
 
         if (valores.isEmpty()) throw ErroExecucao(Edicao::ErroArgumentoInvalidoMotor);
         QString condicao;
@@ -202,7 +202,7 @@ bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QStr
 void Camada_BaseDados::CONSULTA_Refresh(const Motor::RecordsetPtr& vRecordset, bool vNoAccess,
                                         bool vNoSQLServer) {
     if (!vRecordset) return;
-    const bool pedido = (TipoBancoDados == 0 && vNoAccess) || (TipoBancoDados == 1 && vNoSQLServer);
+    const bool pedido = (BancoAccess() && vNoAccess) || (BancoSqlServer() && vNoSQLServer);
     if (!pedido || vRecordset->Eof() || vRecordset->RecordCount() != 1) return;
     // The count covers only the records visited so far; reaching the last one makes it exact.
     vRecordset->MoveLast();
@@ -243,12 +243,12 @@ void Camada_BaseDados::CONSULTA_Limpar() {
 qint16 Camada_BaseDados::CONSULTA_TamanhoCampo(const QString& vTabela, const QString& vCampo) {
     try {
         if (!BancoDados) return -1;
-        if (TipoBancoDados == 0) {
+        if (BancoAccess()) {
             const long tamanho = BancoDados->TableDefs().Item(vTabela)->Fields().Item(vCampo)->Size();
             return static_cast<qint16>(
                 Edicao::ParaInteiro(QVariant::fromValue<qint64>(tamanho), -32768, 32767));
         }
-        if (TipoBancoDados != 1) return -1;
+        if (!BancoSqlServer()) return -1;
         Motor::RecordsetPtr consulta = CONSULTA_Carregar(
             QStringLiteral(
                 "SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = '") +

@@ -87,7 +87,7 @@ bool Camada_BaseDados::EDITAR_CopiarRegistros(const Motor::RecordsetPtr& RSTabel
             // The recordset's name is its table or statement; on the server's read-only path it is
             // the saved definition, whose stored statement names the table.
             const QString fonte =
-                TipoBancoDados == 0 ? RSTabelaOrigem->Name() : Func_Get_SQL_Consulta(RSTabelaOrigem->Name());
+                BancoAccess() ? RSTabelaOrigem->Name() : Func_Get_SQL_Consulta(RSTabelaOrigem->Name());
             const QString texto = fonte.toUpper();
             if (texto.left(7) == QLatin1String("TABELA_")) {
                 destino = texto;

@@ -91,7 +91,7 @@ void Camada_BaseDados::EDITAR_Executar_INSERT(const QString& vTabela, bool vRoti
     }
     QString instrucao = QStringLiteral("INSERT INTO ") + vTabela + QStringLiteral(" (") + colunas +
                         QStringLiteral(") VALUES (") + valores + QStringLiteral(")");
-    if (TipoBancoDados == 1 &&
+    if (BancoSqlServer() &&
         (bInsert_Key_Unidade_Negocio || vTabela.toUpper() == QLatin1String("TABELA_OPER"))) {
         // The count is read right after the INSERT: the SET that closes the frame resets the
         // server's row count. The batch answers with the first result set, which is this one.

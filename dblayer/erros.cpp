@@ -43,7 +43,7 @@ void Camada_BaseDados::Erro_Carregar() {
     if (const auto excecao = std::current_exception()) ErroAtual = CamadaApoio::ErroDe(excecao);
 
     bool tomado = false;
-    if (ErroAtual.Number == Motor::Erro::OdbcFalhou && TipoBancoDados != 0) {
+    if (ErroAtual.Number == Motor::Erro::OdbcFalhou && !BancoAccess()) {
         // The general ODBC failure: the server's own error, first in the engine's list, says more.
         // Informational records (a changed language) are not the failure.
         const auto registros = Motor::Engine().Errors();
@@ -64,12 +64,12 @@ qint16 Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRotinaEr
                                      bool vAtualizacao, bool vLinkDuplicado, bool vMsgMovimentacao,
                                      const QString& sSql) {
     Q_UNUSED(sSql);
-    const bool sqlServer = TipoBancoDados == 1;
+    const bool sqlServer = BancoSqlServer();
 
     QString m = QStringLiteral("Ocorreu o erro ") + QString::number(ErroNumero) +
                 (vAtualizacao ? QStringLiteral(" na ATUALIZAÇÃO da") : QStringLiteral(" na")) +
                 QStringLiteral(" base de dados ");
-    if (TipoBancoDados == 0)
+    if (BancoAccess())
         m += QStringLiteral("(Access).");
     else if (sqlServer)
         m += QStringLiteral("(SQL Server).");
@@ -110,7 +110,7 @@ qint16 Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRotinaEr
 QString Camada_BaseDados::Func_Get_Error_DAO() {
     try {
         QString r;
-        if (TipoBancoDados == 1) {
+        if (BancoSqlServer()) {
             for (const auto& registro : Motor::Engine().Errors())
                 r += QStringLiteral("(") + QString::number(registro.Number) + QStringLiteral("-") +
                      registro.Description + QStringLiteral(")");

@@ -52,7 +52,7 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
         // On SQL Server the server's own record (first in the engine's list) says what failed. A
         // failure of our own (a field type that cannot be translated) never reached the engine, so
         // the list would describe an older failure.
-        if (TipoBancoDados == 1 && doMotor) {
+        if (BancoSqlServer() && doMotor) {
             const auto lista = Motor::Engine().Errors();
             if (const Motor::RegistroErro* servidor = ErrosServidor::PrimeiroErro(lista)) {
                 numeroErro = servidor->Number;
@@ -62,7 +62,7 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
         if (erro.Number() == 3283 && Func_Excluir_Indice_Primario(instrucao)) return Decisao::Repetir;
 
         const bool ocupado =
-            (TipoBancoDados == 0 && numeroErro == 3211) || numeroErro == 3262 || numeroErro == 3218;
+            (BancoAccess() && numeroErro == 3211) || numeroErro == 3262 || numeroErro == 3218;
         if (ocupado) {
             const int resposta = Plataforma::Mensagem(
                 QStringLiteral(
@@ -72,7 +72,7 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
             if (resposta == Plataforma::RespostaRepetir) return Decisao::Reiniciar;
         } else {
             if (ignorar) return Decisao::Seguir;
-            if (Estrutura::ErroTolerado(tipo, TipoBancoDados, numeroErro)) return Decisao::Seguir;
+            if (Estrutura::ErroTolerado(tipo, BancoSqlServer(), numeroErro)) return Decisao::Seguir;
         }
 
         ErroNumero = static_cast<qint32>(numeroErro);
@@ -150,7 +150,7 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
 
                 std::vector<Passo> passos;
                 try {
-                    passos = Estrutura::MontarPassos(fila, *registro, TipoBancoDados);
+                    passos = Estrutura::MontarPassos(fila, *registro, BancoSqlServer());
                 } catch (const Motor::ErroEngine& erro) {
                     // The operation has no statement to run: skipped when tolerated, else reported.
                     const Decisao decisao = tratar(erro, false);
@@ -174,7 +174,7 @@ void Camada_BaseDados::ESTRUTURA_Executar(bool vMostrarErro) {
 
                 // A table just created on the server gets its local link, unless any of its
                 // statements failed (the final re-link step finds it then).
-                if (TipoBancoDados == 1 && fila == Fila::Tabela && registro->TipoOperacao == 0 &&
+                if (BancoSqlServer() && fila == Fila::Tabela && registro->TipoOperacao == 0 &&
                     numeroErro == 0) {
                     const Decisao decisao = sobTratamento([&] { Est_Tabela_Vincular(registro->Tabela); });
                     if (decisao == Decisao::Encerrar) return;

@@ -260,9 +260,7 @@ QString TextoDetalhe(Fila fila, const Camada_BaseDados_Estrutura& r) {
     return texto;
 }
 
-std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& registro,
-                                qint32 tipoBancoDados) {
-    const bool sqlServer = tipoBancoDados == 1;
+std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& registro, bool sqlServer) {
     switch (fila) {
         case Fila::Tabela:
             return PassosTabela(registro, sqlServer);
@@ -274,7 +272,7 @@ std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& reg
     return {};
 }
 
-bool ErroTolerado(int tipo, qint32 tipoBancoDados, long numero) {
+bool ErroTolerado(int tipo, bool sqlServer, long numero) {
     struct Tolerancia {
         int tipo;
         std::initializer_list<long> access;
@@ -295,7 +293,7 @@ bool ErroTolerado(int tipo, qint32 tipoBancoDados, long numero) {
     };
     for (const Tolerancia& linha : tabela) {
         if (linha.tipo != tipo) continue;
-        const auto& numeros = tipoBancoDados == 1 ? linha.sqlServer : linha.access;
+        const auto& numeros = sqlServer ? linha.sqlServer : linha.access;
         return std::find(numeros.begin(), numeros.end(), numero) != numeros.end();
     }
     return false;

@@ -50,14 +50,14 @@ int TipoDaOperacao(Fila fila, qint32 tipoOperacao);
 // The text that describes the operation in an error report.
 QString TextoDetalhe(Fila fila, const Camada_BaseDados_Estrutura& registro);
 
-// The steps of the operation in the dialect of tipoBancoDados (1 SQL Server, anything else Access).
+// The steps of the operation in the SQL Server dialect when sqlServer, in the Access one otherwise.
 // Raises Motor::ErroEngine when a field definition cannot be translated to SQL Server types, before
 // any step exists, so no statement of an earlier operation can be run in its place.
-std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& registro, qint32 tipoBancoDados);
+std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& registro, bool sqlServer);
 
 // True when the error number means, for this operation kind and dialect, that the change is already
 // in place or that there is nothing to change.
-bool ErroTolerado(int tipo, qint32 tipoBancoDados, long numero);
+bool ErroTolerado(int tipo, bool sqlServer, long numero);
 
 // An Access field definition ("NOME TEXT(50)") or bare type ("TEXT(50)") in SQL Server type names
 // ("NOME NVARCHAR(50)"): every type name and synonym the dialect's DDL accepts, with its size or

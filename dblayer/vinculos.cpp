@@ -43,7 +43,7 @@ void SubstituirArquivo(const QString& origem, const QString& destino) {
 }  // namespace
 
 void Camada_BaseDados::Est_Tabela_Vincular(const QString& vTabela) {
-    if (TipoBancoDados != 1) return;
+    if (!BancoSqlServer()) return;
     if (!BancoDados) {
         throw Motor::ErroEngine(91,
                                 QStringLiteral("Variável de objeto ou variável do bloco With não definida."));
@@ -58,7 +58,7 @@ void Camada_BaseDados::Est_Tabela_Vincular(const QString& vTabela) {
 }
 
 void Camada_BaseDados::Est_Tabela_AtualizarVinculos() {
-    if (!BancoDados || TipoBancoDados == 0) return;
+    if (!BancoDados || BancoAccess()) return;
 
     enum class Etapa { Atualizar, Completar, Substituir };
     Etapa etapa = Etapa::Atualizar;
