@@ -1,6 +1,5 @@
 #include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/banco_local.h"
-#include "dblayer/engine/local/vinculos_odbc.h"
+#include "dblayer/engine/objetos.h"
 #include "dblayer/engine/odbc/cadeia_conexao.h"
 #include "tools/velmo-sql/comandos_odbc.h"
 
@@ -14,13 +13,15 @@ int ComandoLink(const Argumentos& argumentos) {
         throw ErroUso{QStringLiteral("link precisa de NOME CONEXAO [ORIGEM]")};
     Motor::DatabasePtr banco =
         Motor::Engine().OpenDatabase(argumentos.arquivo, false, false, argumentos.Conexao());
-    auto* local = dynamic_cast<Motor::Local::BancoLocal*>(banco.get());
-    if (!local) throw ErroUso{QStringLiteral("este banco não aceita vínculos")};
     QString conexao = argumentos.valores.at(1).trimmed();
     if (!Motor::Odbc::ConexaoOdbc(conexao)) conexao = QStringLiteral("ODBC;") + conexao;
     EscreverErrosOdbc([&] {
-        Motor::Local::Vinculos::Criar(*local, argumentos.valores.at(0), conexao, argumentos.valores.value(2),
-                                      Motor::dbAttachSavePWD);
+        // A table definition with a connect string becomes a link when appended.
+        Motor::TableDefPtr vinculo = banco->CreateTableDef(argumentos.valores.at(0));
+        vinculo->setConnect(conexao);
+        vinculo->setSourceTableName(argumentos.valores.value(2));
+        vinculo->setAttributes(Motor::dbAttachSavePWD);
+        banco->TableDefs().Append(vinculo);
     });
     banco->Close();
     return kSucesso;

@@ -1,6 +1,5 @@
 #include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/banco_local.h"
-#include "dblayer/engine/local/vinculos_odbc.h"
+#include "dblayer/engine/objetos.h"
 #include "dblayer/engine/odbc/cadeia_conexao.h"
 #include "tools/velmo-sql/comandos_odbc.h"
 
@@ -24,6 +23,17 @@ void Escrever(Motor::Recordset& registros) {
         EscreverLinha(linha.join(QLatin1Char('\t')));
         registros.MoveNext();
     }
+}
+
+// The Connect of the named item of a collection (a link or a pass-through query); empty when the
+// collection has no item of that name or the item is local.
+template <class T>
+QString ConexaoDoItem(Motor::Colecao<T>& colecao, const QString& nome) {
+    for (int i = 0; i < colecao.Count(); ++i) {
+        const std::shared_ptr<T> item = colecao.Item(i);
+        if (item->Name().compare(nome, Qt::CaseInsensitive) == 0) return item->Connect();
+    }
+    return {};
 }
 
 }  // namespace
@@ -52,26 +62,22 @@ int ComandoPassthrough(const Argumentos& argumentos) {
         throw ErroUso{QStringLiteral("passthrough precisa de CONEXAO e de uma instrução")};
     Motor::DatabasePtr banco =
         Motor::Engine().OpenDatabase(argumentos.arquivo, false, true, argumentos.Conexao());
-    auto* local = dynamic_cast<Motor::Local::BancoLocal*>(banco.get());
-    if (!local) throw ErroUso{QStringLiteral("este banco não aceita consultas de passagem")};
 
-    Motor::Local::DefinicaoConsulta consulta;
-    consulta.sql = argumentos.valores.at(1);
-    consulta.tempoLimite = kTempoLimite;
     const QString alvo = argumentos.valores.at(0).trimmed();
-    if (const QString doVinculo = Motor::Local::Vinculos::Conexao(*local, alvo); !doVinculo.isEmpty()) {
-        consulta.conexao = doVinculo;
-    } else if (const auto salva = local->CatalogoDoBanco().Consulta(alvo);
-               salva && !salva->conexao.trimmed().isEmpty()) {
-        consulta.conexao = salva->conexao;
-    } else if (alvo.contains(QLatin1Char('='))) {
-        consulta.conexao = Motor::Odbc::ConexaoOdbc(alvo) ? alvo : QStringLiteral("ODBC;") + alvo;
-    } else {
-        throw ErroUso{QStringLiteral("não é uma cadeia de conexão ODBC nem um vínculo do banco: ") + alvo};
+    QString conexao = ConexaoDoItem(banco->TableDefs(), alvo);
+    if (conexao.trimmed().isEmpty()) conexao = ConexaoDoItem(banco->QueryDefs(), alvo);
+    if (conexao.trimmed().isEmpty()) {
+        if (!alvo.contains(QLatin1Char('=')))
+            throw ErroUso{QStringLiteral("não é uma cadeia de conexão ODBC nem um vínculo do banco: ") +
+                          alvo};
+        conexao = Motor::Odbc::ConexaoOdbc(alvo) ? alvo : QStringLiteral("ODBC;") + alvo;
     }
     EscreverErrosOdbc([&] {
-        Motor::RecordsetPtr registros =
-            Motor::Local::Vinculos::AbrirPassagem(*local, consulta, QStringLiteral("passthrough"));
+        // An unnamed definition is never saved: the batch goes to the server as a pass-through query.
+        Motor::QueryDefPtr consulta = banco->CreateQueryDef(QString(), argumentos.valores.at(1));
+        consulta->setConnect(conexao);
+        consulta->setODBCTimeout(kTempoLimite);
+        Motor::RecordsetPtr registros = consulta->OpenRecordset();
         if (registros->Fields().Count() > 0) Escrever(*registros);
         registros->Close();
     });
