@@ -280,6 +280,39 @@ TEST_P(Vinculados, ConsultaDePassagemMandaOLoteComoEsta) {
     EXPECT_EQ(NumeroDaFalha([&] { rs->MoveNext(); }), Erro::ObjetoInvalido);
 }
 
+// The database shell makes links and sends pass-through batches through the engine's object model:
+// to a connect string, to a link's data source, to a saved pass-through query's.
+TEST_P(Vinculados, VelmoSqlCriaVinculoEMandaLote) {
+    banco->Close();
+    const auto rodar = [&](QStringList argumentos) {
+        argumentos.insert(1, caminho);
+        argumentos.insert(2, QStringLiteral("--password"));
+        argumentos.insert(3, kSenha);
+        QProcess processo;
+        processo.start(qEnvironmentVariable("VELMO_BIN") + QStringLiteral("/velmo-sql"), argumentos);
+        EXPECT_TRUE(processo.waitForFinished(60000));
+        return std::pair{processo.exitCode(), QString::fromUtf8(processo.readAllStandardOutput())};
+    };
+    EXPECT_EQ(
+        rodar({QStringLiteral("link"), QStringLiteral("CLIENTE2"), Cadeia(), QStringLiteral("velmo_cliente")})
+            .first,
+        0);
+    const QString lote = QStringLiteral("SELECT nome FROM velmo_cliente WHERE codigo = 2");
+    const auto esperado = std::pair{0, QStringLiteral("nome\nBruno\n")};
+    EXPECT_EQ(rodar({QStringLiteral("passthrough"), Cadeia(), lote}), esperado);
+    EXPECT_EQ(rodar({QStringLiteral("passthrough"), QStringLiteral("CLIENTE2"), lote}), esperado);
+
+    Reabrir();
+    EXPECT_EQ(Ler(QStringLiteral("SELECT COUNT(*) FROM CLIENTE2")).toInt(), 3);
+    auto consulta = banco->CreateQueryDef(QStringLiteral("PassagemSalva"), QStringLiteral("SELECT 1"));
+    consulta->setConnect(Connect());
+    banco->Close();
+    EXPECT_EQ(rodar({QStringLiteral("passthrough"), QStringLiteral("PassagemSalva"), lote}), esperado);
+    // A local table has no data source: the name is neither a connect string nor a link.
+    EXPECT_EQ(rodar({QStringLiteral("passthrough"), QStringLiteral("TABELA_LOCAL"), lote}).first, 2);
+    Reabrir();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servidores, Vinculados, ::testing::Values(Postgres(), SqlServer()),
                          [](const auto& info) { return info.param.nome; });
 
