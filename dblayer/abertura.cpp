@@ -32,12 +32,13 @@ QString PastaCopiaLocal() {
     return temp + executavel + sep;
 }
 
-// The system's file copy: replaces the target and reports only whether it worked; the caller goes
-// on either way (the following open reports a missing or broken copy).
+// The copy of the shared front-end into the working copy: through the engine, so a front-end that
+// another station has open is copied with every committed row. Reports only whether it worked; the
+// caller goes on either way (the following open reports a missing or broken copy).
 void CopiarArquivoSistema(const QString& origem, const QString& destino) {
     try {
-        Rotinas::CopiarArquivoSobre(origem, destino);
-    } catch (const Rotinas::ErroArquivo&) {
+        Motor::Engine().CopiarBanco(origem, destino);
+    } catch (const std::exception&) {
     }
 }
 
@@ -221,7 +222,7 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
                     // under that program, so the copy fails as the system's copy of a file in use does.
                     if (CamadaApoio::BloqueioEmUso(Motor::NomeArquivoBloqueio(destino)))
                         throw CamadaApoio::ErroExecucao(CamadaApoio::ErroPermissaoNegada);
-                    Rotinas::CopiarArquivoSobre(CamadaApoio::CaminhoAbsoluto(vBancoOriginal_Local), destino);
+                    Motor::Engine().CopiarBanco(CamadaApoio::CaminhoAbsoluto(vBancoOriginal_Local), destino);
                     linha = 820;
                     BASE_Definir(vLocal, vSenha, vRotinaQueChamaTemTratamentoErro, false, true, false, false,
                                  false);
@@ -287,5 +288,6 @@ QString Camada_BaseDados::Outros_Arquivos_RetornaBanco(const QString& vLocalBanc
 }
 
 void Camada_BaseDados::pExcluirArquivoLocal(const QString& vArquivo) {
-    QFile::remove(CamadaApoio::CaminhoAbsoluto(vArquivo));
+    // With its -wal/-shm/-journal: a dead copy's log would be replayed into the fresh copy.
+    Motor::Engine().ApagarBanco(CamadaApoio::CaminhoAbsoluto(vArquivo));
 }

@@ -97,10 +97,7 @@ QString CaminhoAbsoluto(const QString& caminho) {
 }
 
 QString PastaPerfil() {
-    auto& plataforma = Plataforma::Atual();
-    const QString perfil = plataforma.VariavelAmbiente(QStringLiteral("USERPROFILE"));
-    if (!perfil.isEmpty()) return perfil;
-    return plataforma.VariavelAmbiente(QStringLiteral("HOME"));
+    return Plataforma::PastaPerfil();
 }
 
 bool BloqueioEmUso(const QString& caminhoBloqueio) {

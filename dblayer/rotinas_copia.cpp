@@ -2,6 +2,7 @@
 
 #include "dblayer/rotinas_copia.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <exception>
@@ -46,6 +47,13 @@ bool Listado(const QString& lista, const QString& nomeCampo) {
     return lista.contains(QStringLiteral(",") + nomeCampo.toUpper() + QStringLiteral(","), Qt::CaseSensitive);
 }
 
+// Two database objects on one file (or the same object).
+bool MesmoBanco(const Motor::DatabasePtr& a, const Motor::DatabasePtr& b) {
+    if (a == b) return true;
+    const QString arquivoA = QFileInfo(a->Name()).canonicalFilePath();
+    return !arquivoA.isEmpty() && arquivoA == QFileInfo(b->Name()).canonicalFilePath();
+}
+
 }  // namespace
 
 bool CopiarEstruturaTabela(const Motor::DatabasePtr& vBancoOrigem, const Motor::DatabasePtr& vBancoDestino,
@@ -78,6 +86,12 @@ bool CopiarEstruturaTabela(const Motor::DatabasePtr& vBancoOrigem, const Motor::
                 indices.push_back({indice->Name(), indice->Fields(), indice->Unique(), indice->Primary()});
             }
         }
+
+        // A table copied onto itself would be deleted before it is made again, empty: refused, the
+        // table and its rows stay.
+        if (MesmoBanco(vBancoOrigem, vBancoDestino) &&
+            origem->Name().compare(vTabelaDestino, Qt::CaseInsensitive) == 0)
+            return false;
 
         // A table of the target name as passed (the prefix included) gives way to the copy.
         Motor::Colecao<Motor::TableDef>& definicoes = vBancoDestino->TableDefs();

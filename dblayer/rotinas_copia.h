@@ -17,7 +17,8 @@ namespace Rotinas {
 // when vCopiarIndices is true, its indexes (name, fields, uniqueness and the primary flag). A table
 // of the target database whose name equals vTabelaDestino in any case is deleted first, once the
 // source has been read. When vTabelaDestino contains ".", the table is named by what follows the
-// first "." and the caller's variable is shortened to that. No rows are copied.
+// first "." and the caller's variable is shortened to that. No rows are copied. A table copied onto
+// itself (same database or file, same name) is refused with false and left as it is.
 bool CopiarEstruturaTabela(const Motor::DatabasePtr& vBancoOrigem, const Motor::DatabasePtr& vBancoDestino,
                            const QString& vTabelaOrigem, QString& vTabelaDestino, bool vCopiarIndices);
 

@@ -2,42 +2,19 @@
 // the TABELA_CONFIG link. Links follow the tables the schema engine creates, renames and drops.
 
 #include "dblayer/camada_basedados.h"
-#include "util/rotinas.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace {
 
 const QString kListaTabelasServidor =
     QStringLiteral("SELECT * FROM sysobjects WHERE xtype='U' ORDER BY NAME");
 
-// Copies the working copy over the shared front-end. The copy is written beside the target first
-// and then renamed over it, so a station opening the shared file meanwhile sees either the old
-// file or the new one, never half of it.
+// Copies the working copy over the shared front-end, through the engine: the copy is written beside
+// the target and then renamed over it, so a station opening the shared file meanwhile sees either
+// the old file or the new one, never half of it.
 void SubstituirArquivo(const QString& origem, const QString& destino) {
-    const QFileInfo alvo(destino);
-    const QString temporario = alvo.absolutePath() + QDir::separator() + QStringLiteral(".") +
-                               alvo.fileName() + QStringLiteral(".novo");
-    try {
-        Rotinas::CopiarArquivoSobre(origem, temporario);
-    } catch (const Rotinas::ErroArquivo& erro) {
-        QFile::remove(temporario);
-        throw Motor::ErroEngine(erro.Numero(), erro.Descricao());
-    }
-    std::error_code codigo;
-    std::filesystem::rename(std::filesystem::path(temporario.toStdU16String()),
-                            std::filesystem::path(destino.toStdU16String()), codigo);
-    if (codigo) {
-        QFile::remove(temporario);
-        throw Motor::ErroEngine(Rotinas::ErroArquivo::ErroAcessoCaminho,
-                                QStringLiteral("Erro de acesso ao caminho/arquivo"));
-    }
+    Motor::Engine().CopiarBanco(origem, destino);
 }
 
 }  // namespace

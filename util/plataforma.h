@@ -33,6 +33,14 @@ struct DialogoArquivo {
     QString filtro;       // Qt filter syntax, e.g. "Texto (*.txt)"
 };
 
+// What the file system holding a folder allows. The database engine chooses its journal by it: a
+// file that stations on other machines may open must never be in WAL mode.
+struct SistemaArquivos {
+    bool rede = false;            // a network file system (NFS, SMB/CIFS, ...)
+    bool somenteLeitura = false;  // nothing can be created or changed in the folder
+    bool operator==(const SistemaArquivos&) const = default;
+};
+
 // Thrown by an implementation whose "end the program" must not end the process (tests).
 // Deliberately not a std::exception, so handlers that catch engine or std errors let it through.
 struct ProgramaEncerrado {
@@ -56,6 +64,8 @@ public:
     virtual QString PastaAtual() const = 0;
     virtual bool MudarPasta(const QString& pasta) = 0;
     virtual QString VariavelAmbiente(const QString& nome) const = 0;
+    // The file system of the folder, as the operating system reports it.
+    virtual SistemaArquivos SistemaArquivosDe(const QString& pasta) const = 0;
 
     virtual QString TituloPrograma() const = 0;
     virtual QString NomeExecutavel() const = 0;  // without folder and extension
@@ -80,6 +90,9 @@ public:
 Interface& Atual();
 // Installs an implementation and returns the previous one (tests restore it).
 std::unique_ptr<Interface> Definir(std::unique_ptr<Interface> nova);
+
+// The user's profile folder: USERPROFILE, or HOME where it is not set.
+QString PastaPerfil();
 
 // Shortcut for the common case.
 int Mensagem(const QString& texto, Botoes botoes = Botoes::OK, Icone icone = Icone::Nenhum,

@@ -4,10 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
+
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +36,13 @@ std::unique_ptr<Interface> Definir(std::unique_ptr<Interface> nova) {
     auto anterior = std::move(Instalada());
     Instalada() = std::move(nova);
     return anterior;
+}
+
+QString PastaPerfil() {
+    auto& plataforma = Atual();
+    const QString perfil = plataforma.VariavelAmbiente(QStringLiteral("USERPROFILE"));
+    if (!perfil.isEmpty()) return perfil;
+    return plataforma.VariavelAmbiente(QStringLiteral("HOME"));
 }
 
 int Mensagem(const QString& texto, Botoes botoes, Icone icone, const QString& titulo, int botaoPadrao) {
@@ -74,6 +86,47 @@ bool PlataformaConsole::MudarPasta(const QString& pasta) { return QDir::setCurre
 
 QString PlataformaConsole::VariavelAmbiente(const QString& nome) const {
     return qEnvironmentVariable(nome.toLocal8Bit().constData());
+}
+
+namespace {
+
+// Magic numbers of statfs(2) for file systems shared between machines. FUSE counts as one: sshfs and
+// the like are, and a local FUSE file system loses nothing by the rollback journal.
+bool TipoDeRede(unsigned long tipo) {
+    switch (tipo) {
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x564CUL:      // NCP
+        case 0x73757245UL:  // Coda
+        case 0x5346414FUL:  // AFS
+        case 0x6B414653UL:  // kAFS
+        case 0x01021997UL:  // 9P
+        case 0x00C36400UL:  // Ceph
+        case 0x01161970UL:  // GFS2
+        case 0x7461636FUL:  // OCFS2
+        case 0x0BD00BD0UL:  // Lustre
+        case 0x65735546UL:  // FUSE
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+SistemaArquivos PlataformaConsole::SistemaArquivosDe(const QString& pasta) const {
+    SistemaArquivos sistema;
+    const QByteArray caminho = QFile::encodeName(pasta.isEmpty() ? QStringLiteral(".") : pasta);
+    struct statfs dados {};
+    if (::statfs(caminho.constData(), &dados) == 0)
+        sistema.rede = TipoDeRede(static_cast<unsigned long>(dados.f_type));
+    struct statvfs montagem {};
+    const bool montagemSomenteLeitura =
+        ::statvfs(caminho.constData(), &montagem) == 0 && (montagem.f_flag & ST_RDONLY) != 0;
+    sistema.somenteLeitura = montagemSomenteLeitura || ::access(caminho.constData(), W_OK) != 0;
+    return sistema;
 }
 
 QString PlataformaConsole::TituloPrograma() const {

@@ -17,6 +17,7 @@ public:
     QString PastaAtual() const override;
     bool MudarPasta(const QString& pasta) override;
     QString VariavelAmbiente(const QString& nome) const override;
+    SistemaArquivos SistemaArquivosDe(const QString& pasta) const override;
 
     QString TituloPrograma() const override;
     QString NomeExecutavel() const override;

@@ -1,5 +1,8 @@
 #include "util/plataforma_teste.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace Plataforma {
 
 int PlataformaTeste::MostrarMensagem(const CaixaMensagem& caixa) {
@@ -57,6 +60,31 @@ bool PlataformaTeste::MudarPasta(const QString& pasta) {
         return true;
     }
     return PlataformaConsole::MudarPasta(pasta);
+}
+
+namespace {
+
+QString PastaComparavel(const QString& pasta) {
+    const QFileInfo info(pasta);
+    const QString canonica = info.canonicalFilePath();
+    return canonica.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonica;
+}
+
+}  // namespace
+
+SistemaArquivos PlataformaTeste::SistemaArquivosDe(const QString& pasta) const {
+    const QString procurada = PastaComparavel(pasta);
+    qsizetype melhor = -1;
+    SistemaArquivos sistema = PlataformaConsole::SistemaArquivosDe(pasta);
+    for (auto it = sistemasArquivos.constBegin(); it != sistemasArquivos.constEnd(); ++it) {
+        const QString chave = PastaComparavel(it.key());
+        const bool dentro = procurada == chave || procurada.startsWith(chave + QLatin1Char('/'));
+        if (dentro && chave.size() > melhor) {
+            melhor = chave.size();
+            sistema = it.value();
+        }
+    }
+    return sistema;
 }
 
 QString PlataformaTeste::VariavelAmbiente(const QString& nome) const {

@@ -31,6 +31,9 @@ public:
     std::vector<ProgramaIniciado> iniciados;
     bool iniciarFunciona = true;
     QMap<QString, QString> variaveis;        // overrides of the environment
+    // File systems by folder: a folder listed here, or inside one, has that file system; any other
+    // folder the real one.
+    QMap<QString, SistemaArquivos> sistemasArquivos;
     std::optional<QString> pastaAtual;
     QString titulo = QStringLiteral("Converte");
     QString nomeExecutavel = QStringLiteral("Converte");
@@ -51,6 +54,7 @@ public:
     QString PastaAtual() const override;
     bool MudarPasta(const QString& pasta) override;
     QString VariavelAmbiente(const QString& nome) const override;
+    SistemaArquivos SistemaArquivosDe(const QString& pasta) const override;
     QString TituloPrograma() const override { return titulo; }
     QString NomeExecutavel() const override { return nomeExecutavel; }
     QString PastaPrograma() const override;

@@ -71,6 +71,13 @@ bool SoEspacos(const QString& texto) {
     return true;
 }
 
+// The two paths name one file (the same path written otherwise, a link, a hard link): copying or
+// renaming it onto itself would delete the only copy first.
+bool MesmoArquivo(const QString& a, const QString& b) {
+    std::error_code erro;
+    return fs::equivalent(CaminhoNativo(a), CaminhoNativo(b), erro) && !erro;
+}
+
 }  // namespace
 
 ErroArquivo::ErroArquivo(long numero, const QString& descricao)
@@ -132,6 +139,7 @@ void ApagarArquivo(const QString& caminho) {
 void CopiarArquivoSobre(const QString& origem, const QString& destino) {
     if (QFileInfo(origem).isDir()) Falhar(ErroArquivo::ErroAcessoCaminho);
     if (!QFileInfo::exists(origem)) Falhar(ErroArquivo::ArquivoNaoEncontrado);
+    if (MesmoArquivo(origem, destino)) Falhar(ErroArquivo::ErroAcessoCaminho);
     std::error_code erro;
     fs::copy_file(CaminhoNativo(origem), CaminhoNativo(destino), fs::copy_options::overwrite_existing, erro);
     if (erro) Falhar(NumeroDe(erro, ErroArquivo::CaminhoNaoEncontrado));
@@ -139,6 +147,7 @@ void CopiarArquivoSobre(const QString& origem, const QString& destino) {
 
 void CopiarArquivo(const QString& origem, const QString& destino, bool apagarOrigem) {
     if (!ExisteArquivo(origem)) return;
+    if (MesmoArquivo(origem, destino)) Falhar(ErroArquivo::ErroAcessoCaminho);
     ApagarArquivo(destino);
     CopiarArquivoSobre(origem, destino);
     if (apagarOrigem) ApagarArquivo(origem);
@@ -146,6 +155,7 @@ void CopiarArquivo(const QString& origem, const QString& destino, bool apagarOri
 
 void RenomearArquivo(const QString& antigo, const QString& novo) {
     if (!ExisteArquivo(antigo)) return;
+    if (MesmoArquivo(antigo, novo)) Falhar(ErroArquivo::ErroAcessoCaminho);
     ApagarArquivo(novo);
     std::error_code erro;
     fs::rename(CaminhoNativo(antigo), CaminhoNativo(novo), erro);

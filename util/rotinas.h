@@ -49,10 +49,12 @@ void ApagarArquivo(const QString& caminho);
 void CopiarArquivoSobre(const QString& origem, const QString& destino);
 
 // Copies a file over its target, optionally deleting the source afterwards; a missing source does
-// nothing. A failed copy raises ErroArquivo.
+// nothing. A failed copy raises ErroArquivo; so does a target that is the source itself (however
+// its path is written), which is left as it is (75).
 void CopiarArquivo(const QString& origem, const QString& destino, bool apagarOrigem = false);
 
-// Renames a file over its target; a missing source does nothing. A failed rename raises ErroArquivo.
+// Renames a file over its target; a missing source does nothing. A failed rename raises ErroArquivo;
+// so does a new name that names the file itself, which is left as it is (75).
 void RenomearArquivo(const QString& antigo, const QString& novo);
 
 // The digits 0 to 9 of the text, in their order.

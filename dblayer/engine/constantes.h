@@ -60,6 +60,7 @@ inline constexpr long BancoJaExiste = 3204;          // database already exists 
 inline constexpr long ObjetoNaoEncontrado = 3078;     // table or query not found
 inline constexpr long PoucosParametros = 3061;        // too few parameters (unknown name)
 inline constexpr long SintaxeExpressao = 3075;        // syntax error in query expression
+inline constexpr long ConsultaComplexa = 3360;        // query is too complex (nesting too deep)
 inline constexpr long InstrucaoInvalida = 3129;       // invalid SQL statement
 inline constexpr long SintaxeInsert = 3134;           // syntax error in INSERT INTO
 inline constexpr long SintaxeUpdate = 3144;           // syntax error in UPDATE

@@ -34,6 +34,7 @@ QString DescricaoErro(long numero) {
          QStringLiteral("Não é possível abrir o arquivo. Ele não é um banco de dados ou está corrompido.")},
         {Erro::PoucosParametros, QStringLiteral("Parâmetros insuficientes.")},
         {Erro::SintaxeExpressao, QStringLiteral("Erro de sintaxe na expressão de consulta.")},
+        {Erro::ConsultaComplexa, QStringLiteral("Consulta muito complexa.")},
         {Erro::ObjetoNaoEncontrado,
          QStringLiteral("O mecanismo de banco de dados não pôde encontrar a tabela ou consulta de entrada. "
                         "Certifique-se de que ela existe e de que seu nome está digitado corretamente.")},

@@ -211,6 +211,12 @@ public:
     virtual std::vector<RegistroErro> Errors() const = 0;
     // True when the lock file is held by a live process (a file left by a killed process is not).
     virtual bool ArquivoBloqueioEmUso(const QString& caminhoArquivoBloqueio) const = 0;
+    // Writes a consistent copy of a database file over destino, even while another process has it
+    // open (every committed row, no half-written page); the copy is one self-contained file, and
+    // the -wal/-shm/-journal of an earlier file there are removed. Raises the engine's file errors.
+    virtual void CopiarBanco(const QString& origem, const QString& destino) = 0;
+    // Deletes a database file together with its -wal, -shm and -journal; true when none is left.
+    virtual bool ApagarBanco(const QString& caminho) = 0;
 };
 
 // The process-wide engine.

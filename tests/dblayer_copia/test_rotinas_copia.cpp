@@ -169,6 +169,22 @@ TEST_F(Copia, OrigemIlegivelNaoDestroiOAlvo) {
     EXPECT_TRUE(TemTabela(*destino_, "ALVO"));
 }
 
+// A table copied onto itself (same database object, or the same file opened twice) keeps its rows.
+TEST_F(Copia, TabelaSobreSiMesmaMantemOsDados) {
+    auto outraAbertura = Motor::Engine().OpenDatabase(pasta_.filePath("./origem.mdb"));
+    for (const Motor::DatabasePtr& alvo : {origem_, outraAbertura}) {
+        for (const QString nome : {QString("PRODUTOS"), QString("produtos")}) {
+            QString destino = nome;
+            EXPECT_FALSE(Rotinas::CopiarEstruturaTabela(origem_, alvo, "PRODUTOS", destino, true));
+            EXPECT_EQ(destino, nome);
+            auto r = origem_->OpenRecordset("SELECT COUNT(*) AS N FROM PRODUTOS", Motor::dbOpenSnapshot);
+            EXPECT_EQ(r->Valor("N").toInt(), 1);
+            r->Close();
+        }
+    }
+    outraAbertura->Close();
+}
+
 class CopiaRegistros : public Copia {
 protected:
     void SetUp() override {

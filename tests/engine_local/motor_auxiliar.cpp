@@ -4,17 +4,26 @@
 //   inserir FILE PROC N                  inserts N rows of its own, each committed, then waits (60 s at
 //                                        most) until it sees the other process's N rows; prints "visto X"
 //   inserir-sem-fim FILE                 inserts rows one by one forever, printing each count (to be killed)
+//   consultar FILE                       opens, prints "linhas N" (rows of T), tries an UPDATE, prints
+//                                        "erro X" (0 when it worked)
+// Given first, "--como-ninguem" drops to the user nobody, whom permission bits stop (tests run as
+// root). Given first, "--estacao-rede" makes the process a station on another machine: the file's folder is
+// on a network share for it (and is its profile folder too, where a local file would use WAL).
 
 #include "dblayer/engine/objetos.h"
+#include "util/plataforma_teste.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -34,7 +43,19 @@ void EsperarEntrada() {
 
 int main(int argc, char** argv) {
     QCoreApplication aplicacao(argc, argv);
-    const QStringList argumentos = aplicacao.arguments();
+    QStringList argumentos = aplicacao.arguments();
+    if (argumentos.value(1) == QLatin1String("--como-ninguem")) {
+        argumentos.removeAt(1);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 5;
+    }
+    std::optional<Plataforma::PlataformaTesteInstalada> estacao;
+    if (argumentos.value(1) == QLatin1String("--estacao-rede")) {
+        argumentos.removeAt(1);
+        const QString pasta = QFileInfo(argumentos.value(2)).absolutePath();
+        estacao.emplace();
+        (*estacao)->sistemasArquivos.insert(pasta, Plataforma::SistemaArquivos{true, false});
+        (*estacao)->variaveis.insert(QStringLiteral("USERPROFILE"), pasta);
+    }
     if (argumentos.size() < 3) return 2;
     const QString comando = argumentos[1];
     const QString arquivo = argumentos[2];
@@ -81,6 +102,23 @@ int main(int argc, char** argv) {
                 visto = banco->OpenRecordset(contagem, Motor::dbOpenSnapshot)->Valor("N").toInt();
             }
             std::printf("visto %ld\n", visto);
+            banco->Close();
+            return 0;
+        }
+        if (comando == QLatin1String("consultar")) {
+            auto banco = Motor::Engine().OpenDatabase(arquivo);
+            std::printf(
+                "linhas %d\n",
+                banco->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM T"), Motor::dbOpenSnapshot)
+                    ->Valor("N")
+                    .toInt());
+            long numero = 0;
+            try {
+                banco->Execute(QStringLiteral("UPDATE T SET N = N + 1"), Motor::dbFailOnError);
+            } catch (const Motor::ErroEngine& erro) {
+                numero = erro.Number();
+            }
+            std::printf("erro %ld\n", numero);
             banco->Close();
             return 0;
         }

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace {
@@ -210,6 +212,35 @@ TEST_F(RotinasTeste, RenomearArquivo) {
         FAIL();
     } catch (const ErroArquivo& erro) {
         EXPECT_EQ(erro.Numero(), ErroArquivo::CaminhoNaoEncontrado);
+    }
+}
+
+// The same file as source and target, however written, keeps its data and reports the situation.
+TEST_F(RotinasTeste, CopiarERenomearSobreSiMesmoMantemOsDados) {
+    ASSERT_TRUE(QDir(pasta.path()).mkdir("dir"));
+    const QString arquivo = Escrever("dir/a.txt", "unica copia");
+    ASSERT_TRUE(QFile::link(arquivo, Caminho("atalho.txt")));
+    ASSERT_EQ(
+        ::link(QFile::encodeName(arquivo).constData(), QFile::encodeName(Caminho("rigido.txt")).constData()),
+        0);
+    const QString apelidos[] = {arquivo, Caminho("dir/./a.txt"), Caminho("dir/../dir/a.txt"),
+                                Caminho("atalho.txt"), Caminho("rigido.txt")};
+    for (const QString& apelido : apelidos) {
+        const std::function<void()> acoes[] = {
+            [&] { Rotinas::CopiarArquivo(arquivo, apelido); },
+            [&] { Rotinas::CopiarArquivo(apelido, arquivo, true); },
+            [&] { Rotinas::CopiarArquivoSobre(arquivo, apelido); },
+            [&] { Rotinas::RenomearArquivo(apelido, arquivo); },
+        };
+        for (const auto& acao : acoes) {
+            try {
+                acao();
+                ADD_FAILURE() << apelido.toStdString() << ": no error";
+            } catch (const ErroArquivo& erro) {
+                EXPECT_EQ(erro.Numero(), ErroArquivo::ErroAcessoCaminho) << apelido.toStdString();
+            }
+            EXPECT_EQ(Ler(arquivo), "unica copia") << apelido.toStdString();
+        }
     }
 }
 

@@ -23,7 +23,12 @@ int AbrirArquivo(const QByteArray& caminho, bool criar) {
     int flags = O_RDWR | O_CLOEXEC;
     if (criar) flags |= O_CREAT;
     int descritor = ::open(caminho.constData(), flags, 0666);
-    if (descritor < 0 && errno == EACCES) descritor = ::open(caminho.constData(), O_RDONLY | O_CLOEXEC);
+    if (descritor < 0 && errno == EACCES) {
+        // An existing lock file we may only read still carries locks. If there is none, the
+        // permission is the reason to report, not the second try's "no such file".
+        descritor = ::open(caminho.constData(), O_RDONLY | O_CLOEXEC);
+        if (descritor < 0) errno = EACCES;
+    }
     return descritor;
 }
 
@@ -93,7 +98,8 @@ ArquivoBloqueio::ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool se
         const int descritor = AbrirArquivo(caminho, true);
         if (descritor < 0) {
             if (semArquivoPermitido) return;
-            Falhar(errno == EACCES || errno == EROFS ? Erro::SemPermissao : Erro::DiscoOuRede);
+            Falhar(errno == EACCES || errno == EROFS || errno == EPERM ? Erro::SemPermissao
+                                                                       : Erro::DiscoOuRede);
         }
         const int operacao = (modo == Modo::Exclusivo ? LOCK_EX : LOCK_SH) | LOCK_NB;
         if (::flock(descritor, operacao) != 0) {

@@ -3,6 +3,7 @@
 #include "dblayer/engine/constantes.h"
 #include "dblayer/engine/local/colecoes_esquema.h"
 #include "dblayer/engine/local/esquema_local.h"
+#include "dblayer/engine/local/politica_arquivo.h"
 #include "dblayer/engine/local/recordset_local.h"
 #include "dblayer/engine/local/verificador_senha.h"
 #include "dblayer/engine/local/vinculos_odbc.h"
@@ -26,16 +27,26 @@ BancoLocal::BancoLocal(const Parametros& parametros)
     const QFileInfo info(caminho_);
     if (parametros.criar) {
         if (info.exists()) Falhar(Erro::BancoJaExiste);
-    } else if (!info.exists() || info.isDir()) {
-        Falhar(Erro::ArquivoNaoEncontrado);
+    } else {
+        // Before any lock file: a FIFO named like the database would hang the open.
+        ExigirArquivoComum(caminho_);
     }
-    bloqueio_ = std::make_unique<ArquivoBloqueio>(
-        caminho_, exclusivo_ ? ArquivoBloqueio::Modo::Exclusivo : ArquivoBloqueio::Modo::Compartilhado,
-        somenteLeitura_);
+    const PoliticaArquivo politica = PoliticaDoArquivo(caminho_);
+    if (politica.somenteLeitura) {
+        // Nothing can be created in the folder: read-only, and no lock file to share.
+        if (parametros.criar) Falhar(Erro::SemPermissao);
+        somenteLeitura_ = true;
+    } else {
+        bloqueio_ = std::make_unique<ArquivoBloqueio>(
+            caminho_, exclusivo_ ? ArquivoBloqueio::Modo::Exclusivo : ArquivoBloqueio::Modo::Compartilhado,
+            somenteLeitura_);
+    }
     ConexaoSqlite::Opcoes opcoes;
     opcoes.somenteLeitura = somenteLeitura_;
     opcoes.esperaMaximaMs = parametros.esperaMaximaMs;
     opcoes.criar = parametros.criar;
+    opcoes.wal = politica.wal;
+    opcoes.pastaSomenteLeitura = politica.somenteLeitura;
     conexao_ = std::make_unique<ConexaoSqlite>(caminho_, opcoes);
     somenteLeitura_ = conexao_->SomenteLeitura();
     catalogo_ = std::make_unique<Catalogo>(*conexao_);

@@ -3,11 +3,13 @@
 #include "dblayer/engine/constantes.h"
 #include "dblayer/engine/local/datas.h"
 #include "dblayer/engine/local/funcoes.h"
+#include "dblayer/engine/local/politica_arquivo.h"
 #include "dblayer/engine/local/valores.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QtDebug>
 
 namespace Motor::Local {
@@ -163,13 +165,45 @@ namespace {
 // What the file is before SQLite touches it: SQLite would happily treat an empty file as an empty
 // database, and its "not a database" only shows on the first read.
 void VerificarArquivo(const QString& caminho) {
-    const QFileInfo info(caminho);
-    if (!info.exists() || info.isDir()) Falhar(Erro::ArquivoNaoEncontrado);
+    ExigirArquivoComum(caminho);
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) Falhar(Erro::SemPermissao);
     const QByteArray cabecalho = arquivo.read(100);
     if (cabecalho.size() < 100 || !cabecalho.startsWith(QByteArray("SQLite format 3\0", 16)))
         Falhar(Erro::FormatoNaoReconhecido);
+}
+
+// A URI for sqlite3_open_v2 with SQLITE_OPEN_URI: the path with '?', '#' and '%' escaped.
+QByteArray UriDoArquivo(const QString& caminho, const char* parametros) {
+    return QByteArrayLiteral("file:") +
+           QUrl::toPercentEncoding(QFileInfo(caminho).absoluteFilePath(), QByteArrayLiteral("/")) +
+           QByteArrayLiteral("?") + parametros;
+}
+
+// Takes a file out of WAL mode without touching its -shm file: with exclusive locking SQLite keeps
+// the WAL index in its own memory. Fails (3045) while another process has the file open in WAL
+// mode, whose index this process cannot see.
+void SairDoWal(const QString& caminho, int esperaMs) {
+    sqlite3* bruta = nullptr;
+    const int resultado = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &bruta,
+                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    PonteiroConexao conexao(bruta);
+    if (resultado != SQLITE_OK) {
+        if (!bruta) Falhar(Erro::DiscoOuRede);
+        FalharSqlite(bruta, resultado, Situacao::Abertura);
+    }
+    sqlite3_busy_timeout(bruta, esperaMs);
+    sqlite3_stmt* instrucao = nullptr;
+    bool convertido = false;
+    if (sqlite3_exec(bruta, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(bruta, "PRAGMA journal_mode=DELETE", -1, &instrucao, nullptr) == SQLITE_OK) {
+        PonteiroInstrucao dono(instrucao);
+        convertido = sqlite3_step(instrucao) == SQLITE_ROW &&
+                     qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(instrucao, 0)), "delete") == 0;
+    }
+    if (!convertido) Falhar(Erro::ArquivoEmUso);
+    // Still holding the exclusive lock: a -shm left by a dead process goes too.
+    QFile::remove(caminho + QStringLiteral("-shm"));
 }
 
 }  // namespace
@@ -178,14 +212,48 @@ ConexaoSqlite::ConexaoSqlite(const QString& caminho, const Opcoes& opcoes)
     : caminho_(caminho), opcoes_(opcoes) {
     if (!opcoes.criar) VerificarArquivo(caminho);
     const QFileInfo info(caminho);
-    const bool gravavel = opcoes.criar || info.isWritable();
-    int flags = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE;
-    flags |= gravavel ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    if (opcoes.criar) flags |= SQLITE_OPEN_CREATE;
+    const bool gravavel = !opcoes.pastaSomenteLeitura && (opcoes.criar || info.isWritable());
     if (!gravavel) opcoes_.somenteLeitura = true;
+    if (gravavel && !opcoes.wal && !opcoes.criar && CabecalhoEmWal(caminho))
+        SairDoWal(caminho, opcoes.esperaMaximaMs);
 
+    const int base = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE;
+    if (gravavel) {
+        Abrir(base | SQLITE_OPEN_READWRITE | (opcoes.criar ? SQLITE_OPEN_CREATE : 0), false);
+        // The first read tells a database from anything else (3343) or a damaged one (3049).
+        ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } else {
+        // Read-only: SQLite reads a rollback-mode file with its own locks and makes no file; a
+        // WAL-mode file, or one with a journal left beside it, needs files it cannot make here, so
+        // it is read as immutable (no locks, no journal).
+        const bool imutavel = CabecalhoEmWal(caminho) ||
+                              QFileInfo::exists(caminho + QStringLiteral("-journal")) ||
+                              QFileInfo::exists(caminho + QStringLiteral("-wal"));
+        try {
+            Abrir(base | SQLITE_OPEN_READONLY | (imutavel ? SQLITE_OPEN_URI : 0), imutavel);
+            ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        } catch (const ErroEngine& erro) {
+            if (imutavel || erro.Number() == Erro::FormatoNaoReconhecido ||
+                erro.Number() == Erro::NaoEBancoDeDados)
+                throw;
+            cache_.clear();
+            ordemUso_.clear();
+            Abrir(base | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, true);
+            ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        }
+    }
+    DefinirDiario(gravavel);
+    if (opcoes_.somenteLeitura) ExecutarScript(QStringLiteral("PRAGMA query_only=1"), Situacao::Abertura);
+
+    RegistrarFuncoesDialeto(conexao_.get());
+    RegistrarFuncoesMotor(conexao_.get());
+}
+
+void ConexaoSqlite::Abrir(int flags, bool imutavel) {
     sqlite3* bruta = nullptr;
-    const int resultado = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &bruta, flags, nullptr);
+    const QByteArray nome =
+        imutavel ? UriDoArquivo(caminho_, "mode=ro&immutable=1") : QFile::encodeName(caminho_);
+    const int resultado = sqlite3_open_v2(nome.constData(), &bruta, flags, nullptr);
     conexao_.reset(bruta);
     if (resultado != SQLITE_OK) {
         if (!bruta) Falhar(Erro::DiscoOuRede);
@@ -198,40 +266,50 @@ ConexaoSqlite::ConexaoSqlite(const QString& caminho, const Opcoes& opcoes)
     sqlite3_extended_result_codes(bruta, 1);
     sqlite3_busy_timeout(bruta, opcoes_.esperaMaximaMs);
     sqlite3_set_authorizer(bruta, &ConexaoSqlite::Autorizar, this);
+    // No statement may build a value bigger than this (SPACE, REPLACE, & of huge texts): 3163.
+    sqlite3_limit(bruta, SQLITE_LIMIT_LENGTH, kTamanhoMaximoValor);
+}
 
-    // The first read tells a database from anything else (3343) or a damaged one (3049).
-    ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    if (!opcoes_.somenteLeitura || gravavel) {
-        const QString modo = ValorUnico(QStringLiteral("PRAGMA journal_mode")).toString();
-        if (modo.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && gravavel) {
-            // Another process may hold the file in the old mode; it is switched by the next open.
+void ConexaoSqlite::DefinirDiario(bool gravavel) {
+    const auto modo = [this] {
+        return ValorUnico(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
+    };
+    if (gravavel && opcoes_.wal) {
+        if (modo() != QLatin1String("wal")) {
             try {
                 ValorUnico(QStringLiteral("PRAGMA journal_mode=WAL"));
             } catch (const ErroEngine&) {
+                // Another connection holds the file in rollback mode: it stays so for now.
             }
         }
+    } else if (gravavel && modo() == QLatin1String("wal")) {
+        // Another process went into WAL mode after the check before the open.
+        Falhar(Erro::ArquivoEmUso);
     }
-    // WAL with NORMAL: a commit survives the process being killed; the -wal file is merged back
-    // and removed when the last connection closes.
-    ExecutarScript(QStringLiteral("PRAGMA synchronous=NORMAL"), Situacao::Abertura);
-    if (opcoes_.somenteLeitura) ExecutarScript(QStringLiteral("PRAGMA query_only=1"), Situacao::Abertura);
+    emWal_ = modo() == QLatin1String("wal");
+    // WAL with NORMAL and rollback with FULL: a commit survives the process being killed and the
+    // power being cut.
+    if (gravavel)
+        ExecutarScript(
+            emWal_ ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"),
+            Situacao::Abertura);
     // A cache of 16 MiB keeps the indexes and hot pages of a large product table across the
     // statements of a run (SQLite's default holds 2 MB). The write-ahead log is merged back every
     // 4,000 pages (16 MiB) rather than every 1,000: a run of single-row commits then pays for far
     // fewer checkpoints; the log is merged and removed at close all the same.
     ExecutarScript(QStringLiteral("PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=4000"),
                    Situacao::Abertura);
-
-    RegistrarFuncoesDialeto(bruta);
-    RegistrarFuncoesMotor(bruta);
 }
 
 ConexaoSqlite::~ConexaoSqlite() {
     cache_.clear();
     ordemUso_.clear();
-    if (conexao_ && !opcoes_.somenteLeitura) {
-        // Merge the write-ahead log back so the closed database is one file even when another
-        // connection of this process still holds it open.
+    if (conexao_ && emWal_ && !opcoes_.somenteLeitura) {
+        // Back to the rollback journal at rest, so no later opener on another machine finds the file
+        // in WAL mode. Only the last connection can switch; the others merge the log back, so the
+        // closed database is one file even when another connection still holds it open.
+        sqlite3_busy_timeout(conexao_.get(), 0);
+        sqlite3_exec(conexao_.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
         sqlite3_wal_checkpoint_v2(conexao_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 }

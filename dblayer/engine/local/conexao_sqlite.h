@@ -1,7 +1,8 @@
 #pragma once
-// RAII around one sqlite3 connection: opening with the engine's settings (WAL journal, bounded
-// busy wait, no double-quoted string literals, the dialect's functions), a cache of prepared
-// statements keyed by their SQL text, and small helpers to run a statement and read rows.
+// RAII around one sqlite3 connection: opening with the engine's settings (the journal mode of
+// politica_arquivo.h, a length limit on values, bounded busy wait, no double-quoted string literals, the
+// dialect's functions), a cache of prepared statements keyed by their SQL text, and small helpers to run a
+// statement and read rows.
 
 #include "dblayer/engine/local/erros_sqlite.h"
 
@@ -80,10 +81,16 @@ private:
 class ConexaoSqlite {
 public:
     struct Opcoes {
-        bool somenteLeitura = false;  // query_only: every write raises 3027
-        int esperaMaximaMs = 2000;    // bounded wait on another process's lock
-        bool criar = false;           // create the file (new database)
+        bool somenteLeitura = false;       // query_only: every write raises 3027
+        int esperaMaximaMs = 2000;         // bounded wait on another process's lock
+        bool criar = false;                // create the file (new database)
+        bool wal = false;                  // WAL journal while open (politica_arquivo.h); else rollback
+        bool pastaSomenteLeitura = false;  // read-only folder or medium: read-only, immutable if need be
     };
+
+    // The largest text or binary value a statement may make or store: beyond any real Memo (the
+    // dialect's forms take 65,535 characters), far below what would exhaust memory.
+    static constexpr int kTamanhoMaximoValor = 16 * 1024 * 1024;
 
     // Opens the file; raises the engine's opening errors (3024, 3043, 3343, ...).
     ConexaoSqlite(const QString& caminho, const Opcoes& opcoes);
@@ -129,6 +136,8 @@ public:
 private:
     friend class Instrucao;
     static int Autorizar(void* conexao, int, const char*, const char*, const char*, const char*);
+    void Abrir(int flags, bool uri);
+    void DefinirDiario(bool gravavel);
 
     QString caminho_;
     Opcoes opcoes_;
@@ -136,6 +145,7 @@ private:
     // a schema change, which the authorizer refuses and records.
     bool passoGuardado_ = false;
     bool esquemaAlterado_ = false;
+    bool emWal_ = false;
     PonteiroConexao conexao_;
     // Prepared statements by SQL text, least recently used at the front; a statement in use is
     // taken out of the free list until its Instrucao returns it.

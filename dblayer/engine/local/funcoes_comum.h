@@ -121,6 +121,9 @@ double ArredondarBancario(double valor);
 // Writing results.
 
 void ResultadoTexto(sqlite3_context* contexto, const QString& texto);
+// Refuses (3163) a result of more bytes than the connection's length limit, before a function
+// builds it: a statement must not take hundreds of megabytes to fail at the end.
+void ExigirTamanho(sqlite3_context* contexto, unsigned long long bytes);
 // A day number, or a type mismatch when out of range.
 void ResultadoData(sqlite3_context* contexto, const DataCivil& data);
 inline void ResultadoBooleano(sqlite3_context* contexto, bool valor) {

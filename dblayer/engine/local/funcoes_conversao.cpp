@@ -4,6 +4,9 @@
 
 #include "dblayer/engine/local/funcoes_comum.h"
 
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/descricoes.h"
+
 #include <cmath>
 #include <limits>
 
@@ -240,6 +243,12 @@ void ResultadoTexto(sqlite3_context* contexto, const QString& texto) {
     const QByteArray utf8 = texto.toUtf8();
     sqlite3_result_text64(contexto, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
                           SQLITE_UTF8);
+}
+
+void ExigirTamanho(sqlite3_context* contexto, unsigned long long bytes) {
+    const int limite = sqlite3_limit(sqlite3_context_db_handle(contexto), SQLITE_LIMIT_LENGTH, -1);
+    if (bytes > static_cast<unsigned long long>(limite))
+        throw ErroFuncao{Erro::TextoLongoDemais, DescricaoErro(Erro::TextoLongoDemais)};
 }
 
 void ResultadoData(sqlite3_context* contexto, const DataCivil& data) {

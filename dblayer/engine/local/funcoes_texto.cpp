@@ -242,6 +242,7 @@ void Func_Replace(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
                 while (k < p.size() && t[i + k] == p[k]) ++k;
             }
             if (k == p.size()) {
+                ExigirTamanho(contexto, resultado.size() + (i - de) + troca.bytes().size());
                 resultado.append(t.substr(de, i - de));
                 resultado.append(troca.bytes());
                 i += p.size();
@@ -251,6 +252,7 @@ void Func_Replace(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
                 ++i;
             }
         }
+        ExigirTamanho(contexto, resultado.size() + (t.size() - de));
         resultado.append(t.substr(de));
         return ResultadoBytes(contexto, resultado);
     }
@@ -261,6 +263,15 @@ void Func_Replace(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
     if (p.isEmpty() || quantas == 0) return ResultadoTexto(contexto, t);
     const QString r = troca.qstring();
     const Qt::CaseSensitivity caixa = ignorarCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (r.size() > p.size()) {
+        // Each replacement makes the text longer: count them before building (UTF-16 units, at
+        // least one byte each).
+        const qsizetype vezes =
+            quantas < 0 ? t.count(p, caixa) : std::min<qsizetype>(t.count(p, caixa), quantas);
+        ExigirTamanho(contexto, static_cast<unsigned long long>(t.size()) +
+                                    static_cast<unsigned long long>(vezes) *
+                                        static_cast<unsigned long long>(r.size() - p.size()));
+    }
     if (quantas < 0) return ResultadoTexto(contexto, t.replace(p, r, caixa));
     QString resultado;
     qsizetype de = 0;
@@ -279,6 +290,7 @@ void Func_Space(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0])) return sqlite3_result_null(contexto);
     const long long n = Quantidade(argv[0]);
     if (n > 100'000'000) ErroArgumento();
+    ExigirTamanho(contexto, static_cast<unsigned long long>(n));
     ResultadoBytes(contexto, std::string(size_t(n), ' '));
 }
 
@@ -317,6 +329,8 @@ void Func_Asc(sqlite3_context* contexto, int, sqlite3_value** argv) {
 // give null, as in the dialect), numbers as their text.
 void Func_Concat(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0]) && Nulo(argv[1])) return sqlite3_result_null(contexto);
+    ExigirTamanho(contexto, static_cast<unsigned long long>(sqlite3_value_bytes(argv[0])) +
+                                static_cast<unsigned long long>(sqlite3_value_bytes(argv[1])));
     std::string resultado;
     for (int i = 0; i < 2; ++i) {
         if (Nulo(argv[i])) continue;

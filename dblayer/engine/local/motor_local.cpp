@@ -3,6 +3,7 @@
 #include "dblayer/engine/constantes.h"
 #include "dblayer/engine/local/arquivo_bloqueio.h"
 #include "dblayer/engine/local/banco_local.h"
+#include "dblayer/engine/local/copia_banco.h"
 #include "dblayer/engine/local/erros_sqlite.h"
 
 #include <cstdlib>
@@ -83,6 +84,14 @@ std::vector<RegistroErro> MotorLocal::Errors() const {
 
 bool MotorLocal::ArquivoBloqueioEmUso(const QString& caminhoArquivoBloqueio) const {
     return ArquivoBloqueio::EmUso(caminhoArquivoBloqueio);
+}
+
+void MotorLocal::CopiarBanco(const QString& origem, const QString& destino) {
+    Local::CopiarBanco(origem, destino);
+}
+
+bool MotorLocal::ApagarBanco(const QString& caminho) {
+    return Local::ApagarBanco(caminho);
 }
 
 void MotorLocal::FecharTodos() noexcept {

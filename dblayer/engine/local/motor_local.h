@@ -31,6 +31,8 @@ public:
     DatabasePtr CreateDatabase(const QString& caminho, const QString& senha = {}) override;
     std::vector<RegistroErro> Errors() const override;
     bool ArquivoBloqueioEmUso(const QString& caminhoArquivoBloqueio) const override;
+    void CopiarBanco(const QString& origem, const QString& destino) override;
+    bool ApagarBanco(const QString& caminho) override;
 
     // Closes every database still open (at process exit, so no lock file is left behind).
     void FecharTodos() noexcept;

@@ -262,6 +262,26 @@ private:
 
     bool parametrizar_ = false;     // the statement's own tokens: literals become parameters
     bool literaisNoTexto_ = false;  // ORDER BY and GROUP BY: a number there is a position
+
+    // Nesting of expressions and of parentheses in FROM: each level costs the parser a chain of
+    // stack frames, so it is bounded (3360) well before the stack is at risk, in any build. SQLite
+    // itself takes fewer than 100 nested parentheses.
+    static constexpr int kAninhamentoMaximo = 64;
+    int aninhamento_ = 0;
+    class Nivel {
+    public:
+        explicit Nivel(Analisador& analisador) : analisador_(analisador) {
+            if (analisador_.aninhamento_ >= kAninhamentoMaximo) Falhar(Erro::ConsultaComplexa);
+            ++analisador_.aninhamento_;
+        }
+        ~Nivel() { --analisador_.aninhamento_; }
+        Nivel(const Nivel&) = delete;
+        Nivel& operator=(const Nivel&) = delete;
+
+    private:
+        Analisador& analisador_;
+    };
+
     const std::vector<Token>& t_;
     size_t p_ = 0;
     InformacaoEsquema& esquema_;
@@ -579,6 +599,7 @@ QString Analisador::TabelaOuJuncao(bool* simples, QString* tabelaUnica, QString*
 
 QString Analisador::FonteSimples(bool* simples, QString* tabelaUnica, QString* apelidoUnico) {
     if (AceitarSimbolo("(")) {
+        const Nivel nivel(*this);
         QString sql;
         if (Atual().EhPalavra("SELECT")) {
             *simples = false;
@@ -605,6 +626,7 @@ QString Analisador::FonteSimples(bool* simples, QString* tabelaUnica, QString* a
             const std::vector<Token> tokens = Tokenizar(*consulta);
             Traducao interna;
             Analisador outro(tokens, esquema_, interna, Erro::SintaxeExpressao, profundidade_ + 1);
+            outro.aninhamento_ = aninhamento_;
             if (profundidade_ > 16) Sintaxe();
             if (!tokens.front().EhPalavra("SELECT")) Falhar(Erro::OperacaoInvalida);
             const QString sub = outro.Select(nullptr, nullptr, nullptr);
@@ -772,22 +794,35 @@ QString Analisador::Delete(const OpcoesTraducao&) {
 // Expressions, from the loosest operator to the tightest.
 
 Expressao Analisador::Expr() {
+    const Nivel nivel(*this);
     return Ou();
 }
 
+// A chain of ORs (or ANDs) stays flat, one pair of parentheses around all its terms, as SQLite
+// reads it: parentheses around each pair would nest as deep as the chain is long.
 Expressao Analisador::Ou() {
     Expressao a = E();
+    QString cadeia;
+    bool agregada = a.agregada;
+    const auto fechar = [&] {
+        if (!cadeia.isEmpty()) a = Logica(QLatin1Char('(') + cadeia + QLatin1Char(')'), agregada);
+        cadeia.clear();
+    };
     for (;;) {
         if (Aceitar("OR")) {
             Expressao b = E();
-            a = Logica(QLatin1Char('(') + a.sql + QStringLiteral(" OR ") + b.sql + QLatin1Char(')'),
-                       a.agregada || b.agregada);
+            if (cadeia.isEmpty()) cadeia = a.sql;
+            cadeia += QStringLiteral(" OR ") + b.sql;
+            agregada = agregada || b.agregada;
         } else if (Aceitar("XOR")) {
+            fechar();
             Expressao b = E();
             a = Logica(QStringLiteral("(((") + a.sql + QStringLiteral(") <> 0) <> ((") + b.sql +
                            QStringLiteral(") <> 0))"),
                        a.agregada || b.agregada);
+            agregada = a.agregada;
         } else {
+            fechar();
             return a;
         }
     }
@@ -795,16 +830,20 @@ Expressao Analisador::Ou() {
 
 Expressao Analisador::E() {
     Expressao a = Nao();
+    if (!Atual().EhPalavra("AND")) return a;
+    QString cadeia = a.sql;
+    bool agregada = a.agregada;
     while (Aceitar("AND")) {
         Expressao b = Nao();
-        a = Logica(QLatin1Char('(') + a.sql + QStringLiteral(" AND ") + b.sql + QLatin1Char(')'),
-                   a.agregada || b.agregada);
+        cadeia += QStringLiteral(" AND ") + b.sql;
+        agregada = agregada || b.agregada;
     }
-    return a;
+    return Logica(QLatin1Char('(') + cadeia + QLatin1Char(')'), agregada);
 }
 
 Expressao Analisador::Nao() {
     if (Aceitar("NOT")) {
+        const Nivel nivel(*this);
         Expressao a = Nao();
         // As a condition SQLite's NOT; as a value the dialect's, bitwise (Not -1 is 0, Not 0 is -1).
         Expressao r = Logica(QStringLiteral("(NOT ") + a.sql + QLatin1Char(')'), a.agregada);
@@ -993,10 +1032,14 @@ Expressao Analisador::Produto() {
 
 Expressao Analisador::Unario() {
     if (AceitarSimbolo("-")) {
+        const Nivel nivel(*this);
         Expressao a = Unario();
         return Calculada(QStringLiteral("(- ") + ValorDe(a) + QLatin1Char(')'), a.agregada, Natureza::Numero);
     }
-    if (AceitarSimbolo("+")) return Unario();
+    if (AceitarSimbolo("+")) {
+        const Nivel nivel(*this);
+        return Unario();
+    }
     return Potencia();
 }
 

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, libFuzzer and AddressSanitizer/UndefinedBehaviorSanitizer, and
+# runs each for a short time on a seed corpus (the dialect test table plus hostile statements).
+# FUZZ_SEGUNDOS sets the time per target (default 25). Exits non-zero when a fuzzer finds a crash,
+# a hang or a memory blow-up; the input that did it is left in build/fuzz/achados/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=build/fuzz
+SEGUNDOS="${FUZZ_SEGUNDOS:-25}"
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+  -DVELMO_FUZZ=ON -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target fuzz_tradutor fuzz_instrucoes
+
+python3 scripts/fuzz_sementes.py tests/engine_local/test_dialeto.cpp "$BUILD/sementes"
+mkdir -p "$BUILD/achados"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+for alvo in fuzz_tradutor fuzz_instrucoes; do
+  mkdir -p "$BUILD/corpus/$alvo"
+  log="$BUILD/$alvo.log"
+  if ! "$BUILD/bin/$alvo" -max_total_time="$SEGUNDOS" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+      -artifact_prefix="$BUILD/achados/$alvo-" "$BUILD/corpus/$alvo" "$BUILD/sementes" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    echo "$alvo: achado em $BUILD/achados" >&2
+    exit 1
+  fi
+  echo "$alvo: $(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1)"
+done
