@@ -173,7 +173,7 @@ TEST_F(Copia, OrigemIlegivelNaoDestroiOAlvo) {
 TEST_F(Copia, TabelaSobreSiMesmaMantemOsDados) {
     auto outraAbertura = Motor::Engine().OpenDatabase(pasta_.filePath("./origem.mdb"));
     for (const Motor::DatabasePtr& alvo : {origem_, outraAbertura}) {
-        for (const QString nome : {QString("PRODUTOS"), QString("produtos")}) {
+        for (const QString& nome : {QString("PRODUTOS"), QString("produtos")}) {
             QString destino = nome;
             EXPECT_FALSE(Rotinas::CopiarEstruturaTabela(origem_, alvo, "PRODUTOS", destino, true));
             EXPECT_EQ(destino, nome);

@@ -108,6 +108,10 @@ TEST_F(Armazenamento, ArquivoDeixadoEmWalEConvertidoOuRecusadoNaRede) {
 
 TEST_F(Armazenamento, DuasEstacoesDeMaquinasDiferentesGravandoNadaPerdemENuncaUsamWal) {
     constexpr int kLinhas = 120;
+    banco_ = Abrir();
+    Executar(QStringLiteral("DELETE FROM T"));
+    banco_->Close();
+    banco_.reset();
     auto primeira = IniciarAuxiliar({QStringLiteral("--estacao-rede"), QStringLiteral("inserir"), Caminho(),
                                      QStringLiteral("1"), QString::number(kLinhas)},
                                     nullptr);
@@ -130,7 +134,7 @@ TEST_F(Armazenamento, DuasEstacoesDeMaquinasDiferentesGravandoNadaPerdemENuncaUs
     EXPECT_FALSE(EmWal(Caminho()));
     banco_ = Abrir();
     EXPECT_EQ(Consultar(QStringLiteral("SELECT PROC, COUNT(*) AS N FROM T GROUP BY PROC ORDER BY PROC")),
-              QStringLiteral("0|1;1|%1;2|%1").arg(kLinhas));
+              QStringLiteral("1|%1;2|%1").arg(kLinhas));
 }
 
 TEST_F(Armazenamento, PastaSomenteLeituraAbreParaLeituraSemArquivoDeBloqueio) {

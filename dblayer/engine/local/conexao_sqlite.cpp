@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include <thread>
+
 namespace Motor::Local {
 
 void FecharConexao::operator()(sqlite3* conexao) const noexcept {
@@ -264,18 +266,32 @@ void ConexaoSqlite::Abrir(int flags, bool imutavel) {
     sqlite3_db_config(bruta, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(bruta, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(bruta, 1);
-    sqlite3_busy_timeout(bruta, opcoes_.esperaMaximaMs);
+    sqlite3_busy_handler(bruta, &ConexaoSqlite::EsperarBloqueio, this);
     sqlite3_set_authorizer(bruta, &ConexaoSqlite::Autorizar, this);
     // No statement may build a value bigger than this (SPACE, REPLACE, & of huge texts): 3163.
     sqlite3_limit(bruta, SQLITE_LIMIT_LENGTH, kTamanhoMaximoValor);
+}
+
+// The bounded wait on another process's lock. SQLite's own wait sleeps ever longer (up to 100 ms a
+// try); under the rollback journal a reader then keeps missing the short moments between another
+// process's commits and fails after the whole wait. Short, uneven pauses let it in.
+int ConexaoSqlite::EsperarBloqueio(void* dados, int tentativas) {
+    auto* conexao = static_cast<ConexaoSqlite*>(dados);
+    const auto agora = std::chrono::steady_clock::now();
+    if (tentativas == 0) conexao->inicioEspera_ = agora;
+    if (agora - conexao->inicioEspera_ >= std::chrono::milliseconds(conexao->opcoes_.esperaMaximaMs))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(300 + (tentativas * 7919L) % 1700));
+    return 1;
 }
 
 void ConexaoSqlite::DefinirDiario(bool gravavel) {
     const auto modo = [this] {
         return ValorUnico(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
     };
-    if (gravavel && opcoes_.wal) {
-        if (modo() != QLatin1String("wal")) {
+    if (opcoes_.wal) {
+        // A read-only open joins WAL mode when others are in it, but never starts it.
+        if (gravavel && !opcoes_.somenteLeitura && modo() != QLatin1String("wal")) {
             try {
                 ValorUnico(QStringLiteral("PRAGMA journal_mode=WAL"));
             } catch (const ErroEngine&) {
@@ -304,12 +320,13 @@ void ConexaoSqlite::DefinirDiario(bool gravavel) {
 ConexaoSqlite::~ConexaoSqlite() {
     cache_.clear();
     ordemUso_.clear();
-    if (conexao_ && emWal_ && !opcoes_.somenteLeitura) {
+    if (conexao_ && emWal_) {
         // Back to the rollback journal at rest, so no later opener on another machine finds the file
         // in WAL mode. Only the last connection can switch; the others merge the log back, so the
         // closed database is one file even when another connection still holds it open.
         sqlite3_busy_timeout(conexao_.get(), 0);
-        sqlite3_exec(conexao_.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+        sqlite3_exec(conexao_.get(), "PRAGMA query_only=0; PRAGMA journal_mode=DELETE", nullptr, nullptr,
+                     nullptr);
         sqlite3_wal_checkpoint_v2(conexao_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
 }
@@ -398,7 +415,6 @@ int ConexaoSqlite::VersaoEsquema() {
 
 void ConexaoSqlite::DefinirEsperaMaxima(int milissegundos) {
     opcoes_.esperaMaximaMs = milissegundos;
-    sqlite3_busy_timeout(conexao_.get(), milissegundos);
 }
 
 void ConexaoSqlite::EsvaziarCache() {

@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -138,6 +139,7 @@ private:
     static int Autorizar(void* conexao, int, const char*, const char*, const char*, const char*);
     void Abrir(int flags, bool uri);
     void DefinirDiario(bool gravavel);
+    static int EsperarBloqueio(void* conexao, int tentativas);
 
     QString caminho_;
     Opcoes opcoes_;
@@ -146,6 +148,7 @@ private:
     bool passoGuardado_ = false;
     bool esquemaAlterado_ = false;
     bool emWal_ = false;
+    std::chrono::steady_clock::time_point inicioEspera_;
     PonteiroConexao conexao_;
     // Prepared statements by SQL text, least recently used at the front; a statement in use is
     // taken out of the free list until its Instrucao returns it.
