@@ -28,3 +28,6 @@ servidor_iniciar
 trap servidor_parar EXIT
 
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600
+
+# The translator and the engine's statements under libFuzzer, for a short time.
+bash scripts/fuzz.sh
