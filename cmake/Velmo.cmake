@@ -10,7 +10,8 @@ endfunction()
 # velmo_test(NAME SOURCES... LIBS libs...) builds a GoogleTest executable and registers its tests.
 function(velmo_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  # Each test program takes the C locale from the environment, as the programs do at start-up.
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/local_do_ambiente.cpp)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -1,5 +1,6 @@
 #include "dblayer/camada_apoio.h"
 
+#include "dblayer/engine/descricoes.h"
 #include "dblayer/engine/objetos.h"
 #include "util/plataforma.h"
 #include "util/rotinas.h"
@@ -12,34 +13,7 @@
 namespace CamadaApoio {
 
 Motor::ErroEngine ErroExecucao(long numero) {
-    QString descricao;
-    switch (numero) {
-        case ErroArgumentoInvalido:
-            descricao = QStringLiteral("Chamada de procedimento ou argumento inválido");
-            break;
-        case ErroEstouro:
-            descricao = QStringLiteral("Estouro");
-            break;
-        case ErroMemoria:
-            descricao = QStringLiteral("Memória insuficiente");
-            break;
-        case ErroTiposIncompativeis:
-            descricao = QStringLiteral("Tipos incompatíveis");
-            break;
-        case ErroPermissaoNegada:
-            descricao = QStringLiteral("Permissão negada");
-            break;
-        case ErroAcessoCaminho:
-            descricao = QStringLiteral("Erro de acesso ao caminho/arquivo");
-            break;
-        case ErroUsoInvalidoNull:
-            descricao = QStringLiteral("Uso inválido de Null");
-            break;
-        default:
-            descricao = QStringLiteral("Erro definido pelo aplicativo ou pelo objeto");
-            break;
-    }
-    return Motor::ErroEngine(numero, descricao);
+    return Motor::ErroEngine(numero, Motor::DescricaoErro(numero));
 }
 
 Camada_BaseDados::ErroCorrente ErroDe(const std::exception_ptr& excecao) {

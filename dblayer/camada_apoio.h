@@ -4,6 +4,7 @@
 // itself, paths under the platform's rules, and the program-wide instance's release.
 
 #include "dblayer/camada_basedados.h"
+#include "dblayer/engine/constantes.h"
 #include "dblayer/engine/erro.h"
 
 #include <QString>
@@ -17,15 +18,15 @@ namespace CamadaApoio {
 inline const QString CRLF = QStringLiteral("\r\n");
 
 // Numbers of the ERP runtime's errors raised by these routines.
-inline constexpr long ErroArgumentoInvalido = 5;
-inline constexpr long ErroEstouro = 6;
-inline constexpr long ErroMemoria = 7;
-inline constexpr long ErroTiposIncompativeis = 13;
-inline constexpr long ErroPermissaoNegada = 70;
-inline constexpr long ErroAcessoCaminho = 75;
-inline constexpr long ErroUsoInvalidoNull = 94;
+inline constexpr long ErroArgumentoInvalido = Motor::Erro::ArgumentoInvalido;
+inline constexpr long ErroEstouro = Motor::Erro::EstouroNumerico;
+inline constexpr long ErroMemoria = Motor::Erro::Memoria;
+inline constexpr long ErroTiposIncompativeis = Motor::Erro::TiposIncompativeis;
+inline constexpr long ErroPermissaoNegada = Motor::Erro::PermissaoNegada;
+inline constexpr long ErroAcessoCaminho = Motor::Erro::AcessoCaminho;
+inline constexpr long ErroUsoInvalidoNull = Motor::Erro::UsoInvalidoNull;
 
-// The runtime's error with its Portuguese description.
+// The runtime's error with its Portuguese description (the one catalogue, Motor::DescricaoErro).
 Motor::ErroEngine ErroExecucao(long numero);
 
 // The current error of an exception in flight: an engine error, a file routine's error, or any

@@ -2,8 +2,7 @@
 
 #include "dblayer/camada_apoio.h"
 #include "dblayer/camada_basedados.h"
-
-#include <QLocale>
+#include "dblayer/engine/valores_dialeto.h"
 
 #include <cmath>
 #include <limits>
@@ -20,12 +19,12 @@ qint16 ParaInteiro16(const QVariant& valor) {
             numero = valor.toBool() ? -1 : 0;
             ok = true;
             break;
-        case QMetaType::QString: {
-            const QString texto = valor.toString().trimmed();
-            numero = QLocale().toDouble(texto, &ok);
-            if (!ok) numero = QLocale::c().toDouble(texto, &ok);
+        case QMetaType::QString:
+            if (const auto lido = Motor::Dialeto::LerNumeroRegional(valor.toString())) {
+                numero = *lido;
+                ok = true;
+            }
             break;
-        }
         default:
             if (valor.canConvert<double>()) numero = valor.toDouble(&ok);
             break;
@@ -39,7 +38,7 @@ qint16 ParaInteiro16(const QVariant& valor) {
 
 QString ComoTexto(const QVariant& valor) {
     if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float)
-        return QLocale().toString(valor.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return Motor::Dialeto::TextoDeNumero(valor.toDouble(), Motor::Dialeto::Dados());
     return valor.toString();
 }
 

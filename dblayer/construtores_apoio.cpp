@@ -1,49 +1,27 @@
 #include "dblayer/construtores_apoio.h"
 
+#include "dblayer/engine/valores_dialeto.h"
 #include "util/plataforma.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
-
-#include <cmath>
 
 namespace Construtores {
 
 namespace {
 
-const QDate kDiaZero(1899, 12, 30);
-
-bool LetraDeCampo(QChar c) {
-    return c.isLetter();
-}
-
-// The separator written between the first two fields of a regional format ("dd/MM/yyyy" gives
-// "/", "HH:mm" gives ":"), without surrounding spaces; the fallback when the format has none.
-QString SeparadorDoFormato(const QString& formato, const QString& padrao) {
-    int i = 0;
-    while (i < formato.size() && !LetraDeCampo(formato[i])) ++i;
-    while (i < formato.size() && LetraDeCampo(formato[i])) ++i;
-    QString separador;
-    while (i < formato.size() && !LetraDeCampo(formato[i])) separador += formato[i++];
-    separador = separador.trimmed();
-    separador.remove(QLatin1Char('\''));
-    return separador.isEmpty() ? padrao : separador;
-}
+using Motor::Dialeto::DiaZero;
 
 QDateTime DataDeDias(double dias) {
-    // The whole part counts days from day 0; the fraction is the time of day, also for negative
-    // day numbers (-1.25 is 29 Dec 1899, 06:00).
-    const double inteiro = std::trunc(dias);
-    const double fracao = std::fabs(dias - inteiro);
-    qint64 milissegundos = std::llround(fracao * 86400000.0);
-    QDate data = kDiaZero.addDays(static_cast<qint64>(inteiro));
-    if (milissegundos >= 86400000) {
-        milissegundos -= 86400000;
+    // Whole seconds, as the dialect's dates carry no fractions of a second.
+    const auto civil = Motor::Dialeto::CivilDeDias(dias);
+    if (!civil) return {};
+    QDate data = civil->data;
+    int segundos = (civil->msecs + 500) / 1000;
+    if (segundos >= 86400) {
+        segundos -= 86400;
         data = data.addDays(1);
     }
-    // Whole seconds, as the dialect's dates carry no fractions of a second.
-    const int segundos = static_cast<int>((milissegundos + 500) / 1000);
     return QDateTime(data, QTime(0, 0).addSecs(segundos));
 }
 
@@ -182,11 +160,11 @@ QString AplicarPadrao(const QDateTime& valor, const QString& padrao) {
 }  // namespace
 
 QString SeparadorData() {
-    return SeparadorDoFormato(QLocale().dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
+    return Motor::Dialeto::Dados().separadorData;
 }
 
 QString SeparadorHora() {
-    return SeparadorDoFormato(QLocale().timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
+    return Motor::Dialeto::Dados().separadorHora;
 }
 
 QString PadraoDataRegional() {
@@ -202,12 +180,14 @@ QString PadraoDataRegional() {
 }
 
 OrdemData OrdemDataRegional() {
-    const QString formato = QLocale().dateFormat(QLocale::ShortFormat);
-    const auto dia = formato.indexOf(QLatin1Char('d'));
-    const auto mes = formato.indexOf(QLatin1Char('M'));
-    const auto ano = formato.indexOf(QLatin1Char('y'));
-    if (ano >= 0 && (dia < 0 || ano < dia) && (mes < 0 || ano < mes)) return OrdemData::AnoMesDia;
-    if (mes >= 0 && dia >= 0 && mes < dia) return OrdemData::MesDiaAno;
+    switch (Motor::Dialeto::Dados().ordem) {
+        case Motor::Dialeto::DadosLocal::MDA:
+            return OrdemData::MesDiaAno;
+        case Motor::Dialeto::DadosLocal::AMD:
+            return OrdemData::AnoMesDia;
+        case Motor::Dialeto::DadosLocal::DMA:
+            break;
+    }
     return OrdemData::DiaMesAno;
 }
 
@@ -245,7 +225,7 @@ std::optional<QDateTime> LerData(const QString& texto) {
     }
     if (textoData.isEmpty()) {
         if (textoHora.isEmpty()) return std::nullopt;
-        return QDateTime(kDiaZero, hora);
+        return QDateTime(DiaZero(), hora);
     }
     const auto data = LerParteData(textoData);
     if (!data) return std::nullopt;
@@ -253,21 +233,7 @@ std::optional<QDateTime> LerData(const QString& texto) {
 }
 
 bool ValorNumerico(const QVariant& valor) {
-    switch (valor.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-    }
+    return Motor::Dialeto::TipoNumerico(valor);
 }
 
 bool ValorData(const QVariant& valor) {
@@ -281,14 +247,19 @@ std::optional<QDateTime> ValorComoData(const QVariant& valor) {
         return QDateTime(dataHora.date(), dataHora.time());
     }
     if (valor.typeId() == QMetaType::QDate) return QDateTime(valor.toDate(), QTime(0, 0));
-    if (valor.typeId() == QMetaType::QTime) return QDateTime(kDiaZero, valor.toTime());
-    if (ValorNumerico(valor)) return DataDeDias(valor.toDouble());
+    if (valor.typeId() == QMetaType::QTime) return QDateTime(DiaZero(), valor.toTime());
+    if (ValorNumerico(valor)) {
+        const QDateTime data = DataDeDias(valor.toDouble());
+        if (!data.isValid()) return std::nullopt;
+        return data;
+    }
     if (valor.typeId() == QMetaType::QString) {
         const QString texto = valor.toString();
         if (const auto data = LerData(texto)) return data;
-        bool ok = false;
-        const double dias = QLocale().toDouble(texto.trimmed(), &ok);
-        if (ok) return DataDeDias(dias);
+        if (const auto dias = Motor::Dialeto::LerNumeroRegional(texto)) {
+            const QDateTime data = DataDeDias(*dias);
+            if (data.isValid()) return data;
+        }
     }
     return std::nullopt;
 }
@@ -298,12 +269,12 @@ QString FormatarData(const QVariant& valor, const QString& padrao) {
         // The general form: a text stays as it is, numbers are written as numbers.
         if (valor.typeId() == QMetaType::QString || valor.isNull()) return valor.toString();
         if (ValorNumerico(valor)) {
-            return QLocale().toString(valor.toDouble(), 'g', 15).remove(QLocale().groupSeparator());
+            return Motor::Dialeto::TextoDeNumero(valor.toDouble(), Motor::Dialeto::Dados());
         }
         const auto data = ValorComoData(valor);
         if (!data) return TextoDoValor(valor);
         const bool temHora = data->time() != QTime(0, 0);
-        if (data->date() == kDiaZero && temHora) return AplicarPadrao(*data, QStringLiteral("HH:MM:SS"));
+        if (data->date() == DiaZero() && temHora) return AplicarPadrao(*data, QStringLiteral("HH:MM:SS"));
         const QString padraoData = PadraoDataRegional();
         return AplicarPadrao(*data, temHora ? padraoData + QStringLiteral(" HH:MM:SS") : padraoData);
     }
@@ -318,13 +289,8 @@ QString TextoDoValor(const QVariant& valor) {
         case QMetaType::Bool:
             return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         case QMetaType::Double:
-        case QMetaType::Float: {
-            const double numero = valor.toDouble();
-            if (std::isfinite(numero) && numero == std::trunc(numero) && std::fabs(numero) < 1e15) {
-                return QString::number(static_cast<qint64>(numero));
-            }
-            return QString::number(numero, 'g', 15);
-        }
+        case QMetaType::Float:
+            return Motor::Dialeto::TextoDeNumero(valor.toDouble(), QLatin1Char('.'));
         default:
             return valor.toString();
     }

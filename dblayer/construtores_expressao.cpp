@@ -4,6 +4,8 @@
 
 #include "dblayer/camada_basedados.h"
 #include "dblayer/construtores_apoio.h"
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/descricoes.h"
 #include "dblayer/engine/erro.h"
 
 namespace {
@@ -70,7 +72,9 @@ QString Camada_BaseDados::Con_IsDate(const QString& vExpressao) {
 }
 
 QString Camada_BaseDados::Con_Valor(QVariant& vValor, bool vDivisao) {
-    if (vValor.isNull()) throw Motor::ErroEngine(94, QStringLiteral("Uso inválido de Null"));
+    if (vValor.isNull())
+        throw Motor::ErroEngine(Motor::Erro::UsoInvalidoNull,
+                                Motor::DescricaoErro(Motor::Erro::UsoInvalidoNull));
 
     // A text written with a decimal comma; points beside a comma are thousands separators, and the
     // caller's variable keeps the text without them. Numbers are written in plain decimal form.

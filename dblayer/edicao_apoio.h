@@ -3,6 +3,7 @@
 // the ERP runtime's errors the layer raises itself, trimming as the ERP does it, and reading values
 // the way the ERP's conversions did (text, Boolean, fixed-point number).
 
+#include "dblayer/engine/constantes.h"
 #include "dblayer/engine/erro.h"
 
 #include <QString>
@@ -13,15 +14,15 @@
 namespace Edicao {
 
 // Numbers of the ERP runtime's own errors, raised as Motor::ErroEngine like every failure.
-inline constexpr long ErroArgumentoInvalido = 5;  // invalid procedure call or argument
-inline constexpr long ErroEstouro = 6;            // overflow
-inline constexpr long ErroSubscrito = 9;          // subscript out of range
-inline constexpr long ErroTiposIncompativeis = 13;
-inline constexpr long ErroObjetoNaoDefinido = 91;
-inline constexpr long ErroUsoInvalidoNull = 94;
-inline constexpr long ErroArgumentoInvalidoMotor = 3001;  // the engine's "invalid argument"
+inline constexpr long ErroArgumentoInvalido = Motor::Erro::ArgumentoInvalido;
+inline constexpr long ErroEstouro = Motor::Erro::EstouroNumerico;
+inline constexpr long ErroSubscrito = Motor::Erro::Subscrito;
+inline constexpr long ErroTiposIncompativeis = Motor::Erro::TiposIncompativeis;
+inline constexpr long ErroObjetoNaoDefinido = Motor::Erro::ObjetoNaoDefinido;
+inline constexpr long ErroUsoInvalidoNull = Motor::Erro::UsoInvalidoNull;
+inline constexpr long ErroArgumentoInvalidoMotor = Motor::Erro::ArgumentoInvalidoMotor;
 
-// The error with its number and the runtime's Portuguese description.
+// The error with its number and its Portuguese description (the one catalogue, Motor::DescricaoErro).
 Motor::ErroEngine ErroExecucao(long numero);
 
 // Removes leading and trailing blanks (spaces only, as the ERP's Trim does).
@@ -44,13 +45,13 @@ QString TextoSql(const QVariant& valor);
 // "True"/"False" (also in Portuguese, any case) or numbers. Anything else raises 13.
 bool ParaBooleano(const QVariant& valor);
 
-// A text read as a number: under the regional settings first (group separators allowed), then in
-// the plain form with a point. Nothing for a text that is no number.
+// A text read as a number the dialect's regional way (CDBL's reading: regional decimal and group
+// separators). Nothing for a text that is no number.
 std::optional<double> LerNumero(const QString& texto);
 
 // A decimal value as the text Con_Valor expects: converted to a fixed-point number with four
 // decimal places and written with a decimal comma, without group separators (0.165 gives 0,165;
-// 100 gives 100). Texts are read under the regional settings, then in the plain form with a point.
+// 100 gives 100). Texts are read the dialect's regional way (see LerNumero).
 // Raises 13 for a text that is no number and 6 outside the fixed-point range.
 QString DecimalComVirgula(const QVariant& valor);
 

@@ -2,6 +2,8 @@
 
 #include "dblayer/estrutura_instrucoes.h"
 
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/descricoes.h"
 #include "dblayer/engine/erro.h"
 
 #include <QStringList>

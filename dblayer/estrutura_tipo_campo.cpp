@@ -2,6 +2,8 @@
 // to the server. Every type name and synonym the dialect's DDL accepts has its server type here, so
 // that a definition creates on the server the field it creates in an Access database.
 
+#include "dblayer/engine/constantes.h"
+#include "dblayer/engine/descricoes.h"
 #include "dblayer/engine/erro.h"
 #include "dblayer/estrutura_instrucoes.h"
 
@@ -11,10 +13,9 @@ namespace Estrutura {
 
 namespace {
 
-const QString kDescricaoArgumento = QStringLiteral("Chamada de procedimento ou argumento inválido.");
-
 [[noreturn]] void ArgumentoInvalido() {
-    throw Motor::ErroEngine(5, kDescricaoArgumento);
+    throw Motor::ErroEngine(Motor::Erro::ArgumentoInvalido,
+                            Motor::DescricaoErro(Motor::Erro::ArgumentoInvalido));
 }
 
 // How a dialect type is written on the server.
@@ -99,7 +100,9 @@ constexpr TipoServidor kTipos[] = {
 int Numero(const QString& texto) {
     bool ok = false;
     const int numero = texto.trimmed().toInt(&ok);
-    if (!ok) throw Motor::ErroEngine(13, QStringLiteral("Tipos incompatíveis."));
+    if (!ok)
+        throw Motor::ErroEngine(Motor::Erro::TiposIncompativeis,
+                                Motor::DescricaoErro(Motor::Erro::TiposIncompativeis));
     return numero;
 }
 

@@ -10,8 +10,8 @@ PACOTES=(
   qt6-base-dev libgl-dev libsqlite3-dev libsodium-dev unixodbc-dev
   # server path: ODBC manager, FreeTDS for SQL Server, PostgreSQL and its driver for the tests
   unixodbc odbcinst tdsodbc odbc-postgresql postgresql
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3
+  # tests and benchmarks (locales: the pt_BR.UTF-8 locale the suites run under)
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3 locales
   # the README's screenshots (scripts/capturas_tela.sh): a virtual display, a light window
   # manager, and tools that drive and cover the window
   xvfb jwm xdotool wmctrl x11-utils

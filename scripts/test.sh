@@ -6,6 +6,19 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
+# The suites run the way users run the programs: under pt_BR.UTF-8 (decimal comma, day/month/year).
+# Generated once; locale-gen needs root.
+if ! locale -a 2>/dev/null | grep -qiE '^pt_BR\.utf-?8$'; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "test: the pt_BR.UTF-8 locale is missing and generating it needs root" >&2
+    exit 1
+  fi
+  grep -qE '^pt_BR\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo "pt_BR.UTF-8 UTF-8" >>/etc/locale.gen
+  locale-gen >/dev/null
+fi
+export LANG=pt_BR.UTF-8
+unset LC_ALL LC_NUMERIC LC_TIME LC_CTYPE LC_COLLATE LC_MONETARY LC_MESSAGES LANGUAGE
+
 BUILD=build/test
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
   -DVELMO_SANITIZE=ON -DVELMO_WERROR=ON -DVELMO_BUILD_BENCH=OFF >/dev/null
@@ -28,6 +41,11 @@ servidor_iniciar
 trap servidor_parar EXIT
 
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600
+
+# The dialect's tables again under C.UTF-8: answers that do not depend on the region must not
+# change, and the regional ones follow the C locale. Each program takes its locale from LANG.
+LANG=C.UTF-8 VELMO_BIN="$BUILD/bin" "$BUILD/bin/test_engine_funcoes" --gtest_brief=1
+LANG=C.UTF-8 VELMO_BIN="$BUILD/bin" "$BUILD/bin/test_engine_local" --gtest_brief=1 --gtest_filter='Dialeto*'
 
 # The translator and the engine's statements under libFuzzer, for a short time.
 bash scripts/fuzz.sh

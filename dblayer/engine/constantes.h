@@ -110,6 +110,18 @@ inline constexpr long BancoBloqueado = 3262;        // could not lock table/data
 // server path
 inline constexpr long OdbcFalhou = 3146;         // ODBC--call failed.
 inline constexpr long OdbcConexaoFalhou = 3151;  // ODBC--connection failed.
+
+// the runtime's own errors, raised by the dialect's functions and by the layer
+inline constexpr long ArgumentoInvalido = 5;          // invalid procedure call or argument
+inline constexpr long Memoria = 7;                    // out of memory
+inline constexpr long Subscrito = 9;                  // subscript out of range
+inline constexpr long DivisaoPorZero = 11;            // division by zero
+inline constexpr long TiposIncompativeis = 13;        // type mismatch
+inline constexpr long PermissaoNegada = 70;           // permission denied
+inline constexpr long AcessoCaminho = 75;             // path/file access error
+inline constexpr long ObjetoNaoDefinido = 91;         // object variable or With block not set
+inline constexpr long UsoInvalidoNull = 94;           // invalid use of Null
+inline constexpr long ArgumentoInvalidoMotor = 3001;  // the engine's invalid argument
 }  // namespace Erro
 
 }  // namespace Motor

@@ -198,6 +198,8 @@ TEST_F(TesteConstrutores, DataHoraNoBrasil) {
              " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020-12-25T00:00:00' "},
             {"texto ISO", QStringLiteral("2020-12-05"), false, true, true, false,
              " CDBL(CVDATE('05/12/2020')) ", " '2020-12-05T00:00:00' "},
+            {"dia antes do dia 0: a hora conta da meia-noite", -1.25, true, true, true, false,
+             " CDBL(CVDATE('29/12/1899 06:00:00')) ", " '1899-12-29T06:00:00' "},
             {"apostrofo no valor nao fecha o texto", QStringLiteral("1/1/2020') OR ('1"), false, false, true,
              false, " CDBL(CVDATE('1/1/2020'') OR (''1')) ", " '1/1/2020'') OR (''1' "},
         });
@@ -217,6 +219,16 @@ TEST_F(TesteConstrutores, DataHoraNosEstadosUnidos) {
                      {"dia impossivel como mes", QStringLiteral("25/12/2020"), false, true, true, false,
                       " CDBL(CVDATE('12/25/2020')) ", " '2020-12-25T00:00:00' "},
                  });
+}
+
+// The C locale writes no numeric short date: the layer and the engine both take day/month/year
+// with "/".
+TEST_F(TesteConstrutores, DataHoraNoLocalC) {
+    LocalRegional regional(QLocale::c());
+    ConferirDataHora(camada_, {
+                                  {"data", QDate(2020, 12, 5), false, true, true, false,
+                                   " CDBL(CVDATE('05/12/2020')) ", " '2020-12-05T00:00:00' "},
+                              });
 }
 
 // The regional separators stand for "/" and ":" on Access; the server's form keeps its own.

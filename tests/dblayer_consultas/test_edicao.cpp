@@ -37,6 +37,9 @@ TEST_F(TesteEdicao, ValoresDosSeteTiposNosDoisDialetos) {
         {"decimal negativo fracionário", -0.165, 2, "-0.165", "(-0.165)"},
         {"decimal em texto com milhar", QStringLiteral("1.234,56"), 2, "1234.56", "(1234.56)"},
         {"decimal em texto com vírgula", QStringLiteral(" 12,5 "), 2, "12.5", "(12.5)"},
+        // one reading, the dialect's regional one: the point groups thousands here
+        {"decimal em texto com ponto", QStringLiteral("1.5"), 2, "15", "(15)"},
+        {"decimal em texto com ponto e três casas", QStringLiteral("0.165"), 2, "165", "(165)"},
         {"quatro casas", 1.23456, 2, "1.2346", "(1.2346)"},
         {"expressão", QStringLiteral("PRECO * 2"), 2, "PRECO * 2", "(PRECO * 2)"},
         {"data", QDate(2020, 12, 25), 3, " CDBL(CVDATE('25/12/2020')) ", " '2020-12-25T00:00:00' "},

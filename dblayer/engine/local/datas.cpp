@@ -4,108 +4,11 @@
 
 #include "dblayer/engine/local/funcoes_comum.h"
 
-#include <cmath>
-#include <memory>
 #include <vector>
 
 namespace Motor::Local {
 
 namespace {
-
-constexpr qint64 MsecsPorDia = 86'400'000;
-
-// Limits of the dialect's dates: 1 Jan 100 to 31 Dec 9999.
-constexpr double DiasMinimo = -657434.0;
-constexpr double DiasMaximo = 2958465.999999;
-
-QString SemPontoFinal(QString texto) {
-    if (texto.endsWith(QLatin1Char('.'))) texto.chop(1);
-    return texto;
-}
-
-// Qt's patterns write the year in two digits in some locales (en_US "M/d/yy"); the dialect's
-// short date shows four.
-QString AnoComQuatroDigitos(QString formato) {
-    if (!formato.contains(QLatin1String("yyyy"))) formato.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return formato;
-}
-
-QString SemFusoHorario(QString formato) {
-    // "HH:mm:ss t" -> "HH:mm:ss": a stored date carries no time zone.
-    formato.remove(QLatin1Char('t'));
-    return formato.trimmed();
-}
-
-DadosLocal CalcularDados(const QLocale& local) {
-    DadosLocal d;
-    d.local = local;
-    d.separadorDecimal = local.decimalPoint().isEmpty() ? QLatin1Char('.') : local.decimalPoint().at(0);
-    d.separadorMilhar = local.groupSeparator().isEmpty() ? QLatin1Char(',') : local.groupSeparator().at(0);
-    if (d.separadorMilhar == QChar(0x00A0) || d.separadorMilhar == QChar(0x202F))
-        d.separadorMilhar = QLatin1Char(' ');
-
-    const QString curta = local.dateFormat(QLocale::ShortFormat);
-    d.formatoDataCurta = AnoComQuatroDigitos(curta);
-    d.formatoDataLonga = local.dateFormat(QLocale::LongFormat);
-    d.formatoHoraLonga = SemFusoHorario(local.timeFormat(QLocale::LongFormat));
-
-    const qsizetype posDia = curta.indexOf(QLatin1Char('d'));
-    const qsizetype posMes = curta.indexOf(QLatin1Char('M'));
-    const qsizetype posAno = curta.indexOf(QLatin1Char('y'));
-    if (posAno >= 0 && posAno < posMes && posAno < posDia)
-        d.ordem = DadosLocal::AMD;
-    else if (posMes >= 0 && posMes < posDia)
-        d.ordem = DadosLocal::MDA;
-    else
-        d.ordem = DadosLocal::DMA;
-
-    d.separadorData = QLatin1Char('/');
-    for (const QChar c : curta) {
-        if (!c.isLetter() && c != QLatin1Char('\'')) {
-            d.separadorData = c;
-            break;
-        }
-    }
-    d.separadorHora = QLatin1Char(':');
-    for (const QChar c : local.timeFormat(QLocale::ShortFormat)) {
-        if (!c.isLetter() && !c.isSpace()) {
-            d.separadorHora = c;
-            break;
-        }
-    }
-
-    for (int m = 1; m <= 12; ++m) {
-        d.meses[m - 1] = local.monthName(m, QLocale::LongFormat);
-        d.mesesAbreviados[m - 1] = SemPontoFinal(local.monthName(m, QLocale::ShortFormat));
-    }
-    for (int w = 0; w < 7; ++w) {
-        const int diaQt = w == 0 ? 7 : w;  // Qt counts Monday = 1 .. Sunday = 7
-        d.dias[w] = local.dayName(diaQt, QLocale::LongFormat);
-        d.diasAbreviados[w] = SemPontoFinal(local.dayName(diaQt, QLocale::ShortFormat));
-    }
-    d.am = local.amText().isEmpty() ? QStringLiteral("AM") : local.amText();
-    d.pm = local.pmText().isEmpty() ? QStringLiteral("PM") : local.pmText();
-    d.portugues = local.language() == QLocale::Portuguese;
-
-    // The currency pattern: Qt's own text of 1 and -1 with the number replaced, the non-breaking
-    // spaces of the locale data written as plain spaces, as the system's settings show them.
-    const auto padraoMoeda = [&](double um) {
-        QString texto = local.toCurrencyString(um, local.currencySymbol(), 2);
-        texto.replace(QChar(0x00A0), QLatin1Char(' ')).replace(QChar(0x202F), QLatin1Char(' '));
-        const QString numero = QStringLiteral("1") + d.separadorDecimal + QStringLiteral("00");
-        const qsizetype pos = texto.indexOf(numero);
-        if (pos < 0)
-            return (um < 0 ? QStringLiteral("-") : QString()) + local.currencySymbol() + QStringLiteral("%1");
-        return texto.left(pos) + QStringLiteral("%1") + texto.mid(pos + numero.size());
-    };
-    d.moedaPositiva = padraoMoeda(1.0);
-    d.moedaNegativa = padraoMoeda(-1.0);
-    // Where the locale data put the sign between symbol and number ("R$ -1,00"), the system's
-    // settings write it before the symbol ("-R$ 1,00").
-    if (d.moedaNegativa.contains(QLatin1String("-%1")) && !d.moedaPositiva.startsWith(QLatin1String("%1")))
-        d.moedaNegativa = QLatin1Char('-') + d.moedaPositiva;
-    return d;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Reading a date from text.
@@ -389,51 +292,9 @@ std::optional<DataCivil> LerData(QStringView texto, const DadosLocal& dados, Dad
     return DataCivil{*data, msecs.value_or(0)};
 }
 
-QDateTime DataHoraDeCivil(const DataCivil& civil) {
-    const QTime hora = QTime::fromMSecsSinceStartOfDay(civil.msecs);
-    QDateTime resultado(civil.data, hora);
-    // A midnight that daylight saving skipped (Brazil moved clocks at midnight) does not exist in
-    // local time; the wall clock is what the database holds, so keep it without a time zone.
-    if (!resultado.isValid() || resultado.date() != civil.data || resultado.time() != hora)
-        resultado = QDateTime(civil.data, hora, Qt::UTC);
-    return resultado;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-
-const DadosLocal& Dados(const QLocale& local) {
-    // The regional settings change only when a test switches them; keep the last few per thread.
-    // Entries live on the heap so a reference handed out stays valid while others are added.
-    thread_local std::vector<std::unique_ptr<DadosLocal>> cache;
-    for (const auto& d : cache) {
-        if (d->local == local) return *d;
-    }
-    if (cache.size() >= 8) cache.erase(cache.begin());
-    cache.push_back(std::make_unique<DadosLocal>(CalcularDados(local)));
-    return *cache.back();
-}
-
-double DiasDeCivil(const DataCivil& data) {
-    const qint64 dias = DiaZero().daysTo(data.data);
-    const double fracao = double(data.msecs) / double(MsecsPorDia);
-    return dias >= 0 ? double(dias) + fracao : double(dias) - fracao;
-}
-
-std::optional<DataCivil> CivilDeDias(double dias) {
-    if (!std::isfinite(dias) || dias < DiasMinimo - 1 || dias > DiasMaximo + 1) return std::nullopt;
-    double inteiro = std::trunc(dias);
-    qint64 msecs = std::llround(std::fabs(dias - inteiro) * double(MsecsPorDia));
-    if (msecs >= MsecsPorDia) {
-        // rounding reached the next midnight: for a negative number that is the day after too
-        inteiro += 1;
-        msecs = 0;
-    }
-    const QDate data = DiaZero().addDays(qint64(inteiro));
-    if (!data.isValid() || data.year() < 100 || data.year() > 9999) return std::nullopt;
-    return DataCivil{data, int(msecs)};
-}
 
 std::optional<DataCivil> TextoParaCivil(QStringView texto, const QLocale& local) {
     const DadosLocal& dados = Dados(local);
@@ -443,16 +304,6 @@ std::optional<DataCivil> TextoParaCivil(QStringView texto, const QLocale& local)
 std::optional<DataCivil> LiteralParaCivil(QStringView texto) {
     static const QLocale ingles(QLocale::English, QLocale::UnitedStates);
     return LerData(texto, Dados(ingles), DadosLocal::MDA);
-}
-
-double DiasDeData(const QDateTime& data) {
-    return DiasDeCivil({data.date(), data.time().msecsSinceStartOfDay()});
-}
-
-QDateTime DataDeDias(double dias) {
-    const auto civil = CivilDeDias(dias);
-    if (!civil) return {};
-    return DataHoraDeCivil(*civil);
 }
 
 std::optional<QDateTime> TextoParaData(const QString& texto, const QLocale& local) {

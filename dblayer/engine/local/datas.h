@@ -1,6 +1,8 @@
 #pragma once
-// Dates of the dialect: a date is a day number (day 0 = 30 Dec 1899) with the time of day as the
-// fraction, the way the engine stores it. Conversions from text follow the regional settings.
+// Dates of the dialect read from text (the day numbers themselves live in the dialect's values
+// unit). Conversions from text follow the regional settings.
+
+#include "dblayer/engine/valores_dialeto.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -10,8 +12,8 @@
 
 namespace Motor::Local {
 
-double DiasDeData(const QDateTime& data);
-QDateTime DataDeDias(double dias);
+using Dialeto::DataDeDias;
+using Dialeto::DiasDeData;
 
 // A text read as a date the way CVDATE reads it: the locale's day/month order first (then the
 // other order when that is impossible), ISO year-month-day, month names, an optional time.

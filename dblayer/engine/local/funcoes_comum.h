@@ -3,6 +3,8 @@
 // dates under the regional settings), the error they raise, and the functions the registration
 // table lists.
 
+#include "dblayer/engine/valores_dialeto.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -16,22 +18,14 @@
 namespace Motor::Local {
 
 // ---------------------------------------------------------------------------------------------
-// Dates as the engine sees them: a calendar day and the milliseconds since its midnight.
+// Dates as the engine sees them (a calendar day and the milliseconds since its midnight) and the
+// regional settings: the dialect's values unit.
 
-struct DataCivil {
-    QDate data;
-    int msecs = 0;  // 0 .. 86,399,999
-};
+using Dialeto::CivilDeDias;
+using Dialeto::DataCivil;
+using Dialeto::DiasDeCivil;
+using Dialeto::DiaZero;
 
-// Day 0 of the day numbers.
-inline QDate DiaZero() {
-    return QDate(1899, 12, 30);
-}
-
-// The day number of a day and time; before day 0 the time is subtracted, as the dialect counts.
-double DiasDeCivil(const DataCivil& data);
-// The day and time of a day number; empty outside the years 100 to 9999 or for NaN.
-std::optional<DataCivil> CivilDeDias(double dias);
 // A text read as CVDATE reads it (see datas.h); empty when the text is no date.
 std::optional<DataCivil> TextoParaCivil(QStringView texto, const QLocale& local);
 // The text of a #...# literal: month/day/year first, whatever the regional settings.
@@ -43,31 +37,8 @@ int DiaDaSemana(const QDate& data, int primeiroDia);
 // year, 3 the first full week.
 int SemanaDoAno(const QDate& data, int primeiroDia, int primeiraSemana);
 
-// ---------------------------------------------------------------------------------------------
-// What the regional settings say, computed once per locale and thread (the functions run per row).
-
-struct DadosLocal {
-    QLocale local;
-    QChar separadorDecimal;
-    QChar separadorMilhar;
-    QChar separadorData;
-    QChar separadorHora;
-    enum Ordem { DMA, MDA, AMD } ordem = DMA;  // order of day, month and year in the short date
-    QString formatoDataCurta;                  // Qt pattern, four-digit year
-    QString formatoDataLonga;                  // Qt pattern
-    QString formatoHoraLonga;                  // Qt pattern, no time zone
-    QString meses[12];                         // long names, as the locale writes them
-    QString mesesAbreviados[12];               // short names without the trailing point
-    QString dias[7];                           // long weekday names, Sunday first
-    QString diasAbreviados[7];
-    QString am, pm;
-    QString moedaPositiva;  // currency pattern with %1 where the number goes
-    QString moedaNegativa;
-    bool portugues = false;
-};
-
-// The data of the given locale (usually QLocale(), the regional settings).
-const DadosLocal& Dados(const QLocale& local = QLocale());
+using Dialeto::Dados;
+using Dialeto::DadosLocal;
 
 // ---------------------------------------------------------------------------------------------
 // Errors raised inside a function; the registration wrapper turns them into sqlite3_result_error
@@ -97,14 +68,12 @@ inline bool Numerico(sqlite3_value* valor) {
 
 // The text of a value as the dialect writes it: numbers under the regional settings.
 QString TextoDe(sqlite3_value* valor);
-// The text of a number: integers plainly, others with up to 15 significant digits and the
-// locale's decimal separator.
-QString TextoDeNumero(double numero, const DadosLocal& dados);
+using Dialeto::TextoDeNumero;
 QString TextoDeValorNumerico(sqlite3_value* valor, const DadosLocal& dados);
 
 // A text read as a number under the regional settings (group separators, currency symbol,
 // sign, parentheses, exponent, &H and &O); empty when it is not one.
-std::optional<double> TextoParaNumero(QStringView texto, const DadosLocal& dados);
+using Dialeto::LerNumeroRegional;
 // A number from a value: numbers as they are, text converted, anything else a type mismatch.
 double NumeroDe(sqlite3_value* valor);
 // A date (day number) from a value: numbers as day numbers, text as CVDATE reads it.
@@ -114,8 +83,7 @@ DataCivil CivilDe(sqlite3_value* valor);
 // A whole number from a value, rounded half to even as the dialect rounds.
 long long InteiroDe(sqlite3_value* valor);
 
-// Rounds half to even, the dialect's rounding of CINT, CLNG and ROUND.
-double ArredondarBancario(double valor);
+using Dialeto::ArredondarBancario;
 
 // ---------------------------------------------------------------------------------------------
 // Writing results.
@@ -127,7 +95,7 @@ void ExigirTamanho(sqlite3_context* contexto, unsigned long long bytes);
 // A day number, or a type mismatch when out of range.
 void ResultadoData(sqlite3_context* contexto, const DataCivil& data);
 inline void ResultadoBooleano(sqlite3_context* contexto, bool valor) {
-    sqlite3_result_int(contexto, valor ? -1 : 0);
+    sqlite3_result_int(contexto, Dialeto::ValorVerdade(valor));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -143,7 +111,7 @@ QString FormatarData(const DataCivil& data, QStringView padrao, const DadosLocal
                      int primeiraSemana = 1);
 QString FormatarNumero(double numero, QStringView padrao, const DadosLocal& dados);
 // The general date form: short date, long time, or both.
-QString DataGeral(const DataCivil& data, const DadosLocal& dados);
+using Dialeto::DataComoTexto;
 
 // ---------------------------------------------------------------------------------------------
 // The functions (one signature, as SQLite calls them).
@@ -193,6 +161,8 @@ VELMO_FUNCAO(Func_Round);
 VELMO_FUNCAO(Func_Val);
 VELMO_FUNCAO(Func_Soma);
 VELMO_FUNCAO(Func_Mod);
+VELMO_FUNCAO(Func_Divide);
+VELMO_FUNCAO(Func_Potencia);
 VELMO_FUNCAO(Func_DivInt);
 VELMO_FUNCAO(Func_IsNumeric);
 VELMO_FUNCAO(Func_Fix);
@@ -214,6 +184,7 @@ VELMO_FUNCAO(Func_IsNull);
 VELMO_FUNCAO(Func_IIf);
 VELMO_FUNCAO(Func_Choose);
 VELMO_FUNCAO(Func_Data);
+VELMO_FUNCAO(Func_TextoData);
 VELMO_FUNCAO(Func_Compara);
 // FORMAT
 VELMO_FUNCAO(Func_Format);

@@ -15,20 +15,28 @@ namespace Motor::Local {
 // ---------------------------------------------------------------------------------------------
 // Errors.
 
+namespace {
+
+[[noreturn]] void Lancar(long numero) {
+    throw ErroFuncao{numero, DescricaoErro(numero)};
+}
+
+}  // namespace
+
 void ErroTipo() {
-    throw ErroFuncao{3464, QStringLiteral("Tipo de dados incompatível na expressão de critério.")};
+    Lancar(Motor::Erro::TipoIncompativel);
 }
 void ErroArgumento() {
-    throw ErroFuncao{5, QStringLiteral("Chamada de procedimento ou argumento inválido.")};
+    Lancar(Motor::Erro::ArgumentoInvalido);
 }
 void ErroEstouro() {
-    throw ErroFuncao{6, QStringLiteral("Estouro")};
+    Lancar(Motor::Erro::EstouroNumerico);
 }
 void ErroDivisaoPorZero() {
-    throw ErroFuncao{11, QStringLiteral("Divisão por zero")};
+    Lancar(Motor::Erro::DivisaoPorZero);
 }
 void ErroUsoInvalidoDeNull() {
-    throw ErroFuncao{94, QStringLiteral("Uso inválido de Null")};
+    Lancar(Motor::Erro::UsoInvalidoNull);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -36,30 +44,12 @@ void ErroUsoInvalidoDeNull() {
 
 namespace {
 
-bool Inteiro(double numero) {
-    return std::fabs(numero) < 1e15 && numero == std::trunc(numero);
-}
-
 QString TextoUtf8(sqlite3_value* valor) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(valor));
     return QString::fromUtf8(bytes, sqlite3_value_bytes(valor));
 }
 
-bool Espaco(QChar c) {
-    return c.isSpace() || c == QChar(0x00A0);
-}
-
 }  // namespace
-
-QString TextoDeNumero(double numero, const DadosLocal& dados) {
-    if (Inteiro(numero)) return QString::number(static_cast<long long>(numero));
-    if (std::isnan(numero)) return QStringLiteral("NaN");
-    // The dialect writes doubles with 15 significant digits; exponents as E+15, E-05.
-    QString texto = QString::number(numero, 'g', 15);
-    texto.replace(QLatin1Char('e'), QLatin1Char('E'));
-    texto.replace(QLatin1Char('.'), dados.separadorDecimal);
-    return texto;
-}
 
 QString TextoDeValorNumerico(sqlite3_value* valor, const DadosLocal& dados) {
     if (sqlite3_value_type(valor) == SQLITE_INTEGER) return QString::number(sqlite3_value_int64(valor));
@@ -80,112 +70,7 @@ QString TextoDe(sqlite3_value* valor) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Numbers from text.
-
-namespace {
-
-// &H1F, &O17: 16-bit when short enough, 32-bit otherwise, as the dialect reads them.
-std::optional<double> NumeroBase(QStringView digitos, int base) {
-    if (digitos.isEmpty()) return std::nullopt;
-    unsigned long long valor = 0;
-    for (const QChar c : digitos) {
-        const int d = c.isDigit() ? c.digitValue()
-                      : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
-                          ? 10 + (c.toLower().unicode() - 'a')
-                          : 99;
-        if (d >= base) return std::nullopt;
-        valor = valor * base + d;
-        if (valor > 0xFFFFFFFFull) return std::nullopt;
-    }
-    if (valor <= 0xFFFF &&
-        ((base == 16 && digitos.size() <= 4) || (base == 8 && valor <= 0xFFFF && digitos.size() <= 6)))
-        return double(static_cast<qint16>(static_cast<quint16>(valor)));
-    return double(static_cast<qint32>(static_cast<quint32>(valor)));
-}
-
-}  // namespace
-
-std::optional<double> TextoParaNumero(QStringView texto, const DadosLocal& dados) {
-    qsizetype i = 0, n = texto.size();
-    while (i < n && Espaco(texto[i])) ++i;
-    while (n > i && Espaco(texto[n - 1])) --n;
-    texto = texto.mid(i, n - i);
-    if (texto.isEmpty()) return std::nullopt;
-
-    if (texto.size() > 2 && texto[0] == QLatin1Char('&')) {
-        const QChar tipo = texto[1].toUpper();
-        if (tipo == QLatin1Char('H')) return NumeroBase(texto.mid(2), 16);
-        if (tipo == QLatin1Char('O')) return NumeroBase(texto.mid(2), 8);
-        return std::nullopt;
-    }
-
-    bool negativo = false;
-    if (texto.startsWith(QLatin1Char('(')) && texto.endsWith(QLatin1Char(')'))) {
-        negativo = true;
-        texto = texto.mid(1, texto.size() - 2).trimmed();
-    }
-    const QString simbolo = dados.local.currencySymbol();
-    const auto tirarMoeda = [&] {
-        if (!simbolo.isEmpty()) {
-            if (texto.startsWith(simbolo))
-                texto = texto.mid(simbolo.size()).trimmed();
-            else if (texto.endsWith(simbolo))
-                texto = texto.left(texto.size() - simbolo.size()).trimmed();
-        }
-    };
-    tirarMoeda();
-    if (!texto.isEmpty() && (texto[0] == QLatin1Char('-') || texto[0] == QLatin1Char('+'))) {
-        if (texto[0] == QLatin1Char('-')) negativo = !negativo;
-        texto = texto.mid(1).trimmed();
-        tirarMoeda();
-    } else if (!texto.isEmpty() && (texto.back() == QLatin1Char('-') || texto.back() == QLatin1Char('+'))) {
-        if (texto.back() == QLatin1Char('-')) negativo = !negativo;
-        texto = texto.left(texto.size() - 1).trimmed();
-    }
-    if (texto.isEmpty()) return std::nullopt;
-
-    // Digits into a C-locale text strtod can read; group separators in the whole part are
-    // skipped wherever they stand, as the dialect's conversion does.
-    std::string numero;
-    numero.reserve(size_t(texto.size()) + 1);
-    bool digito = false, decimal = false;
-    qsizetype k = 0;
-    for (; k < texto.size(); ++k) {
-        const QChar c = texto[k];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            numero.push_back(char(c.unicode()));
-            digito = true;
-        } else if (c == dados.separadorDecimal && !decimal) {
-            numero.push_back('.');
-            decimal = true;
-        } else if ((c == dados.separadorMilhar ||
-                    (dados.separadorMilhar == QLatin1Char(' ') && c == QChar(0x00A0))) &&
-                   !decimal) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    if (!digito) return std::nullopt;
-    if (k < texto.size()) {
-        const QChar e = texto[k].toUpper();
-        if (e != QLatin1Char('E') && e != QLatin1Char('D')) return std::nullopt;
-        numero.push_back('e');
-        ++k;
-        if (k < texto.size() && (texto[k] == QLatin1Char('+') || texto[k] == QLatin1Char('-')))
-            numero.push_back(char(texto[k++].unicode()));
-        bool expoente = false;
-        for (; k < texto.size() && texto[k] >= QLatin1Char('0') && texto[k] <= QLatin1Char('9'); ++k) {
-            numero.push_back(char(texto[k].unicode()));
-            expoente = true;
-        }
-        if (!expoente || k < texto.size()) return std::nullopt;
-    }
-    char* fim = nullptr;
-    const double valor = std::strtod(numero.c_str(), &fim);
-    if (fim != numero.c_str() + numero.size() || !std::isfinite(valor)) return std::nullopt;
-    return negativo ? -valor : valor;
-}
+// Numbers from values.
 
 double NumeroDe(sqlite3_value* valor) {
     switch (sqlite3_value_type(valor)) {
@@ -194,17 +79,13 @@ double NumeroDe(sqlite3_value* valor) {
         case SQLITE_FLOAT:
             return sqlite3_value_double(valor);
         case SQLITE_TEXT:
-            if (auto numero = TextoParaNumero(TextoUtf8(valor), Dados())) return *numero;
+            if (auto numero = LerNumeroRegional(TextoUtf8(valor), Dados())) return *numero;
             ErroTipo();
         case SQLITE_NULL:
             ErroUsoInvalidoDeNull();
         default:
             ErroTipo();
     }
-}
-
-double ArredondarBancario(double valor) {
-    return std::nearbyint(valor);
 }
 
 long long InteiroDe(sqlite3_value* valor) {
@@ -270,17 +151,9 @@ bool Verdadeiro(sqlite3_value* valor) {
             return sqlite3_value_int64(valor) != 0;
         case SQLITE_FLOAT:
             return sqlite3_value_double(valor) != 0.0;
-        default: {
-            const QString texto = TextoUtf8(valor).trimmed();
-            if (auto numero = TextoParaNumero(texto, Dados())) return *numero != 0.0;
-            if (texto.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                texto.compare(QLatin1String("verdadeiro"), Qt::CaseInsensitive) == 0)
-                return true;
-            if (texto.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
-                texto.compare(QLatin1String("falso"), Qt::CaseInsensitive) == 0)
-                return false;
+        default:
+            if (const auto verdade = Dialeto::TextoComoVerdade(TextoUtf8(valor), Dados())) return *verdade;
             ErroTipo();
-        }
     }
 }
 
@@ -314,19 +187,21 @@ void Func_CInt(sqlite3_context* contexto, int, sqlite3_value** argv) {
 
 // CCUR: four decimals, rounded half to even, within the Currency range.
 void Func_CCur(sqlite3_context* contexto, int, sqlite3_value** argv) {
-    const double numero = NumeroDe(argv[0]);
-    if (!(std::fabs(numero) <= 922337203685477.5807)) ErroEstouro();
-    const double escalado = numero * 10000.0;
-    const double limpo = std::strtod(QByteArray::number(escalado, 'g', 15).constData(), nullptr);
-    sqlite3_result_double(contexto, ArredondarBancario(limpo) / 10000.0);
+    const auto moeda = sqlite3_value_type(argv[0]) == SQLITE_TEXT
+                           ? Dialeto::Moeda::DeTexto(TextoUtf8(argv[0]), Dados())
+                           : Dialeto::Moeda::DeNumero(NumeroDe(argv[0]));
+    if (!moeda) {
+        NumeroDe(argv[0]);  // a text that is no number is a type mismatch, not an overflow
+        ErroEstouro();
+    }
+    sqlite3_result_double(contexto, moeda->Numero());
 }
 
 void Func_CSng(sqlite3_context* contexto, int, sqlite3_value** argv) {
     const double numero = NumeroDe(argv[0]);
     if (!(std::fabs(numero) <= double(std::numeric_limits<float>::max()))) ErroEstouro();
     // the single's value, written back with its own 7 significant digits as the dialect shows it
-    sqlite3_result_double(
-        contexto, std::strtod(QByteArray::number(double(float(numero)), 'g', 7).constData(), nullptr));
+    sqlite3_result_double(contexto, Dialeto::ComDigitos(double(float(numero)), 7));
 }
 
 void Func_CBool(sqlite3_context* contexto, int, sqlite3_value** argv) {
@@ -407,9 +282,7 @@ void Func_Choose(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
 void Func_Data(sqlite3_context* contexto, int, sqlite3_value** argv) {
     sqlite3_value* valor = argv[0];
     if (Nulo(valor)) return sqlite3_result_null(contexto);
-    const auto erroConversao = [] {
-        throw ErroFuncao{3421, QStringLiteral("Erro de conversão de tipo de dados.")};
-    };
+    const auto erroConversao = [] { Lancar(Motor::Erro::ConversaoDeTipo); };
     if (Numerico(valor)) {
         const double dias = sqlite3_value_double(valor);
         if (!CivilDeDias(dias)) erroConversao();
@@ -419,9 +292,17 @@ void Func_Data(sqlite3_context* contexto, int, sqlite3_value** argv) {
     const QString texto = TextoUtf8(valor);
     if (auto civil = TextoParaCivil(texto, QLocale()))
         return sqlite3_result_double(contexto, DiasDeCivil(*civil));
-    if (auto numero = TextoParaNumero(texto, Dados()); numero && CivilDeDias(*numero))
+    if (auto numero = LerNumeroRegional(texto, Dados()); numero && CivilDeDias(*numero))
         return sqlite3_result_double(contexto, *numero);
     erroConversao();
+}
+
+// velmo_texto_data(x): a Date value where the dialect expects text is its regional short date,
+// with the time when it is not midnight; null stays null, and a text as it is.
+void Func_TextoData(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0])) return sqlite3_result_null(contexto);
+    if (!Numerico(argv[0])) return sqlite3_result_value(contexto, argv[0]);
+    ResultadoTexto(contexto, DataComoTexto(CivilDe(argv[0]), Dados()));
 }
 
 // velmo_compara(a, b): -1, 0 or 1 as the dialect compares two values: numbers by value, texts

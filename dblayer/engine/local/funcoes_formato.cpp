@@ -642,7 +642,7 @@ QString FormatarNomeadoData(const DataCivil& bruta, Nomeado formato, const Dados
     const DataCivil data = AoSegundo(bruta);
     switch (formato) {
         case Nomeado::DataGeralN:
-            return DataGeral(data, dados);
+            return DataComoTexto(data, dados);
         case Nomeado::DataLonga:
             return dados.local.toString(data.data, dados.formatoDataLonga);
         case Nomeado::DataMedia:
@@ -693,13 +693,6 @@ QString FormatarNomeadoNumero(double numero, Nomeado formato, const DadosLocal& 
 }
 
 }  // namespace
-
-QString DataGeral(const DataCivil& bruta, const DadosLocal& dados) {
-    const DataCivil data = AoSegundo(bruta);
-    if (data.data == DiaZero() && data.msecs != 0) return HoraLonga(data, dados);
-    if (data.msecs == 0) return DataCurta(data, dados);
-    return DataCurta(data, dados) + QLatin1Char(' ') + HoraLonga(data, dados);
-}
 
 namespace {
 
@@ -788,7 +781,7 @@ QString FormatarItens(const DataCivil& bruta, const std::vector<ItemData>& itens
                 r += HoraLonga(data, dados);
                 break;
             case ItemData::Geral:
-                r += DataGeral(data, dados);
+                r += DataComoTexto(data, dados);
                 break;
             case ItemData::AmPm:
                 r += MarcadorAmPm(item.texto, hora >= 12, dados);
@@ -871,7 +864,7 @@ QString FormatarCompilado(sqlite3_value* valor, QStringView padrao, const Padrao
         if (!texto)
             data = CivilDeDias(sqlite3_value_double(valor));
         else if (!(data = TextoParaCivil(textoValor, dados.local))) {
-            if (auto numero = TextoParaNumero(textoValor, dados)) data = CivilDeDias(*numero);
+            if (auto numero = LerNumeroRegional(textoValor, dados)) data = CivilDeDias(*numero);
         }
         if (!data) {
             if (texto) return textoValor;  // not a date: the text as it is
@@ -884,7 +877,7 @@ QString FormatarCompilado(sqlite3_value* valor, QStringView padrao, const Padrao
     double numero;
     if (!texto) {
         numero = sqlite3_value_double(valor);
-    } else if (auto lido = TextoParaNumero(textoValor, dados)) {
+    } else if (auto lido = LerNumeroRegional(textoValor, dados)) {
         numero = *lido;
     } else if (auto data = TextoParaCivil(textoValor, dados.local)) {
         numero = DiasDeCivil(*data);

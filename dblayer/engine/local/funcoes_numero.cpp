@@ -55,16 +55,7 @@ void Func_Round(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
         if (casas < 0 || casas > 22) ErroArgumento();
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_value(contexto, argv[0]);
-    const double numero = NumeroDe(argv[0]);
-    if (casas == 0) return sqlite3_result_double(contexto, ArredondarBancario(numero));
-    const double escala = std::pow(10.0, double(casas));
-    const double escalado = numero * escala;
-    if (!std::isfinite(escalado) || std::fabs(escalado) >= 1e17)
-        return sqlite3_result_double(contexto, numero);
-    // The product carries binary noise (2.675 * 100 = 267.49999999999997); read it with 15
-    // significant digits, as the dialect's decimal view of a double does, before rounding.
-    const double limpo = std::strtod(QByteArray::number(escalado, 'g', 15).constData(), nullptr);
-    sqlite3_result_double(contexto, ArredondarBancario(limpo) / escala);
+    sqlite3_result_double(contexto, Dialeto::ArredondarCasas(NumeroDe(argv[0]), int(casas)));
 }
 
 // VAL(s): the number at the start of the text, reading past spaces, tabs and line breaks, with a
@@ -109,36 +100,10 @@ void Func_Val(sqlite3_context* contexto, int, sqlite3_value** argv) {
             resultado = double(static_cast<qint32>(static_cast<quint32>(valor)));
         return sqlite3_result_double(contexto, resultado);
     }
-    // sign, digits, point, digits, exponent: the longest valid prefix
-    std::string numero;
-    size_t i = 0;
-    if (i < limpo.size() && (limpo[i] == '-' || limpo[i] == '+')) numero.push_back(limpo[i++]);
+    // sign, digits, point, digits, exponent: the longest valid prefix, read with a point
     bool digito = false;
-    while (i < limpo.size() && limpo[i] >= '0' && limpo[i] <= '9') {
-        numero.push_back(limpo[i++]);
-        digito = true;
-    }
-    if (i < limpo.size() && limpo[i] == '.') {
-        numero.push_back(limpo[i++]);
-        while (i < limpo.size() && limpo[i] >= '0' && limpo[i] <= '9') {
-            numero.push_back(limpo[i++]);
-            digito = true;
-        }
-    }
-    if (digito && i < limpo.size() &&
-        (limpo[i] == 'e' || limpo[i] == 'E' || limpo[i] == 'd' || limpo[i] == 'D')) {
-        size_t j = i + 1;
-        std::string expoente = "e";
-        if (j < limpo.size() && (limpo[j] == '-' || limpo[j] == '+')) expoente.push_back(limpo[j++]);
-        bool temDigito = false;
-        while (j < limpo.size() && limpo[j] >= '0' && limpo[j] <= '9') {
-            expoente.push_back(limpo[j++]);
-            temDigito = true;
-        }
-        if (temDigito) numero += expoente;
-    }
+    const double valor = Dialeto::LerPrefixoInvariante(limpo.data(), limpo.data() + limpo.size(), &digito);
     if (!digito) return sqlite3_result_double(contexto, 0);
-    const double valor = std::strtod(numero.c_str(), nullptr);
     if (!std::isfinite(valor)) ErroEstouro();
     sqlite3_result_double(contexto, valor);
 }
@@ -151,7 +116,7 @@ void Func_IsNumeric(sqlite3_context* contexto, int, sqlite3_value** argv) {
         case SQLITE_TEXT: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
             const QString texto = QString::fromUtf8(p, sqlite3_value_bytes(argv[0]));
-            return ResultadoBooleano(contexto, TextoParaNumero(texto, Dados()).has_value());
+            return ResultadoBooleano(contexto, LerNumeroRegional(texto, Dados()).has_value());
         }
         default:
             return ResultadoBooleano(contexto, false);
@@ -180,6 +145,29 @@ void Func_Soma(sqlite3_context* contexto, int, sqlite3_value** argv) {
         (tipoB == SQLITE_INTEGER || tipoB == SQLITE_TEXT))
         return ResultadoNumero(contexto, a + b);
     sqlite3_result_double(contexto, a + b);
+}
+
+// velmo_divide(a, b), the / operator: always floating point; a zero divisor is error 11, as \ and
+// Mod raise it.
+void Func_Divide(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
+    const double a = NumeroDe(argv[0]), b = NumeroDe(argv[1]);
+    if (b == 0) ErroDivisaoPorZero();
+    const double resultado = a / b;
+    if (!std::isfinite(resultado)) ErroEstouro();
+    sqlite3_result_double(contexto, resultado);
+}
+
+// velmo_potencia(a, b), the ^ operator: 0 to a negative power divides by zero, a negative number
+// to a fractional power is an invalid argument.
+void Func_Potencia(sqlite3_context* contexto, int, sqlite3_value** argv) {
+    if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
+    const double a = NumeroDe(argv[0]), b = NumeroDe(argv[1]);
+    if (a == 0 && b < 0) ErroDivisaoPorZero();
+    if (a < 0 && b != std::trunc(b)) ErroArgumento();
+    const double resultado = std::pow(a, b);
+    if (!std::isfinite(resultado)) ErroEstouro();
+    sqlite3_result_double(contexto, resultado);
 }
 
 // velmo_mod(a, b): a Mod b on whole numbers (operands rounded), with the sign of a.

@@ -3,6 +3,7 @@
 #include "dblayer/engine/local/funcoes.h"
 
 #include "dblayer/engine/constantes.h"
+#include "dblayer/engine/descricoes.h"
 #include "dblayer/engine/erro.h"
 #include "dblayer/engine/local/funcoes_comum.h"
 
@@ -30,9 +31,9 @@ void Protegida(sqlite3_context* contexto, int argc, sqlite3_value** argv) noexce
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(contexto);
     } catch (const std::exception& erro) {
-        ReportarErro(contexto, 5, QString::fromUtf8(erro.what()));
+        ReportarErro(contexto, Erro::ArgumentoInvalido, QString::fromUtf8(erro.what()));
     } catch (...) {
-        ReportarErro(contexto, 5, QStringLiteral("Chamada de procedimento ou argumento inválido."));
+        ReportarErro(contexto, Erro::ArgumentoInvalido, DescricaoErro(Erro::ArgumentoInvalido));
     }
 }
 
@@ -112,6 +113,8 @@ const Definicao funcoes[] = {
     VELMO_DEF("sgn", 1, Deterministica, Func_Sgn),
     VELMO_DEF("velmo_soma", 2, Deterministica, Func_Soma),
     VELMO_DEF("velmo_mod", 2, Deterministica, Func_Mod),
+    VELMO_DEF("velmo_divide", 2, Deterministica, Func_Divide),
+    VELMO_DEF("velmo_potencia", 2, Deterministica, Func_Potencia),
     VELMO_DEF("velmo_divint", 2, Deterministica, Func_DivInt),
     // conversions and logic
     VELMO_DEF("cdbl", 1, Deterministica, Func_CDbl),
@@ -131,6 +134,7 @@ const Definicao funcoes[] = {
     VELMO_DEF("iif", 3, Deterministica, Func_IIf),
     VELMO_DEF("choose", -1, Deterministica, Func_Choose),
     VELMO_DEF("velmo_data", 1, Deterministica, Func_Data),
+    VELMO_DEF("velmo_texto_data", 1, Deterministica, Func_TextoData),
     VELMO_DEF("velmo_compara", 2, Deterministica, Func_Compara),
     // FORMAT
     VELMO_DEF("format", 1, Deterministica, Func_Format),

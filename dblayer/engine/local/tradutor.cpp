@@ -3,6 +3,7 @@
 #include "dblayer/engine/constantes.h"
 #include "dblayer/engine/local/datas.h"
 #include "dblayer/engine/local/faixa_prefixo.h"
+#include "dblayer/engine/local/tipos_pendentes.h"
 
 #include <QHash>
 #include <QSet>
@@ -58,11 +59,6 @@ enum class Natureza {
     Nulo,    // the literal Null
 };
 
-struct ReferenciaColuna {
-    QString qualificador;  // table or alias, empty when the column is named alone
-    QString nome;
-};
-
 struct Expressao {
     QString sql;
     bool coluna = false;    // a plain column reference (keeps its own collation and index use)
@@ -73,7 +69,8 @@ struct Expressao {
     // IS NULL, EXISTS. It stays so where it is a condition (WHERE, ON, HAVING, WHEN), so SQLite
     // keeps its index use; where its value is read, ValorDe turns it into the dialect's -1/0.
     bool logica = false;
-    QString valorProprio;  // the value form when it is not -(sql) (NOT: bitwise, as the dialect)
+    bool ehLiteral = false;  // a number, text or date literal, or True/False
+    QString valorProprio;    // the value form when it is not -(sql) (NOT: bitwise, as the dialect)
     Natureza natureza = Natureza::Desconhecida;
     // A date also when every one of these columns is a Date column: IIF, NZ, CHOOSE, MIN and MAX
     // whose choices are dates or columns.
@@ -90,6 +87,11 @@ Expressao Calculada(QString sql, bool agregada, Natureza natureza = Natureza::De
     e.sql = std::move(sql);
     e.agregada = agregada;
     e.natureza = natureza;
+    return e;
+}
+
+Expressao EhLiteral(Expressao e) {
+    e.ehLiteral = true;
     return e;
 }
 
@@ -169,6 +171,24 @@ Natureza NaturezaDaFuncao(const QString& nome) {
         return tabela;
     }();
     return funcoes.value(nome, Natureza::Desconhecida);
+}
+
+bool CampoDeTexto(const DefinicaoCampo& campo);
+QString Gravar(const QString& valor, const DefinicaoCampo& campo);
+
+// The arguments the dialect's text functions read as text (a date there is its regional text).
+bool ArgumentoDeTexto(const QString& funcao, size_t indice, size_t quantos) {
+    static const QSet<QString> primeiro = {
+        QStringLiteral("LEFT"),  QStringLiteral("RIGHT"), QStringLiteral("MID"),
+        QStringLiteral("LEN"),   QStringLiteral("TRIM"),  QStringLiteral("LTRIM"),
+        QStringLiteral("RTRIM"), QStringLiteral("UCASE"), QStringLiteral("LCASE"),
+        QStringLiteral("ASC"),   QStringLiteral("CSTR"),  QStringLiteral("ISNUMERIC"),
+        QStringLiteral("VAL")};
+    if (primeiro.contains(funcao)) return indice == 0;
+    if (funcao == QLatin1String("REPLACE")) return indice < 3;
+    // INSTR([start,] text, sought)
+    if (funcao == QLatin1String("INSTR")) return quantos == 2 ? indice < 2 : indice == 1 || indice == 2;
+    return false;
 }
 
 // A parse of one statement. Emits SQLite SQL while it reads.
@@ -282,6 +302,19 @@ private:
         Analisador& analisador_;
     };
 
+    // Where the dialect expects text: a Date value as its regional text (see tipos_pendentes.h).
+    QString TextoDe(const Expressao& e);
+    // The value written to a field: as text for a Text or Memo field, through velmo_gravar.
+    QString Gravado(const Expressao& e, const DefinicaoCampo& campo) {
+        return Gravar(CampoDeTexto(campo) ? TextoDe(e) : ValorDe(e), campo);
+    }
+    // The translated text with the type notes settled (3464 raised here).
+    QString Resolvido(const QString& sql);
+    // A column compared with a literal of another kind: 3464 once the column's type is known.
+    void VerificarComparacao(const Expressao& a, const Expressao& b);
+    void AnotarFonte(const QString& tabela, const QString& apelido);
+    std::optional<int> TipoDaColuna(const ReferenciaColuna& referencia);
+
     const std::vector<Token>& t_;
     size_t p_ = 0;
     InformacaoEsquema& esquema_;
@@ -290,7 +323,15 @@ private:
     int profundidade_;
     // Tables of the FROM clauses being read, innermost last: name and alias.
     std::vector<std::pair<QString, QString>> fontes_;
+    // Every table the statement reads or writes, name and alias, and the type notes that wait for
+    // them.
+    std::vector<std::pair<QString, QString>> todasFontes_;
+    TiposPendentes pendentes_;
 };
+
+bool CampoDeTexto(const DefinicaoCampo& campo) {
+    return campo.tipo == dbText || campo.tipo == dbMemo;
+}
 
 QString Gravar(const QString& valor, const DefinicaoCampo& campo) {
     return QStringLiteral("velmo_gravar(") + valor + QLatin1Char(',') + QString::number(campo.tipo) +
@@ -302,6 +343,50 @@ std::optional<DefinicaoCampo> CampoPorNome(const std::vector<DefinicaoCampo>& ca
     for (const DefinicaoCampo& campo : campos)
         if (campo.nome.compare(nome, Qt::CaseInsensitive) == 0) return campo;
     return std::nullopt;
+}
+
+void Analisador::AnotarFonte(const QString& tabela, const QString& apelido) {
+    todasFontes_.emplace_back(tabela, apelido);
+}
+
+// The field type of a column of the statement's tables: the table or alias it names, or the
+// first table that has it.
+std::optional<int> Analisador::TipoDaColuna(const ReferenciaColuna& referencia) {
+    for (const auto& [tabela, apelido] : todasFontes_) {
+        if (!referencia.qualificador.isEmpty() &&
+            referencia.qualificador.compare(apelido.isEmpty() ? tabela : apelido, Qt::CaseInsensitive) != 0)
+            continue;
+        if (const auto campos = esquema_.CamposDaTabela(tabela)) {
+            if (const auto campo = CampoPorNome(*campos, referencia.nome)) return campo->tipo;
+        }
+    }
+    return std::nullopt;
+}
+
+QString Analisador::Resolvido(const QString& sql) {
+    pendentes_.Resolver([this](const ReferenciaColuna& referencia) { return TipoDaColuna(referencia); });
+    return pendentes_.Aplicar(sql);
+}
+
+QString Analisador::TextoDe(const Expressao& e) {
+    if (e.natureza == Natureza::Data)
+        return QStringLiteral("velmo_texto_data(") + ValorDe(e) + QLatin1Char(')');
+    if (e.coluna) return pendentes_.ComoTexto(e.sql, {{e.qualificador, e.nomeColuna}});
+    if (e.natureza == Natureza::Desconhecida && !e.logica && !e.colunasData.empty())
+        return pendentes_.ComoTexto(ValorDe(e), e.colunasData);
+    return ValorDe(e);
+}
+
+void Analisador::VerificarComparacao(const Expressao& a, const Expressao& b) {
+    const auto anotar = [this](const Expressao& coluna, const Expressao& literal) {
+        if (!coluna.coluna || !literal.ehLiteral || literal.natureza == Natureza::Nulo) return;
+        const auto tipo = literal.natureza == Natureza::Texto  ? TiposPendentes::Literal::Texto
+                          : literal.natureza == Natureza::Data ? TiposPendentes::Literal::Data
+                                                               : TiposPendentes::Literal::Numero;
+        pendentes_.CompararComLiteral({coluna.qualificador, coluna.nomeColuna}, tipo);
+    };
+    anotar(a, b);
+    anotar(b, a);
 }
 
 void Analisador::AnotarTabela(const QString& nome) {
@@ -405,6 +490,8 @@ QString Analisador::Instrucao(const OpcoesTraducao& opcoes) {
     }
     AceitarSimbolo(";");
     if (Atual().tipo != Token::Tipo::Fim) Sintaxe();
+    sql = Resolvido(sql);
+    if (!saida_.sqlComRowid.isEmpty()) saida_.sqlComRowid = pendentes_.Aplicar(saida_.sqlComRowid);
     return sql;
 }
 
@@ -517,7 +604,7 @@ QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* l
         const QString valor = ValorDe(e);
         QString item = valor;
         if (alvos && posicao < static_cast<int>(alvos->size()) && (*alvos)[posicao])
-            item = Gravar(item, *(*alvos)[posicao]);
+            item = Gravado(e, *(*alvos)[posicao]);
         QString nome;
         if (Aceitar("AS")) {
             nome = NomeObjeto();
@@ -629,7 +716,7 @@ QString Analisador::FonteSimples(bool* simples, QString* tabelaUnica, QString* a
             outro.aninhamento_ = aninhamento_;
             if (profundidade_ > 16) Sintaxe();
             if (!tokens.front().EhPalavra("SELECT")) Falhar(Erro::OperacaoInvalida);
-            const QString sub = outro.Select(nullptr, nullptr, nullptr);
+            const QString sub = outro.Resolvido(outro.Select(nullptr, nullptr, nullptr));
             for (const QString& tabela : interna.tabelas) AnotarTabela(tabela);
             return QLatin1Char('(') + sub + QStringLiteral(") AS ") +
                    Identificador(apelido.isEmpty() ? nome : apelido);
@@ -637,6 +724,7 @@ QString Analisador::FonteSimples(bool* simples, QString* tabelaUnica, QString* a
     }
     AnotarTabela(nome);
     fontes_.emplace_back(nome, apelido);
+    AnotarFonte(nome, apelido);
     *tabelaUnica = nome;
     *apelidoUnico = apelido;
     sql = Identificador(nome);
@@ -699,6 +787,7 @@ QString Analisador::Insert(const OpcoesTraducao& opcoes) {
     AnotarTabela(tabela);
     const auto campos = esquema_.CamposDaTabela(tabela);
     if (!campos) Falhar(Erro::ObjetoNaoEncontrado);
+    AnotarFonte(tabela, QString());
     std::vector<std::optional<DefinicaoCampo>> alvos;
     QString colunas;
     if (Atual().EhSimbolo("(") && !Proximo().EhPalavra("SELECT")) {
@@ -724,8 +813,9 @@ QString Analisador::Insert(const OpcoesTraducao& opcoes) {
         size_t posicao = 0;
         do {
             if (!valores.isEmpty()) valores += QStringLiteral(", ");
-            QString valor = ValorDe(Expr());
-            if (posicao < alvos.size() && alvos[posicao]) valor = Gravar(valor, *alvos[posicao]);
+            const Expressao e = Expr();
+            const QString valor =
+                posicao < alvos.size() && alvos[posicao] ? Gravado(e, *alvos[posicao]) : ValorDe(e);
             valores += valor;
             ++posicao;
         } while (AceitarSimbolo(","));
@@ -747,6 +837,7 @@ QString Analisador::Update(const OpcoesTraducao& opcoes) {
     QString apelido;
     if (Aceitar("AS") || (Atual().tipo == Token::Tipo::Nome && !Reservada(Atual()))) apelido = NomeObjeto();
     fontes_.emplace_back(tabela, apelido);
+    AnotarFonte(tabela, apelido);
     Exigir("SET");
     QString sql = opcoes.falharEmErro ? QStringLiteral("UPDATE ") : QStringLiteral("UPDATE OR IGNORE ");
     sql += Identificador(tabela);
@@ -758,8 +849,9 @@ QString Analisador::Update(const OpcoesTraducao& opcoes) {
         // tabela.campo: SQLite names the column alone.
         if (AceitarSimbolo(".") || AceitarSimbolo("!")) nome = NomeObjeto();
         ExigirSimbolo("=");
-        QString valor = ValorDe(Expr());
-        if (const auto campo = CampoPorNome(*campos, nome)) valor = Gravar(valor, *campo);
+        const Expressao e = Expr();
+        const auto campo = CampoPorNome(*campos, nome);
+        const QString valor = campo ? Gravado(e, *campo) : ValorDe(e);
         if (!primeiro) sql += QStringLiteral(", ");
         primeiro = false;
         sql += Identificador(nome) + QStringLiteral(" = ") + valor;
@@ -786,6 +878,7 @@ QString Analisador::Delete(const OpcoesTraducao&) {
         sql += QStringLiteral(" AS ") + Identificador(apelido);
     }
     fontes_.emplace_back(tabela, apelido);
+    AnotarFonte(tabela, apelido);
     if (Aceitar("WHERE")) sql += QStringLiteral(" WHERE ") + Expr().sql;
     return sql;
 }
@@ -868,6 +961,7 @@ Expressao Analisador::Comparacao() {
         if (Atual().EhSimbolo(op)) {
             Avancar();
             Expressao b = Concatenacao();
+            VerificarComparacao(a, b);
             const QString valorB = ValorDe(b);
             if (TextoContraNumero(a, b))
                 return Logica(QLatin1Char('(') + compara(valorB, op) + QLatin1Char(')'),
@@ -893,7 +987,7 @@ Expressao Analisador::Comparacao() {
     if (Aceitar("LIKE")) {
         Expressao b = Concatenacao();
         const QString like =
-            QStringLiteral("velmo_like(") + valorA + QStringLiteral(", ") + ValorDe(b) + QLatin1Char(')');
+            QStringLiteral("velmo_like(") + TextoDe(a) + QStringLiteral(", ") + TextoDe(b) + QLatin1Char(')');
         // velmo_like gives -1/0 itself; NOT LIKE is SQLite's NOT of it.
         if (negar) return Logica(QStringLiteral("(NOT ") + like + QLatin1Char(')'), a.agregada || b.agregada);
         Expressao teste =
@@ -906,6 +1000,8 @@ Expressao Analisador::Comparacao() {
         Expressao b = Concatenacao();
         Exigir("AND");
         Expressao c = Concatenacao();
+        VerificarComparacao(a, b);
+        VerificarComparacao(a, c);
         const bool agregada = a.agregada || b.agregada || c.agregada;
         if (TextoContraNumero(a, b) || TextoContraNumero(a, c))
             return Logica(QLatin1Char('(') + nao + QLatin1Char('(') + compara(ValorDe(b), ">=") +
@@ -929,6 +1025,7 @@ Expressao Analisador::Comparacao() {
         bool misto = false;
         do {
             itens.push_back(Expr());
+            VerificarComparacao(a, itens.back());
             agregada = agregada || itens.back().agregada;
             misto = misto || TextoContraNumero(a, itens.back());
         } while (AceitarSimbolo(","));
@@ -961,7 +1058,7 @@ Expressao Analisador::Concatenacao() {
     Expressao a = Soma();
     while (AceitarSimbolo("&")) {
         Expressao b = Soma();
-        a = Calculada(QStringLiteral("velmo_concat(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
+        a = Calculada(QStringLiteral("velmo_concat(") + TextoDe(a) + QStringLiteral(", ") + TextoDe(b) +
                           QLatin1Char(')'),
                       a.agregada || b.agregada, Natureza::Texto);
     }
@@ -1019,10 +1116,10 @@ Expressao Analisador::Produto() {
                 QLatin1Char('(') + ValorDe(a) + QStringLiteral(" * ") + ValorDe(b) + QLatin1Char(')'),
                 a.agregada || b.agregada, Natureza::Numero);
         } else if (AceitarSimbolo("/")) {
-            // The dialect's / always divides as floating point.
+            // The dialect's / always divides as floating point, and a zero divisor is error 11.
             Expressao b = Unario();
-            a = Calculada(QStringLiteral("(CAST(") + ValorDe(a) + QStringLiteral(" AS REAL) / ") +
-                              ValorDe(b) + QLatin1Char(')'),
+            a = Calculada(QStringLiteral("velmo_divide(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
+                              QLatin1Char(')'),
                           a.agregada || b.agregada, Natureza::Numero);
         } else {
             return a;
@@ -1034,7 +1131,10 @@ Expressao Analisador::Unario() {
     if (AceitarSimbolo("-")) {
         const Nivel nivel(*this);
         Expressao a = Unario();
-        return Calculada(QStringLiteral("(- ") + ValorDe(a) + QLatin1Char(')'), a.agregada, Natureza::Numero);
+        Expressao r =
+            Calculada(QStringLiteral("(- ") + ValorDe(a) + QLatin1Char(')'), a.agregada, Natureza::Numero);
+        r.ehLiteral = a.ehLiteral && a.natureza == Natureza::Numero;
+        return r;
     }
     if (AceitarSimbolo("+")) {
         const Nivel nivel(*this);
@@ -1060,7 +1160,8 @@ Expressao Analisador::Primario() {
         case Token::Tipo::Numero: {
             const size_t indice = p_;
             Avancar();
-            return Calculada(Literal(indice, ConversaoLiteral::Numero, token.texto), false, Natureza::Numero);
+            return EhLiteral(
+                Calculada(Literal(indice, ConversaoLiteral::Numero, token.texto), false, Natureza::Numero));
         }
         case Token::Tipo::Texto: {
             const size_t indice = p_;
@@ -1068,16 +1169,16 @@ Expressao Analisador::Primario() {
             Expressao texto = Calculada(Literal(indice, ConversaoLiteral::Texto, LiteralTexto(token.texto)),
                                         false, Natureza::Texto);
             texto.literal = indice;
-            return texto;
+            return EhLiteral(std::move(texto));
         }
         case Token::Tipo::Data: {
             const size_t indice = p_;
             Avancar();
             const auto data = LiteralData(token.texto.trimmed());
             if (!data) Falhar(Erro::SintaxeExpressao);
-            return Calculada(
+            return EhLiteral(Calculada(
                 Literal(indice, ConversaoLiteral::Data, QString::number(DiasDeData(*data), 'g', 17)), false,
-                Natureza::Data);
+                Natureza::Data));
         }
         case Token::Tipo::Simbolo: {
             if (!token.EhSimbolo("(")) Sintaxe();
@@ -1100,11 +1201,11 @@ Expressao Analisador::Primario() {
     if (!token.entreColchetes) {
         if (token.EhPalavra("TRUE")) {
             Avancar();
-            return Calculada(QStringLiteral("-1"), false, Natureza::Numero);
+            return EhLiteral(Calculada(QStringLiteral("-1"), false, Natureza::Numero));
         }
         if (token.EhPalavra("FALSE")) {
             Avancar();
-            return Calculada(QStringLiteral("0"), false, Natureza::Numero);
+            return EhLiteral(Calculada(QStringLiteral("0"), false, Natureza::Numero));
         }
         if (token.EhPalavra("NULL")) {
             Avancar();
@@ -1159,7 +1260,8 @@ Expressao Analisador::Funcao(const Token& token) {
     for (size_t i = 0; i < argumentos.size(); ++i) {
         contemAgregada = contemAgregada || argumentos[i].agregada;
         if (i > 0) lista += QStringLiteral(", ");
-        lista += ValorDe(argumentos[i]);
+        lista +=
+            ArgumentoDeTexto(nome, i, argumentos.size()) ? TextoDe(argumentos[i]) : ValorDe(argumentos[i]);
     }
     const auto escolhas = [&](size_t primeira) {
         std::vector<const Expressao*> lista;

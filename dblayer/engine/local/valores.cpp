@@ -3,6 +3,7 @@
 #include "dblayer/engine/constantes.h"
 #include "dblayer/engine/local/datas.h"
 #include "dblayer/engine/local/erros_sqlite.h"
+#include "dblayer/engine/valores_dialeto.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -16,61 +17,28 @@ namespace Motor::Local {
 
 namespace {
 
-double ArredondarMoeda(double valor) {
-    return std::round(valor * 10000.0) / 10000.0;
-}
+using Dialeto::TipoNumerico;
 
-bool EhNumerico(const QVariant& valor) {
-    switch (valor.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// A text read as a number under the regional settings, then in the plain form with a point.
+// A text read as a number: the regional reading, the one CDBL and the dialect's assignment use.
 std::optional<double> TextoParaNumero(const QString& texto) {
-    const QString limpo = texto.trimmed();
-    if (limpo.isEmpty()) return std::nullopt;
-    bool ok = false;
-    double valor = QLocale().toDouble(limpo, &ok);
-    if (ok) return valor;
-    valor = QLocale::c().toDouble(limpo, &ok);
-    if (ok) return valor;
-    return std::nullopt;
+    return Dialeto::LerNumeroRegional(texto);
 }
 
 // Any value as a double, for the numeric types; nullopt when it is no number.
 std::optional<double> ComoNumero(const QVariant& valor) {
     if (valor.typeId() == QMetaType::Bool) return valor.toBool() ? -1.0 : 0.0;
-    if (EhNumerico(valor)) return valor.toDouble();
+    if (TipoNumerico(valor)) return valor.toDouble();
     if (valor.typeId() == QMetaType::QDateTime) return DiasDeData(valor.toDateTime());
     if (valor.typeId() == QMetaType::QDate) return DiasDeData(valor.toDate().startOfDay());
     if (valor.typeId() == QMetaType::QString) {
         const QString texto = valor.toString().trimmed();
-        if (texto.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return -1.0;
-        if (texto.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return 0.0;
+        if (texto.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return Dialeto::ValorVerdade(true);
+        if (texto.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return Dialeto::ValorVerdade(false);
         return TextoParaNumero(texto);
     }
     return std::nullopt;
-}
-
-QString NumeroComoTexto(double valor) {
-    QLocale local;
-    local.setNumberOptions(QLocale::OmitGroupSeparator);
-    return local.toString(valor, 'g', 15);
 }
 
 }  // namespace
@@ -90,11 +58,11 @@ QVariant ValorParaGravar(const DefinicaoCampo& campo, const QVariant& valor, boo
             if (valor.typeId() == QMetaType::Bool)
                 texto = valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
             else if (valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Float)
-                texto = NumeroComoTexto(valor.toDouble());
+                texto = Dialeto::TextoDeNumero(valor.toDouble(), Dialeto::Dados());
             else if (valor.typeId() == QMetaType::QDateTime)
-                texto = QLocale().toString(valor.toDateTime(), QLocale::ShortFormat);
+                texto = Dialeto::DataComoTexto(valor.toDateTime());
             else if (valor.typeId() == QMetaType::QDate)
-                texto = QLocale().toString(valor.toDate(), QLocale::ShortFormat);
+                texto = Dialeto::DataComoTexto(valor.toDate().startOfDay());
             else if (valor.typeId() == QMetaType::QByteArray)
                 texto = QString::fromUtf8(valor.toByteArray());
             else
@@ -123,10 +91,16 @@ QVariant ValorParaGravar(const DefinicaoCampo& campo, const QVariant& valor, boo
             return QVariant(static_cast<qlonglong>(arredondado));
         }
         case dbCurrency: {
+            // A text keeps its four decimals exactly (no detour through a double).
+            if (valor.typeId() == QMetaType::QString) {
+                if (const auto moeda = Dialeto::Moeda::DeTexto(valor.toString()))
+                    return QVariant(moeda->Numero());
+            }
             const auto numero = ComoNumero(valor);
             if (!numero || std::isnan(*numero)) Falhar(erroTipo);
-            if (std::abs(*numero) > 922337203685477.5807) Falhar(erroEstouro);
-            return QVariant(ArredondarMoeda(*numero));
+            const auto moeda = Dialeto::Moeda::DeNumero(*numero);
+            if (!moeda) Falhar(erroEstouro);
+            return QVariant(moeda->Numero());
         }
         case dbSingle:
         case dbDouble: {
@@ -173,8 +147,10 @@ QVariant ValorLido(int tipo, const QVariant& bruto) {
                 return QVariant(valor);
             return QVariant(static_cast<int>(valor));
         }
-        case dbCurrency:
-            return QVariant(ArredondarMoeda(ComoNumero(bruto).value_or(0.0)));
+        case dbCurrency: {
+            const auto moeda = Dialeto::Moeda::DeNumero(ComoNumero(bruto).value_or(0.0));
+            return QVariant(moeda ? moeda->Numero() : 0.0);
+        }
         case dbSingle:
         case dbDouble: {
             if (const auto numero = ComoNumero(bruto)) return QVariant(*numero);
@@ -269,16 +245,6 @@ void FuncaoGravar(sqlite3_context* contexto, int, sqlite3_value** argumentos) {
     }
 }
 
-void FuncaoPotencia(sqlite3_context* contexto, int, sqlite3_value** argumentos) {
-    if (sqlite3_value_type(argumentos[0]) == SQLITE_NULL ||
-        sqlite3_value_type(argumentos[1]) == SQLITE_NULL) {
-        sqlite3_result_null(contexto);
-        return;
-    }
-    sqlite3_result_double(contexto,
-                          std::pow(sqlite3_value_double(argumentos[0]), sqlite3_value_double(argumentos[1])));
-}
-
 }  // namespace
 
 void RegistrarFuncoesMotor(sqlite3* conexao) {
@@ -289,7 +255,6 @@ void RegistrarFuncoesMotor(sqlite3* conexao) {
     };
     static const Definicao funcoes[] = {
         {"velmo_gravar", 4, &FuncaoGravar},
-        {"velmo_potencia", 2, &FuncaoPotencia},
     };
     for (const Definicao& definicao : funcoes) {
         const int resultado = sqlite3_create_function_v2(conexao, definicao.nome, definicao.argumentos,

@@ -19,14 +19,14 @@ namespace Motor::Local {
 QVariant ValorParaGravar(const DefinicaoCampo& campo, const QVariant& valor, bool emInstrucao = false);
 
 // A stored SQLite value read back as the field's type: Date gives QDateTime, Boolean bool,
-// Byte/Integer/Long int, Currency a double rounded to four decimals, Text QString ...
+// Byte/Integer/Long int, Currency the double of its four decimals, Text QString ...
 QVariant ValorLido(int tipo, const QVariant& bruto);
 
 // The engine type of a result column with no catalog entry, from its SQLite value.
 int TipoDoValorBruto(const QVariant& bruto);
 
-// Registers velmo_gravar(valor, tipo, tamanho, permite_vazio) and velmo_potencia(a, b) on the
-// connection; raises when the registration fails.
+// Registers velmo_gravar(valor, tipo, tamanho, permite_vazio) on the connection; raises when the
+// registration fails.
 void RegistrarFuncoesMotor(sqlite3* conexao);
 
 }  // namespace Motor::Local

@@ -4,6 +4,7 @@
 #include "dblayer/engine/descricoes.h"
 #include "dblayer/engine/erro.h"
 #include "dblayer/engine/odbc/diagnostico.h"
+#include "dblayer/engine/valores_dialeto.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -16,8 +17,8 @@ namespace Motor::Odbc {
 
 namespace {
 
-// Day 0 of the engine's day numbers.
-const QDate kDiaZero(1899, 12, 30);
+using Dialeto::DataDeDias;
+using Dialeto::DiaZero;
 
 constexpr SQLSMALLINT kSqlServerHora2 = -154;    // time(n) of SQL Server's own driver
 constexpr SQLSMALLINT kSqlServerComFuso = -155;  // datetimeoffset
@@ -100,12 +101,6 @@ QVariant LerBinario(SQLHSTMT comando, SQLUSMALLINT numero) {
     return dados;
 }
 
-QDateTime DataDeDias(double dias) {
-    const double inteiro = std::floor(dias);
-    const qint64 msDia = std::llround((dias - inteiro) * 86400000.0);
-    return QDateTime(kDiaZero.addDays(static_cast<qint64>(inteiro)), QTime(0, 0)).addMSecs(msDia);
-}
-
 std::optional<QDateTime> TextoParaData(const QString& bruto) {
     const QString texto = bruto.trimmed();
     if (texto.isEmpty()) return std::nullopt;
@@ -130,18 +125,7 @@ std::optional<QDateTime> TextoParaData(const QString& bruto) {
         if (dia.isValid()) return QDateTime(dia, QTime(0, 0));
     }
     const QTime hora = QTime::fromString(texto, QStringLiteral("HH:mm:ss"));
-    if (hora.isValid()) return QDateTime(kDiaZero, hora);
-    return std::nullopt;
-}
-
-std::optional<double> TextoParaNumero(const QString& bruto) {
-    const QString texto = bruto.trimmed();
-    if (texto.isEmpty()) return std::nullopt;
-    bool ok = false;
-    double v = QLocale().toDouble(texto, &ok);
-    if (ok) return v;
-    v = QLocale::c().toDouble(texto, &ok);
-    if (ok) return v;
+    if (hora.isValid()) return QDateTime(DiaZero(), hora);
     return std::nullopt;
 }
 
@@ -150,12 +134,11 @@ double ParaNumero(const QVariant& valor) {
         case QMetaType::Bool:
             return valor.toBool() ? -1.0 : 0.0;  // True is -1 to the engine
         case QMetaType::QDateTime:
-            return valor.toDateTime().date().toJulianDay() - kDiaZero.toJulianDay() +
-                   valor.toDateTime().time().msecsSinceStartOfDay() / 86400000.0;
+            return Dialeto::DiasDeData(valor.toDateTime());
         case QMetaType::QDate:
-            return static_cast<double>(valor.toDate().toJulianDay() - kDiaZero.toJulianDay());
+            return Dialeto::DiasDeData(valor.toDate().startOfDay());
         case QMetaType::QString: {
-            auto v = TextoParaNumero(valor.toString());
+            auto v = Dialeto::LerNumeroRegional(valor.toString());
             if (!v) Falhar(Erro::ConversaoDeTipo);
             return *v;
         }
@@ -277,16 +260,23 @@ QVariant LerValor(SQLHSTMT comando, SQLUSMALLINT numero, const Coluna& coluna) {
                 // Exact numerics travel as text, so no driver rounds them through a float on the way.
                 const QVariant texto = LerTexto(comando, numero);
                 if (texto.isNull()) return {};
-                bool ok = false;
-                double v = QLocale::c().toDouble(texto.toString().trimmed(), &ok);
-                if (!ok) Falhar(Erro::ConversaoDeTipo);
-                if (coluna.tipoMotor == dbCurrency) v = std::round(v * 10000.0) / 10000.0;
-                return v;
+                if (coluna.tipoMotor == dbCurrency) {
+                    const auto moeda = Dialeto::Moeda::DeTextoInvariante(texto.toString());
+                    if (!moeda) Falhar(Erro::ConversaoDeTipo);
+                    return moeda->Numero();
+                }
+                const auto v = Dialeto::LerNumeroInvariante(texto.toString());
+                if (!v) Falhar(Erro::ConversaoDeTipo);
+                return *v;
             }
             double v = 0;
             VerificarLeitura(SQLGetData(comando, numero, SQL_C_DOUBLE, &v, sizeof v, &indicador), comando);
             if (indicador == SQL_NULL_DATA) return {};
-            if (coluna.tipoMotor == dbCurrency) v = std::round(v * 10000.0) / 10000.0;
+            if (coluna.tipoMotor == dbCurrency) {
+                const auto moeda = Dialeto::Moeda::DeNumero(v);
+                if (!moeda) Falhar(Erro::EstouroNumerico);
+                return moeda->Numero();
+            }
             return v;
         }
         case dbDate: {
@@ -296,7 +286,7 @@ QVariant LerValor(SQLHSTMT comando, SQLUSMALLINT numero, const Coluna& coluna) {
                 VerificarLeitura(SQLGetData(comando, numero, SQL_C_TYPE_TIME, &h, sizeof h, &indicador),
                                  comando);
                 if (indicador == SQL_NULL_DATA) return {};
-                return QDateTime(kDiaZero, QTime(h.hour, h.minute, h.second));
+                return QDateTime(DiaZero(), QTime(h.hour, h.minute, h.second));
             }
             SQL_TIMESTAMP_STRUCT t{};
             VerificarLeitura(SQLGetData(comando, numero, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicador),
@@ -317,13 +307,9 @@ QVariant ConverterParaTipo(const QVariant& valor, int tipoMotor, long tamanho) {
     switch (tipoMotor) {
         case dbBoolean: {
             if (valor.metaType().id() == QMetaType::QString) {
-                const QString t = valor.toString().trimmed();
-                if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-                    t.compare(QLatin1String("verdadeiro"), Qt::CaseInsensitive) == 0)
-                    return true;
-                if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 ||
-                    t.compare(QLatin1String("falso"), Qt::CaseInsensitive) == 0)
-                    return false;
+                const auto verdade = Dialeto::TextoComoVerdade(valor.toString());
+                if (!verdade) Falhar(Erro::ConversaoDeTipo);
+                return *verdade;
             }
             return ParaNumero(valor) != 0.0;
         }
@@ -340,8 +326,16 @@ QVariant ConverterParaTipo(const QVariant& valor, int tipoMotor, long tamanho) {
         case dbSingle:
         case dbDouble:
             return ParaNumero(valor);
-        case dbCurrency:
-            return std::round(ParaNumero(valor) * 10000.0) / 10000.0;
+        case dbCurrency: {
+            const auto moeda = valor.metaType().id() == QMetaType::QString
+                                   ? Dialeto::Moeda::DeTexto(valor.toString())
+                                   : Dialeto::Moeda::DeNumero(ParaNumero(valor));
+            if (!moeda) {
+                ParaNumero(valor);  // a text that is no number is a conversion error
+                Falhar(Erro::EstouroNumerico);
+            }
+            return moeda->Numero();
+        }
         case dbDate: {
             switch (valor.metaType().id()) {
                 case QMetaType::QDateTime:
@@ -349,7 +343,7 @@ QVariant ConverterParaTipo(const QVariant& valor, int tipoMotor, long tamanho) {
                 case QMetaType::QDate:
                     return QDateTime(valor.toDate(), QTime(0, 0));
                 case QMetaType::QTime:
-                    return QDateTime(kDiaZero, valor.toTime());
+                    return QDateTime(DiaZero(), valor.toTime());
                 case QMetaType::QString: {
                     auto d = TextoParaData(valor.toString());
                     if (!d) Falhar(Erro::ConversaoDeTipo);
@@ -370,10 +364,10 @@ QVariant ConverterParaTipo(const QVariant& valor, int tipoMotor, long tamanho) {
                     break;
                 case QMetaType::Double:
                 case QMetaType::Float:
-                    texto = QLocale().toString(valor.toDouble(), 'g', 15);
+                    texto = Dialeto::TextoDeNumero(valor.toDouble(), Dialeto::Dados());
                     break;
                 case QMetaType::QDateTime:
-                    texto = QLocale().toString(valor.toDateTime(), QLocale::ShortFormat);
+                    texto = Dialeto::DataComoTexto(valor.toDateTime());
                     break;
                 default:
                     texto = valor.toString();
@@ -478,7 +472,7 @@ void Parametros::Adicionar(const QVariant& valor) {
         case QMetaType::QDate:
         case QMetaType::QTime: {
             QDateTime d = valor.metaType().id() == QMetaType::QDate   ? QDateTime(valor.toDate(), QTime(0, 0))
-                          : valor.metaType().id() == QMetaType::QTime ? QDateTime(kDiaZero, valor.toTime())
+                          : valor.metaType().id() == QMetaType::QTime ? QDateTime(DiaZero(), valor.toTime())
                                                                       : valor.toDateTime();
             SQL_TIMESTAMP_STRUCT t{};
             t.year = static_cast<SQLSMALLINT>(d.date().year());
