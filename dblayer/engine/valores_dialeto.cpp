@@ -236,8 +236,8 @@ std::optional<NumeroNormalizado> NormalizarRegional(QStringView texto, const Dad
         } else if (c == dados.separadorDecimal && !decimal) {
             numero.push_back('.');
             decimal = true;
-        } else if ((c == dados.separadorMilhar ||
-                    (dados.separadorMilhar == QLatin1Char(' ') && c == QChar(0x00A0))) &&
+        } else if ((c == dados.separadorMilhar || (dados.separadorMilhar == QLatin1Char(' ') &&
+                                                   (c == QChar(0x00A0) || c == QChar(0x202F)))) &&
                    !decimal) {
             continue;
         } else {

@@ -54,6 +54,8 @@ TEST_P(ValoresDialeto, LeituraRegional) {
     EXPECT_EQ(LerNumeroRegional(u"&HFF", Brasil()), 255);
     EXPECT_EQ(LerNumeroRegional(u"1,234.5", C()), 1234.5);
     EXPECT_EQ(LerNumeroRegional(u"1.5", C()), 1.5);
+    // French groups with a narrow no-break space
+    EXPECT_EQ(LerNumeroRegional(u"-1\u202F234,5", Dados(QLocale(QLocale::French, QLocale::France))), -1234.5);
     EXPECT_FALSE(LerNumeroRegional(u"1,5,3x", Brasil()));
     EXPECT_FALSE(LerNumeroRegional(u"12/25/2020", C()));
 }
