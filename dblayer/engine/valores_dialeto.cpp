@@ -212,12 +212,16 @@ std::optional<NumeroNormalizado> NormalizarRegional(QStringView texto, const Dad
             texto = Aparado(texto.left(texto.size() - simbolo.size()));
     };
     tirarMoeda();
-    if (!texto.isEmpty() && (texto[0] == QLatin1Char('-') || texto[0] == QLatin1Char('+'))) {
-        if (texto[0] == QLatin1Char('-')) r.negativo = !r.negativo;
+    // the locale's own minus too (U+2212 in Swedish settings)
+    const auto menos = [&](QChar c) {
+        return c == QLatin1Char('-') || (c.unicode() > 0x7F && dados.local.negativeSign() == QString(c));
+    };
+    if (!texto.isEmpty() && (menos(texto[0]) || texto[0] == QLatin1Char('+'))) {
+        if (menos(texto[0])) r.negativo = !r.negativo;
         texto = Aparado(texto.mid(1));
         tirarMoeda();
-    } else if (!texto.isEmpty() && (texto.back() == QLatin1Char('-') || texto.back() == QLatin1Char('+'))) {
-        if (texto.back() == QLatin1Char('-')) r.negativo = !r.negativo;
+    } else if (!texto.isEmpty() && (menos(texto.back()) || texto.back() == QLatin1Char('+'))) {
+        if (menos(texto.back())) r.negativo = !r.negativo;
         texto = Aparado(texto.left(texto.size() - 1));
     }
     if (texto.isEmpty()) return std::nullopt;
