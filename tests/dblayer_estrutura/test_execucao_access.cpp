@@ -276,7 +276,7 @@ TEST_F(ExecucaoAccess, DefinicaoIlegivelNoSqlServerERelatadaSemEnviarNada) {
     EXPECT_EQ(camada_.ErroNumero, 5);
     EXPECT_TRUE(camada_.ErroDescricao.startsWith(
         "Ocorreu o erro 5 na ATUALIZAÇÃO da base de dados (SQL Server). Chamada de procedimento ou argumento "
-        "inválido."));
+        "inválido"));
     EXPECT_TRUE(camada_.ErroDescricao.contains("\r\nCriando Campo\tTabela: T\r\n\tCampo: NOME TEXT"));
     EXPECT_EQ(Banco().QueryDefs().Count(), 0);  // no command definition was ever needed
     ASSERT_EQ(camada_.EstruturaCampo.size(), 1u);

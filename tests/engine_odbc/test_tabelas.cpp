@@ -146,7 +146,8 @@ TEST_P(Tabelas, DynasetGravaPelaChavePrimaria) {
     rs->Campo(QStringLiteral("obs"))->setValue(QStringLiteral("ação ") + QString(5000, QLatin1Char('x')));
     rs->Campo(QStringLiteral("valor"))->setValue(QVariant());
     rs->Campo(QStringLiteral("quando"))->setValue(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
-    rs->Campo(QStringLiteral("taxa"))->setValue(QStringLiteral("7.25"));
+    // A number typed as text is read the regional way, as the user would type it.
+    rs->Campo(QStringLiteral("taxa"))->setValue(QLocale::system().toString(7.25));
     EXPECT_EQ(rs->Valor(QStringLiteral("nome")).toString(), QStringLiteral("O'Brien; DROP TABLE x"));
     rs->Update();
     EXPECT_EQ(Ler(QStringLiteral("SELECT nome FROM velmo_chave WHERE id = 1")).toString(),

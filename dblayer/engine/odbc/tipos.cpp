@@ -129,6 +129,15 @@ std::optional<QDateTime> TextoParaData(const QString& bruto) {
     return std::nullopt;
 }
 
+// Some drivers (psqlODBC among them) write an exact numeric as text through the C library's locale,
+// so under a decimal-comma locale "12.3456" arrives as "12,3456". A decimal text has no grouping, so a
+// lone comma can only be the decimal separator.
+QString TextoDecimalDoDriver(QString texto) {
+    if (!texto.contains(QLatin1Char('.')) && texto.count(QLatin1Char(',')) == 1)
+        texto.replace(QLatin1Char(','), QLatin1Char('.'));
+    return texto;
+}
+
 double ParaNumero(const QVariant& valor) {
     switch (valor.metaType().id()) {
         case QMetaType::Bool:
@@ -258,14 +267,15 @@ QVariant LerValor(SQLHSTMT comando, SQLUSMALLINT numero, const Coluna& coluna) {
             }
             if (Decimal(coluna.tipoSql)) {
                 // Exact numerics travel as text, so no driver rounds them through a float on the way.
-                const QVariant texto = LerTexto(comando, numero);
-                if (texto.isNull()) return {};
+                const QVariant lido = LerTexto(comando, numero);
+                if (lido.isNull()) return {};
+                const QString texto = TextoDecimalDoDriver(lido.toString());
                 if (coluna.tipoMotor == dbCurrency) {
-                    const auto moeda = Dialeto::Moeda::DeTextoInvariante(texto.toString());
+                    const auto moeda = Dialeto::Moeda::DeTextoInvariante(texto);
                     if (!moeda) Falhar(Erro::ConversaoDeTipo);
                     return moeda->Numero();
                 }
-                const auto v = Dialeto::LerNumeroInvariante(texto.toString());
+                const auto v = Dialeto::LerNumeroInvariante(texto);
                 if (!v) Falhar(Erro::ConversaoDeTipo);
                 return *v;
             }
