@@ -1,7 +1,7 @@
 #include "app/demo_banco.h"
 
 #include "app/regras_ncm.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 #include "util/configuracao.h"
 
 #include <QFileInfo>

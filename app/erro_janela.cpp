@@ -1,6 +1,6 @@
 #include "app/erro_janela.h"
 
-#include "dblayer/engine/erro.h"
+#include "engine/erro.h"
 #include "util/plataforma.h"
 #include "util/rotinas.h"
 

@@ -1,6 +1,6 @@
 #include "app/lista_tabelas.h"
 
-#include "dblayer/engine/erro.h"
+#include "engine/erro.h"
 
 void ListaTabelas::Verificar(int indice) const {
     // The list control's own error for a bad index: 381, invalid property array index.

@@ -2,7 +2,7 @@
 // equivalent where there is one (LIKE, substr, instr, upper, trim, ||). A query counts the rows an
 // expression keeps, so every row calls the function once.
 
-#include "dblayer/engine/local/funcoes.h"
+#include "engine/local/funcoes/funcoes.h"
 
 #include <QLocale>
 

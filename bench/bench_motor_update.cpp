@@ -9,7 +9,7 @@
 // give both times and the ratios; the goal is razao <= 1.2. Both wall time and the process's CPU time are
 // given: on a loaded machine the CPU ratio says more about the engine's own work than the wall-clock one.
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QElapsedTimer>
 #include <QFile>

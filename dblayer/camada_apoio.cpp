@@ -1,7 +1,7 @@
 #include "dblayer/camada_apoio.h"
 
-#include "dblayer/engine/descricoes.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/descricoes.h"
+#include "engine/objetos.h"
 #include "util/plataforma.h"
 #include "util/rotinas.h"
 

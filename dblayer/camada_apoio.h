@@ -4,8 +4,8 @@
 // itself, paths under the platform's rules, and the program-wide instance's release.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/erro.h"
+#include "engine/constantes.h"
+#include "engine/erro.h"
 
 #include <QString>
 

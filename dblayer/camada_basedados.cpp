@@ -1,7 +1,7 @@
 #include "dblayer/camada_basedados.h"
 
 #include "dblayer/camada_apoio.h"
-#include "dblayer/engine/constantes.h"
+#include "engine/constantes.h"
 
 #include <vector>
 

@@ -26,7 +26,7 @@
 // "end the program") is never caught by the layer.
 
 #include "dblayer/camada_basedados_estrutura.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,8 +2,8 @@
 
 #include "dblayer/camada_apoio.h"
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/constantes.h"
 #include "dblayer/erros_servidor.h"
+#include "engine/constantes.h"
 #include "util/plataforma.h"
 
 #include <algorithm>

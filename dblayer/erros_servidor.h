@@ -3,7 +3,7 @@
 // server ran out of space. A batch that sets the language or the database makes the server send
 // informational records ahead of the real error; they describe no failure.
 
-#include "dblayer/engine/erro.h"
+#include "engine/erro.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "dblayer/engine/descricoes.h"
+#include "engine/descricoes.h"
 
-#include "dblayer/engine/constantes.h"
+#include "engine/constantes.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's object model, as the database layer uses it: engine, database, recordset, field,
 // table/index/query definitions. The layer includes only this folder; the implementations live in
-// dblayer/engine/local (SQLite files) and dblayer/engine/odbc (links and pass-through queries).
+// engine/local (SQLite files) and engine/odbc (links and pass-through queries).
 //
 // Conventions of the whole model:
 // - Every failure raises Motor::ErroEngine with the engine's number (constantes.h).
@@ -13,8 +13,8 @@
 // - Objects are shared: a recordset or definition stays usable while someone holds it, and a
 //   closed database makes its objects raise errors instead of crashing.
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/erro.h"
+#include "engine/constantes.h"
+#include "engine/erro.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "dblayer/engine/valores_dialeto.h"
+#include "engine/valores_dialeto.h"
 
 #include <algorithm>
 #include <charconv>

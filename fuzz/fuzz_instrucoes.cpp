@@ -2,8 +2,8 @@
 // tests): every input must end in a result or an engine error, never a crash, a hang or runaway
 // memory. The database goes back to its first state every few hundred inputs.
 
-#include "dblayer/engine/erro.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/erro.h"
+#include "engine/objetos.h"
 
 #include <QDir>
 #include <QTemporaryDir>

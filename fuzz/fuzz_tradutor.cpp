@@ -1,8 +1,8 @@
 // Arbitrary text through the tokenizer and the dialect translator, over a fixed schema: every input
 // must end in a translation or an engine error, never a crash, a hang or runaway memory.
 
-#include "dblayer/engine/erro.h"
-#include "dblayer/engine/local/tradutor.h"
+#include "engine/erro.h"
+#include "engine/local/dialeto/tradutor.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -12,7 +12,7 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -D
   -DVELMO_FUZZ=ON -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target fuzz_tradutor fuzz_instrucoes
 
-python3 scripts/fuzz_sementes.py tests/engine_local/test_dialeto.cpp "$BUILD/sementes"
+python3 scripts/fuzz_sementes.py tests/engine/local/test_dialeto.cpp "$BUILD/sementes"
 mkdir -p "$BUILD/achados"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

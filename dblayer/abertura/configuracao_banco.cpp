@@ -2,7 +2,7 @@
 
 #include "dblayer/camada_apoio.h"
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/valores_dialeto.h"
+#include "engine/valores_dialeto.h"
 
 #include <cmath>
 #include <limits>

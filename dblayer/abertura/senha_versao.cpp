@@ -2,7 +2,7 @@
 
 #include "dblayer/camada_apoio.h"
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/constantes.h"
+#include "engine/constantes.h"
 #include "util/configuracao.h"
 #include "util/plataforma.h"
 #include "util/rotinas.h"

@@ -1,6 +1,6 @@
-#include "dblayer/construtores_apoio.h"
+#include "dblayer/construtores/construtores_apoio.h"
 
-#include "dblayer/engine/valores_dialeto.h"
+#include "engine/valores_dialeto.h"
 #include "util/plataforma.h"
 
 #include <QRegularExpression>

@@ -3,10 +3,10 @@
 // are, so every space here is part of the output.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/construtores_apoio.h"
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
-#include "dblayer/engine/erro.h"
+#include "dblayer/construtores/construtores_apoio.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
+#include "engine/erro.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 // server reads the same under any language and DATEFORMAT.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/construtores_apoio.h"
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
-#include "dblayer/engine/erro.h"
+#include "dblayer/construtores/construtores_apoio.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
+#include "engine/erro.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // Server reads and commands, the key search, the exact record count and the column-length probe.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/edicao_apoio.h"
+#include "dblayer/dados/edicao_apoio.h"
 #include "util/plataforma.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 // One procedure serves the whole family; the table below is all that differs between members.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/edicao_apoio.h"
+#include "dblayer/dados/edicao_apoio.h"
 #include "util/plataforma.h"
 
 #include <QTime>

@@ -2,7 +2,7 @@
 // has (some of) the same columns.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/edicao_apoio.h"
+#include "dblayer/dados/edicao_apoio.h"
 
 #include <QDateTime>
 

@@ -2,8 +2,8 @@
 // open database's dialect when it is queued, and the statement is put together when it is run.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/construtores_apoio.h"
-#include "dblayer/edicao_apoio.h"
+#include "dblayer/construtores/construtores_apoio.h"
+#include "dblayer/dados/edicao_apoio.h"
 #include "util/plataforma.h"
 
 namespace {

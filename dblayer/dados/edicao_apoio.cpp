@@ -1,8 +1,8 @@
-#include "dblayer/edicao_apoio.h"
+#include "dblayer/dados/edicao_apoio.h"
 
-#include "dblayer/construtores_apoio.h"
-#include "dblayer/engine/descricoes.h"
-#include "dblayer/engine/valores_dialeto.h"
+#include "dblayer/construtores/construtores_apoio.h"
+#include "engine/descricoes.h"
+#include "engine/valores_dialeto.h"
 
 #include <cmath>
 #include <limits>

@@ -3,8 +3,8 @@
 // the ERP runtime's errors the layer raises itself, trimming as the ERP does it, and reading values
 // the way the ERP's conversions did (text, Boolean, fixed-point number).
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/erro.h"
+#include "engine/constantes.h"
+#include "engine/erro.h"
 
 #include <QString>
 #include <QVariant>

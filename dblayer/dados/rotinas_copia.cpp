@@ -1,6 +1,6 @@
 // Copying a table's structure and a row's field values between databases of the engine.
 
-#include "dblayer/rotinas_copia.h"
+#include "dblayer/dados/rotinas_copia.h"
 
 #include <QFileInfo>
 #include <QStringList>

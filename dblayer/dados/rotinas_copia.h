@@ -6,7 +6,7 @@
 // Both absorb every failure and report it only through their result (false); neither shows a
 // message nor undoes what it did before the failure.
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 
 #include "dblayer/camada_basedados.h"
 #include "dblayer/erros_servidor.h"
-#include "dblayer/estrutura_instrucoes.h"
+#include "dblayer/estrutura/instrucoes.h"
 #include "util/plataforma.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Statements, detail texts and tolerated errors of the queued schema operations, for both dialects.
 
-#include "dblayer/estrutura_instrucoes.h"
+#include "dblayer/estrutura/instrucoes.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
-#include "dblayer/engine/erro.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
+#include "engine/erro.h"
 
 #include <QStringList>
 

@@ -2,10 +2,10 @@
 // to the server. Every type name and synonym the dialect's DDL accepts has its server type here, so
 // that a definition creates on the server the field it creates in an Access database.
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
-#include "dblayer/engine/erro.h"
-#include "dblayer/estrutura_instrucoes.h"
+#include "dblayer/estrutura/instrucoes.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
+#include "engine/erro.h"
 
 #include <QStringList>
 

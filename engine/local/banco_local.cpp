@@ -1,13 +1,13 @@
-#include "dblayer/engine/local/banco_local.h"
+#include "engine/local/banco_local.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/colecoes_esquema.h"
-#include "dblayer/engine/local/esquema_local.h"
-#include "dblayer/engine/local/politica_arquivo.h"
-#include "dblayer/engine/local/recordset_local.h"
-#include "dblayer/engine/local/verificador_senha.h"
-#include "dblayer/engine/local/vinculos_odbc.h"
-#include "dblayer/engine/odbc/servidor_banco.h"
+#include "engine/constantes.h"
+#include "engine/local/arquivo/politica_arquivo.h"
+#include "engine/local/arquivo/verificador_senha.h"
+#include "engine/local/definicoes/colecoes_esquema.h"
+#include "engine/local/esquema/esquema_local.h"
+#include "engine/local/recordset_local.h"
+#include "engine/local/vinculos_odbc.h"
+#include "engine/odbc/servidor_banco.h"
 
 #include <QFileInfo>
 #include <QtDebug>
@@ -151,7 +151,7 @@ std::optional<QString> BancoLocal::SqlDaConsulta(const QString& nome) {
 namespace {
 
 // Statements on linked tables run on their data source, through the ODBC path of the engine
-// (dblayer/engine/odbc). Until that path is connected here, they are refused with a clear error
+// (engine/odbc). Until that path is connected here, they are refused with a clear error
 // rather than run against the local file, where those tables do not exist.
 [[noreturn]] void RecusarRota(const BancoLocal::Rota& rota) {
     if (rota.tipo == BancoLocal::Rota::Tipo::Misturado)

@@ -1,12 +1,12 @@
 #pragma once
 // A database of the engine on an SQLite file: Execute, OpenRecordset, the password, the lock file.
 
-#include "dblayer/engine/local/arquivo_bloqueio.h"
-#include "dblayer/engine/local/cache_formas.h"
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/tradutor.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/local/arquivo/arquivo_bloqueio.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/dialeto/cache_formas.h"
+#include "engine/local/dialeto/tradutor.h"
+#include "engine/local/esquema/catalogo.h"
+#include "engine/objetos.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "dblayer/engine/local/campo_local.h"
+#include "engine/local/campo_local.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/recordset_local.h"
+#include "engine/constantes.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/recordset_local.h"
 
 namespace Motor::Local {
 

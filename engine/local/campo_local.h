@@ -1,7 +1,7 @@
 #pragma once
 // The fields of a local recordset: Name, Type, Size and the Value of the current record.
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <memory>
 #include <vector>

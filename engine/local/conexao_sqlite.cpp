@@ -1,10 +1,10 @@
-#include "dblayer/engine/local/conexao_sqlite.h"
+#include "engine/local/conexao_sqlite.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/datas.h"
-#include "dblayer/engine/local/funcoes.h"
-#include "dblayer/engine/local/politica_arquivo.h"
-#include "dblayer/engine/local/valores.h"
+#include "engine/constantes.h"
+#include "engine/local/arquivo/politica_arquivo.h"
+#include "engine/local/dialeto/datas.h"
+#include "engine/local/dialeto/valores.h"
+#include "engine/local/funcoes/funcoes.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -4,7 +4,7 @@
 // dialect's functions), a cache of prepared statements keyed by their SQL text, and small helpers to run a
 // statement and read rows.
 
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/local/erros_sqlite.h"
 
 #include <QByteArray>
 #include <QMetaType>

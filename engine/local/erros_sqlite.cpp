@@ -1,7 +1,7 @@
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/local/erros_sqlite.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
 
 #include <sqlite3.h>
 

@@ -2,7 +2,7 @@
 // One place that turns SQLite failures into the engine's error numbers, and the one way the local
 // engine raises an error (so the engine's error list always holds the last failure).
 
-#include "dblayer/engine/erro.h"
+#include "engine/erro.h"
 
 #include <QString>
 

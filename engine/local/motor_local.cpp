@@ -1,10 +1,10 @@
-#include "dblayer/engine/local/motor_local.h"
+#include "engine/local/motor_local.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/arquivo_bloqueio.h"
-#include "dblayer/engine/local/banco_local.h"
-#include "dblayer/engine/local/copia_banco.h"
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/constantes.h"
+#include "engine/local/arquivo/arquivo_bloqueio.h"
+#include "engine/local/arquivo/copia_banco.h"
+#include "engine/local/banco_local.h"
+#include "engine/local/erros_sqlite.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // The process-wide engine (Motor::Engine()): options, opening and creating databases, the error
 // list of the last failure, and the lock-file test.
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QHash>
 

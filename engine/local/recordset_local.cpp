@@ -1,11 +1,11 @@
-#include "dblayer/engine/local/recordset_local.h"
+#include "engine/local/recordset_local.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/banco_local.h"
-#include "dblayer/engine/local/campo_local.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/esquema_local.h"
-#include "dblayer/engine/local/valores.h"
+#include "engine/constantes.h"
+#include "engine/local/banco_local.h"
+#include "engine/local/campo_local.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/dialeto/valores.h"
+#include "engine/local/esquema/esquema_local.h"
 
 namespace Motor::Local {
 

@@ -11,8 +11,8 @@
 //              Index/Seek; RecordCount is the table's count
 // RecordCount of snapshots and dynasets counts the records visited until the last one is reached.
 
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/local/esquema/catalogo.h"
+#include "engine/objetos.h"
 
 #include <QHash>
 

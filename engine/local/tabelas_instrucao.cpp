@@ -1,4 +1,4 @@
-#include "dblayer/engine/local/tabelas_instrucao.h"
+#include "engine/local/tabelas_instrucao.h"
 
 #include <QSet>
 

@@ -3,7 +3,7 @@
 // once per statement, whether it runs on the local file or on the data source of its links
 // (vinculos_odbc.h), and a statement sent to a data source gets the source's table names.
 
-#include "dblayer/engine/local/tokenizador.h"
+#include "engine/local/dialeto/tokenizador.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "dblayer/engine/local/vinculos_odbc.h"
+#include "engine/local/vinculos_odbc.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/banco_local.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/tabelas_instrucao.h"
-#include "dblayer/engine/odbc/cadeia_conexao.h"
-#include "dblayer/engine/odbc/servidor_banco.h"
+#include "engine/constantes.h"
+#include "engine/local/banco_local.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/tabelas_instrucao.h"
+#include "engine/odbc/cadeia_conexao.h"
+#include "engine/odbc/servidor_banco.h"
 
 #include <mutex>
 

@@ -1,16 +1,16 @@
 #pragma once
 // The local engine's side of the server path: links kept in the catalog (velmo_catalogo_vinculos,
 // their columns in velmo_catalogo_campos), statements on links run on their data source, and
-// pass-through query definitions. The ODBC work itself is in dblayer/engine/odbc; this unit ties
+// pass-through query definitions. The ODBC work itself is in engine/odbc; this unit ties
 // it to a database file.
 //
 // Connect strings are stored with the PWD item sealed under the password the database was opened
 // with (the file's salt in the catalog property "odbc_sal"), and given back in clear only by these
 // functions, to the program that opened the database with that password.
 
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/local/tokenizador.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/local/dialeto/tokenizador.h"
+#include "engine/local/esquema/catalogo.h"
+#include "engine/objetos.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "dblayer/engine/odbc/cadeia_conexao.h"
+#include "engine/odbc/cadeia_conexao.h"
 
 #include <QCryptographicHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "dblayer/engine/odbc/conexao.h"
+#include "engine/odbc/conexao.h"
 
-#include "dblayer/engine/constantes.h"
+#include "engine/constantes.h"
 
 namespace Motor::Odbc {
 

@@ -3,8 +3,8 @@
 // distinct connect string). A connection opens on first use; a connection found broken is dropped
 // when its failure is raised and opened again by the next statement.
 
-#include "dblayer/engine/odbc/diagnostico.h"
-#include "dblayer/engine/odbc/tipos.h"
+#include "engine/odbc/diagnostico.h"
+#include "engine/odbc/tipos.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "dblayer/engine/odbc/diagnostico.h"
+#include "engine/odbc/diagnostico.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
 
 #include <QDebug>
 

@@ -4,7 +4,7 @@
 // 3146 "ODBC--call failed." or 3151 "ODBC--connection failed.", with the driver's records first in
 // the engine's error list and the engine's general record last.
 
-#include "dblayer/engine/erro.h"
+#include "engine/erro.h"
 
 #include <QString>
 

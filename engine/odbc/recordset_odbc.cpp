@@ -1,7 +1,7 @@
-#include "dblayer/engine/odbc/recordset_odbc.h"
+#include "engine/odbc/recordset_odbc.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
 
 #include <QHash>
 

@@ -4,9 +4,9 @@
 // dynaset that writes its changes back to the server table through the table's row key
 // (parameterised UPDATE/INSERT/DELETE, never values spliced into SQL text).
 
-#include "dblayer/engine/objetos.h"
-#include "dblayer/engine/odbc/conexao.h"
-#include "dblayer/engine/odbc/tabela_servidor.h"
+#include "engine/objetos.h"
+#include "engine/odbc/conexao.h"
+#include "engine/odbc/tabela_servidor.h"
 
 #include <memory>
 

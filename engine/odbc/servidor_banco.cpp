@@ -1,8 +1,8 @@
-#include "dblayer/engine/odbc/servidor_banco.h"
+#include "engine/odbc/servidor_banco.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/odbc/cadeia_conexao.h"
-#include "dblayer/engine/odbc/recordset_odbc.h"
+#include "engine/constantes.h"
+#include "engine/odbc/cadeia_conexao.h"
+#include "engine/odbc/recordset_odbc.h"
 
 namespace Motor::Odbc {
 

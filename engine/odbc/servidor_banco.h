@@ -5,9 +5,9 @@
 // The local engine calls this for links, statements routed to a data source and pass-through
 // query definitions.
 
-#include "dblayer/engine/objetos.h"
-#include "dblayer/engine/odbc/conexao.h"
-#include "dblayer/engine/odbc/tabela_servidor.h"
+#include "engine/objetos.h"
+#include "engine/odbc/conexao.h"
+#include "engine/odbc/tabela_servidor.h"
 
 #include <QHash>
 #include <QString>

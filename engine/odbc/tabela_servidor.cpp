@@ -1,8 +1,8 @@
-#include "dblayer/engine/odbc/tabela_servidor.h"
+#include "engine/odbc/tabela_servidor.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
-#include "dblayer/engine/erro.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
+#include "engine/erro.h"
 
 #include <algorithm>
 #include <map>

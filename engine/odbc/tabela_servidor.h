@@ -4,8 +4,8 @@
 // (SQLTables, SQLColumns, SQLPrimaryKeys, SQLStatistics). A link's fields and the dynaset's
 // write-back come from here.
 
-#include "dblayer/engine/odbc/conexao.h"
-#include "dblayer/engine/odbc/tipos.h"
+#include "engine/odbc/conexao.h"
+#include "engine/odbc/tipos.h"
 
 #include <QString>
 #include <QStringList>

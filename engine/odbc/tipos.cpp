@@ -1,10 +1,10 @@
-#include "dblayer/engine/odbc/tipos.h"
+#include "engine/odbc/tipos.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
-#include "dblayer/engine/erro.h"
-#include "dblayer/engine/odbc/diagnostico.h"
-#include "dblayer/engine/valores_dialeto.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
+#include "engine/erro.h"
+#include "engine/odbc/diagnostico.h"
+#include "engine/valores_dialeto.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -3,7 +3,7 @@
 // builder tests check the layer against) with node-sql-parser in its Transact-SQL dialect, and
 // fails on a statement that does not parse.
 //
-// Usage: node verificar.js [golden file]   (default: tests/dblayer_construtores/ouro_sqlserver.txt)
+// Usage: node verificar.js [golden file]   (default: tests/dblayer/construtores/ouro_sqlserver.txt)
 //
 // The parser has gaps: forms SQL Server accepts that it refuses. Each gap is worked around in one
 // named step below, so that the rest of the statement is still parsed, and the list is printed
@@ -15,7 +15,7 @@ const path = require('path');
 const { Parser } = require('node-sql-parser');
 
 const arquivo = process.argv[2] ||
-  path.join(__dirname, '..', '..', 'tests', 'dblayer_construtores', 'ouro_sqlserver.txt');
+  path.join(__dirname, '..', '..', 'tests', 'dblayer', 'construtores', 'ouro_sqlserver.txt');
 
 // The file's escapes: \r, \n, \t and \\.
 function desescapar(texto) {

@@ -5,7 +5,7 @@
 
 #include "app/regras_ncm.h"
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 #include "util/configuracao.h"
 #include "util/plataforma_teste.h"
 #include "util/valores_programa.h"

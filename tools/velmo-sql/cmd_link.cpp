@@ -1,6 +1,6 @@
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/objetos.h"
-#include "dblayer/engine/odbc/cadeia_conexao.h"
+#include "engine/constantes.h"
+#include "engine/objetos.h"
+#include "engine/odbc/cadeia_conexao.h"
 #include "tools/velmo-sql/comandos_odbc.h"
 
 namespace VelmoSql {

@@ -1,4 +1,4 @@
-#include "dblayer/engine/odbc/cadeia_conexao.h"
+#include "engine/odbc/cadeia_conexao.h"
 #include "tools/velmo-sql/comandos_esquema.h"
 
 namespace VelmoSql {

@@ -2,7 +2,7 @@
 // The commands of velmo-sql. A command is one function in its own cmd_<name>.cpp and one row of
 // the table in comandos.cpp; main.cpp parses the common arguments and reports errors.
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "dblayer/engine/local/arquivo_bloqueio.h"
+#include "engine/local/arquivo/arquivo_bloqueio.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/constantes.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/objetos.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
-#include "dblayer/engine/local/copia_banco.h"
+#include "engine/local/arquivo/copia_banco.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/politica_arquivo.h"
+#include "engine/constantes.h"
+#include "engine/local/arquivo/politica_arquivo.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/erros_sqlite.h"
 
 #include <QDir>
 #include <QFile>

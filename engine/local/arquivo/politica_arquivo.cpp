@@ -1,7 +1,7 @@
-#include "dblayer/engine/local/politica_arquivo.h"
+#include "engine/local/arquivo/politica_arquivo.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/constantes.h"
+#include "engine/local/erros_sqlite.h"
 #include "util/plataforma.h"
 
 #include <QDir>

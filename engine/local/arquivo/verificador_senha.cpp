@@ -1,7 +1,7 @@
-#include "dblayer/engine/local/verificador_senha.h"
+#include "engine/local/arquivo/verificador_senha.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/constantes.h"
+#include "engine/local/erros_sqlite.h"
 
 #include <QSet>
 #include <QStringList>

@@ -13,7 +13,7 @@
 // collection does: Fields() and Indexes() are references into that object, and code written for
 // the original (a reference to TableDefs(t).Indexes() kept in a variable) must find them alive.
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QHash>
 

@@ -6,9 +6,9 @@
 // cannot change (3219); ALTER TABLE ... ALTER COLUMN does that. Value belongs to recordset fields
 // (3219 here).
 
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/local/identidade_tabela.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/local/definicoes/identidade_tabela.h"
+#include "engine/local/esquema/catalogo.h"
+#include "engine/objetos.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "dblayer/engine/local/definicao_consulta.h"
+#include "engine/local/definicoes/definicao_consulta.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/banco_local.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/esquema_local.h"
-#include "dblayer/engine/local/vinculos_odbc.h"
+#include "engine/constantes.h"
+#include "engine/local/banco_local.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/esquema/esquema_local.h"
+#include "engine/local/vinculos_odbc.h"
 
 namespace Motor::Local {
 

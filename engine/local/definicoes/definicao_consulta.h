@@ -9,8 +9,8 @@
 // sends its SQL to the server as it stands, through the ODBC path (vinculos_odbc.h), which also
 // keeps its connect string sealed in the file.
 
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/local/esquema/catalogo.h"
+#include "engine/objetos.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "dblayer/engine/local/definicao_indice.h"
+#include "engine/local/definicoes/definicao_indice.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/ddl_alteracao.h"
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/constantes.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/esquema/ddl_alteracao.h"
 
 namespace Motor::Local {
 

@@ -3,9 +3,9 @@
 // properties here until it is appended; on an existing table only Name can change (a rename, 3284
 // when the table has an index of that name): the other properties raise 3219 there.
 
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/local/identidade_tabela.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/local/definicoes/identidade_tabela.h"
+#include "engine/local/esquema/catalogo.h"
+#include "engine/objetos.h"
 
 #include <memory>
 

@@ -1,14 +1,14 @@
-#include "dblayer/engine/local/definicao_tabela.h"
+#include "engine/local/definicoes/definicao_tabela.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/banco_local.h"
-#include "dblayer/engine/local/ddl.h"
-#include "dblayer/engine/local/ddl_alteracao.h"
-#include "dblayer/engine/local/definicao_campo.h"
-#include "dblayer/engine/local/definicao_indice.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/esquema_local.h"
-#include "dblayer/engine/local/vinculos_odbc.h"
+#include "engine/constantes.h"
+#include "engine/local/banco_local.h"
+#include "engine/local/definicoes/definicao_campo.h"
+#include "engine/local/definicoes/definicao_indice.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/esquema/ddl.h"
+#include "engine/local/esquema/ddl_alteracao.h"
+#include "engine/local/esquema/esquema_local.h"
+#include "engine/local/vinculos_odbc.h"
 
 namespace Motor::Local {
 

@@ -9,8 +9,8 @@
 // (or the link), its Fields and Indexes collections add and drop columns and indexes, and for a
 // link Connect, SourceTableName and Attributes redefine it and RefreshLink reconnects it.
 
-#include "dblayer/engine/local/identidade_tabela.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/local/definicoes/identidade_tabela.h"
+#include "engine/objetos.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "dblayer/engine/local/cache_formas.h"
+#include "engine/local/dialeto/cache_formas.h"
 
 #include <QtGlobal>
 

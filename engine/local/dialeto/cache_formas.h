@@ -4,7 +4,7 @@
 // keeps a few variants when its translation depends on literal values (a TOP count, a LIKE
 // pattern with or without a fixed start). The owner empties it when the schema changes.
 
-#include "dblayer/engine/local/tradutor.h"
+#include "engine/local/dialeto/tradutor.h"
 
 #include <QHash>
 

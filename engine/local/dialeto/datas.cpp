@@ -1,8 +1,8 @@
 // Day numbers and the reading of dates from text, as the dialect's CVDATE and #...# literals do.
 
-#include "dblayer/engine/local/datas.h"
+#include "engine/local/dialeto/datas.h"
 
-#include "dblayer/engine/local/funcoes_comum.h"
+#include "engine/local/funcoes/comum.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // Dates of the dialect read from text (the day numbers themselves live in the dialect's values
 // unit). Conversions from text follow the regional settings.
 
-#include "dblayer/engine/valores_dialeto.h"
+#include "engine/valores_dialeto.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "dblayer/engine/local/faixa_prefixo.h"
+#include "engine/local/dialeto/faixa_prefixo.h"
 
 #include <QChar>
 

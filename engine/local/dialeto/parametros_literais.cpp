@@ -1,10 +1,10 @@
-#include "dblayer/engine/local/parametros_literais.h"
+#include "engine/local/dialeto/parametros_literais.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/datas.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/faixa_prefixo.h"
+#include "engine/constantes.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/dialeto/datas.h"
+#include "engine/local/dialeto/faixa_prefixo.h"
+#include "engine/local/erros_sqlite.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // position, whether a LIKE pattern has a fixed start) the translator records that too
 // (DependenciaLiteral), and a cached translation serves only statements whose literals agree.
 
-#include "dblayer/engine/local/tokenizador.h"
+#include "engine/local/dialeto/tokenizador.h"
 
 #include <QString>
 #include <QVariant>

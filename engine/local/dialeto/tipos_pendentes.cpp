@@ -1,7 +1,7 @@
-#include "dblayer/engine/local/tipos_pendentes.h"
+#include "engine/local/dialeto/tipos_pendentes.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/constantes.h"
+#include "engine/local/erros_sqlite.h"
 
 namespace Motor::Local {
 

@@ -1,7 +1,7 @@
-#include "dblayer/engine/local/tokenizador.h"
+#include "engine/local/dialeto/tokenizador.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/constantes.h"
+#include "engine/local/erros_sqlite.h"
 
 namespace Motor::Local {
 

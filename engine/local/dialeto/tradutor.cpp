@@ -1,9 +1,9 @@
-#include "dblayer/engine/local/tradutor.h"
+#include "engine/local/dialeto/tradutor.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/datas.h"
-#include "dblayer/engine/local/faixa_prefixo.h"
-#include "dblayer/engine/local/tipos_pendentes.h"
+#include "engine/constantes.h"
+#include "engine/local/dialeto/datas.h"
+#include "engine/local/dialeto/faixa_prefixo.h"
+#include "engine/local/dialeto/tipos_pendentes.h"
 
 #include <QHash>
 #include <QSet>

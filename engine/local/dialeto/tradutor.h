@@ -10,10 +10,10 @@
 // is bitwise. IIF becomes CASE (only the chosen part runs). A text compared with a number is
 // compared as the dialect does (velmo_compara) when the form of both sides says so.
 
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/parametros_literais.h"
-#include "dblayer/engine/local/tokenizador.h"
+#include "engine/local/dialeto/parametros_literais.h"
+#include "engine/local/dialeto/tokenizador.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/esquema/catalogo.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "dblayer/engine/local/valores.h"
+#include "engine/local/dialeto/valores.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/datas.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/valores_dialeto.h"
+#include "engine/constantes.h"
+#include "engine/local/dialeto/datas.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/valores_dialeto.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -3,7 +3,7 @@
 // SQLite stores, by the dialect's field type. Used by recordset fields and, through the SQL
 // function velmo_gravar, by INSERT and UPDATE statements, so both paths check alike.
 
-#include "dblayer/engine/local/catalogo.h"
+#include "engine/local/esquema/catalogo.h"
 
 #include <QVariant>
 

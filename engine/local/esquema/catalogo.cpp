@@ -1,8 +1,8 @@
-#include "dblayer/engine/local/catalogo.h"
+#include "engine/local/esquema/catalogo.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/datas.h"
+#include "engine/constantes.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/dialeto/datas.h"
 
 namespace Motor::Local {
 

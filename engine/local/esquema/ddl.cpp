@@ -1,10 +1,10 @@
-#include "dblayer/engine/local/ddl.h"
+#include "engine/local/esquema/ddl.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/ddl_alteracao.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/leitor_ddl.h"
+#include "engine/constantes.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/esquema/ddl_alteracao.h"
+#include "engine/local/esquema/leitor_ddl.h"
 
 namespace Motor::Local {
 

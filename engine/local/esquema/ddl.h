@@ -3,8 +3,8 @@
 // CREATE [UNIQUE] INDEX ... ON, DROP TABLE. Each statement runs in one transaction together with
 // its catalog rows. ALTER TABLE and DROP INDEX are handed to AlteracaoTabela (ddl_alteracao.h).
 
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/local/tokenizador.h"
+#include "engine/local/dialeto/tokenizador.h"
+#include "engine/local/esquema/catalogo.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "dblayer/engine/local/ddl_alteracao.h"
+#include "engine/local/esquema/ddl_alteracao.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/ddl.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/esquema_local.h"
-#include "dblayer/engine/local/leitor_ddl.h"
-#include "dblayer/engine/local/reconstrucao_tabela.h"
+#include "engine/constantes.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/esquema/ddl.h"
+#include "engine/local/esquema/esquema_local.h"
+#include "engine/local/esquema/leitor_ddl.h"
+#include "engine/local/esquema/reconstrucao_tabela.h"
 
 namespace Motor::Local {
 

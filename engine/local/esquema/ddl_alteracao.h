@@ -12,9 +12,9 @@
 //   3219 a change a link cannot take (its structure is the server's)
 // Taking the table alone and dropping cached schema knowledge is the caller's (esquema_local.h).
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/local/tokenizador.h"
+#include "engine/constantes.h"
+#include "engine/local/dialeto/tokenizador.h"
+#include "engine/local/esquema/catalogo.h"
 
 #include <QString>
 

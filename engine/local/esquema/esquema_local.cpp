@@ -1,14 +1,14 @@
-#include "dblayer/engine/local/esquema_local.h"
+#include "engine/local/esquema/esquema_local.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/arquivo_bloqueio.h"
-#include "dblayer/engine/local/banco_local.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/ddl.h"
-#include "dblayer/engine/local/ddl_alteracao.h"
-#include "dblayer/engine/local/erros_sqlite.h"
-#include "dblayer/engine/local/motor_local.h"
-#include "dblayer/engine/local/tradutor.h"
+#include "engine/constantes.h"
+#include "engine/local/arquivo/arquivo_bloqueio.h"
+#include "engine/local/banco_local.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/dialeto/tradutor.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/esquema/ddl.h"
+#include "engine/local/esquema/ddl_alteracao.h"
+#include "engine/local/motor_local.h"
 
 namespace Motor::Local {
 

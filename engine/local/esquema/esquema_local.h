@@ -9,7 +9,7 @@
 // Each change runs in one SQLite transaction with its catalog rows (Ddl, AlteracaoTabela), so a
 // failed change leaves the database as it was.
 
-#include "dblayer/engine/local/tokenizador.h"
+#include "engine/local/dialeto/tokenizador.h"
 
 #include <QString>
 #include <QStringList>

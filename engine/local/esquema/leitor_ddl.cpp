@@ -1,7 +1,7 @@
-#include "dblayer/engine/local/leitor_ddl.h"
+#include "engine/local/esquema/leitor_ddl.h"
 
-#include "dblayer/engine/local/ddl.h"
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/local/erros_sqlite.h"
+#include "engine/local/esquema/ddl.h"
 
 namespace Motor::Local {
 

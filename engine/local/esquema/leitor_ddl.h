@@ -3,8 +3,8 @@
 // defaults, column lists, and a whole column definition as CREATE TABLE and ALTER TABLE ... ADD
 // write it. Every syntax failure raises the statement's own number (3290, 3293, 3295).
 
-#include "dblayer/engine/local/catalogo.h"
-#include "dblayer/engine/local/tokenizador.h"
+#include "engine/local/dialeto/tokenizador.h"
+#include "engine/local/esquema/catalogo.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "dblayer/engine/local/reconstrucao_tabela.h"
+#include "engine/local/esquema/reconstrucao_tabela.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/conexao_sqlite.h"
-#include "dblayer/engine/local/erros_sqlite.h"
+#include "engine/constantes.h"
+#include "engine/local/conexao_sqlite.h"
+#include "engine/local/erros_sqlite.h"
 
 namespace Motor::Local {
 

@@ -8,7 +8,7 @@
 // rebuild: every row with its rowid (open table-type recordsets keep their places), the counter's
 // numbering (a number once given is not given again), and the indexes with their SQLite names.
 
-#include "dblayer/engine/local/catalogo.h"
+#include "engine/local/esquema/catalogo.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // dates under the regional settings), the error they raise, and the functions the registration
 // table lists.
 
-#include "dblayer/engine/valores_dialeto.h"
+#include "engine/valores_dialeto.h"
 
 #include <QDate>
 #include <QLocale>

@@ -2,10 +2,10 @@
 // of the dialect (CDBL, CLNG, CINT, CSTR, CVDATE, CDATE, STR) and its logic functions (NZ, ISNULL,
 // IIF, CHOOSE), plus velmo_data, the conversion of a value written to a Date column.
 
-#include "dblayer/engine/local/funcoes_comum.h"
+#include "engine/local/funcoes/comum.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,7 @@
 // Date functions of the dialect. Dates arrive as day numbers (or as text CVDATE can read) and
 // leave as day numbers.
 
-#include "dblayer/engine/local/funcoes_comum.h"
+#include "engine/local/funcoes/comum.h"
 
 #include <QDateTime>
 

@@ -5,7 +5,7 @@
 // pattern "/" and ":" stand for the locale's date and time separators, "." and "," for its decimal
 // and group separators.
 
-#include "dblayer/engine/local/funcoes_comum.h"
+#include "engine/local/funcoes/comum.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // Number functions of the dialect and the arithmetic operators the translator emits as functions
 // (+, Mod, \).
 
-#include "dblayer/engine/local/funcoes_comum.h"
+#include "engine/local/funcoes/comum.h"
 
 #include <cmath>
 #include <limits>

@@ -1,11 +1,11 @@
 // The one table of the dialect's functions and the loop that registers them on a connection.
 
-#include "dblayer/engine/local/funcoes.h"
+#include "engine/local/funcoes/funcoes.h"
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/descricoes.h"
-#include "dblayer/engine/erro.h"
-#include "dblayer/engine/local/funcoes_comum.h"
+#include "engine/constantes.h"
+#include "engine/descricoes.h"
+#include "engine/erro.h"
+#include "engine/local/funcoes/comum.h"
 
 #include <exception>
 #include <iterator>

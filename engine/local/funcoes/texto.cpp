@@ -2,7 +2,7 @@
 // units, as the dialect's strings do; plain ASCII text takes a byte path without conversions,
 // since these functions run once per row on large tables.
 
-#include "dblayer/engine/local/funcoes_comum.h"
+#include "engine/local/funcoes/comum.h"
 
 #include <cstring>
 #include <memory>

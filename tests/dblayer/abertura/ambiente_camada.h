@@ -4,7 +4,7 @@
 // through the engine.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 #include "util/configuracao.h"
 #include "util/plataforma_teste.h"
 #include "util/valores_programa.h"

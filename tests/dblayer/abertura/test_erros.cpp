@@ -3,8 +3,8 @@
 
 #include "ambiente_camada.h"
 
-#include "dblayer/engine/local/erros_sqlite.h"
 #include "dblayer/erros_servidor.h"
+#include "engine/local/erros_sqlite.h"
 #include "util/rotinas.h"
 
 #include <optional>

@@ -3,8 +3,8 @@
 
 #include "ambiente_construtores.h"
 
-#include "dblayer/engine/erro.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/erro.h"
+#include "engine/objetos.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 
 #include "ambiente_construtores.h"
 
-#include "dblayer/engine/erro.h"
+#include "engine/erro.h"
 
 #include <QDate>
 

@@ -5,9 +5,9 @@
 
 #include "ambiente_construtores.h"
 
-#include "dblayer/engine/erro.h"
-#include "dblayer/engine/objetos.h"
-#include "dblayer/estrutura_instrucoes.h"
+#include "dblayer/estrutura/instrucoes.h"
+#include "engine/erro.h"
+#include "engine/objetos.h"
 #include "util/plataforma_teste.h"
 
 #include <QFile>

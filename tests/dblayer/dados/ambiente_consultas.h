@@ -4,8 +4,8 @@
 // pairs read back as text.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/erro.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/erro.h"
+#include "engine/objetos.h"
 #include "util/configuracao.h"
 #include "util/plataforma_teste.h"
 

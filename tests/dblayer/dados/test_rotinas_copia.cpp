@@ -1,8 +1,8 @@
 // Copying a table's structure and rows' values between two databases of the local engine.
 
-#include "dblayer/engine/erro.h"
-#include "dblayer/engine/objetos.h"
-#include "dblayer/rotinas_copia.h"
+#include "dblayer/dados/rotinas_copia.h"
+#include "engine/erro.h"
+#include "engine/objetos.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

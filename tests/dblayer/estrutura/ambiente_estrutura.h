@@ -3,8 +3,8 @@
 // folder, the test platform recording every box, and a readable dump of a database's schema.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/erro.h"
-#include "dblayer/engine/objetos.h"
+#include "engine/erro.h"
+#include "engine/objetos.h"
 #include "util/plataforma_teste.h"
 
 #include <QStringList>

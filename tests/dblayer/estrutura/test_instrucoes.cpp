@@ -3,8 +3,8 @@
 // translation and the tolerated error numbers.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/engine/erro.h"
-#include "dblayer/estrutura_instrucoes.h"
+#include "dblayer/estrutura/instrucoes.h"
+#include "engine/erro.h"
 
 #include <QTemporaryDir>
 

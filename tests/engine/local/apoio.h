@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the engine's tests: a temporary database, values as text, error numbers.
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QProcess>
 #include <QString>

@@ -10,7 +10,7 @@
 // root). Given first, "--estacao-rede" makes the process a station on another machine: the file's folder is
 // on a network share for it (and is its profile folder too, where a local file would use WAL).
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 #include "util/plataforma_teste.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "apoio.h"
 
-#include "dblayer/engine/local/conexao_sqlite.h"
+#include "engine/local/conexao_sqlite.h"
 #include "util/plataforma_teste.h"
 
 #include <QDir>

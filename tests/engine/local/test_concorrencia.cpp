@@ -3,7 +3,7 @@
 
 #include "apoio.h"
 
-#include "dblayer/engine/local/motor_local.h"
+#include "engine/local/motor_local.h"
 
 #include <QElapsedTimer>
 

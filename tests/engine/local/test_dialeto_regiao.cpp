@@ -4,7 +4,7 @@
 
 #include "apoio.h"
 
-#include "dblayer/engine/constantes.h"
+#include "engine/constantes.h"
 
 #include <QLocale>
 

@@ -4,7 +4,7 @@
 
 #include "apoio.h"
 
-#include "dblayer/engine/local/banco_local.h"
+#include "engine/local/banco_local.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 
 #include "apoio.h"
 
-#include "dblayer/engine/local/banco_local.h"
+#include "engine/local/banco_local.h"
 
 namespace TesteMotor {
 namespace {

@@ -1,6 +1,6 @@
 // The tables a statement names, read from its tokens, and link names rewritten into source names.
 
-#include "dblayer/engine/local/tabelas_instrucao.h"
+#include "engine/local/tabelas_instrucao.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine_odbc/servidores.h"
+#include "tests/engine/odbc/servidores.h"
 
-#include "dblayer/engine/odbc/cadeia_conexao.h"
-#include "dblayer/engine/odbc/conexao.h"
+#include "engine/odbc/cadeia_conexao.h"
+#include "engine/odbc/conexao.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Connect strings: their items, and the password item sealed for the front-end file.
 
-#include "dblayer/engine/odbc/cadeia_conexao.h"
+#include "engine/odbc/cadeia_conexao.h"
 
 #include <gtest/gtest.h>
 

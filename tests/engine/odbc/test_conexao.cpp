@@ -1,10 +1,10 @@
 // The server path's connection: batches, time-outs, the error list, a lost server and the next
 // statement after it, connection reuse.
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/odbc/conexao.h"
-#include "dblayer/engine/odbc/recordset_odbc.h"
-#include "engine_odbc/servidores.h"
+#include "engine/constantes.h"
+#include "engine/odbc/conexao.h"
+#include "engine/odbc/recordset_odbc.h"
+#include "tests/engine/odbc/servidores.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Server tables: their columns and keys as the engine sees them, and dynasets that write back
 // through the primary key or a unique index.
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/odbc/conexao.h"
-#include "dblayer/engine/odbc/recordset_odbc.h"
-#include "dblayer/engine/odbc/tabela_servidor.h"
-#include "engine_odbc/servidores.h"
+#include "engine/constantes.h"
+#include "engine/odbc/conexao.h"
+#include "engine/odbc/recordset_odbc.h"
+#include "engine/odbc/tabela_servidor.h"
+#include "tests/engine/odbc/servidores.h"
 
 #include <QLocale>
 

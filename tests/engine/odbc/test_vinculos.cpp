@@ -1,13 +1,13 @@
 // Links and pass-through queries through the engine: a front-end file whose tables are links to
 // the test server, statements on them, RefreshLink, the error list, and no password in the file.
 
-#include "dblayer/engine/constantes.h"
-#include "dblayer/engine/local/banco_local.h"
-#include "dblayer/engine/local/vinculos_odbc.h"
-#include "dblayer/engine/objetos.h"
-#include "dblayer/engine/odbc/cadeia_conexao.h"
-#include "dblayer/engine/odbc/conexao.h"
-#include "engine_odbc/servidores.h"
+#include "engine/constantes.h"
+#include "engine/local/banco_local.h"
+#include "engine/local/vinculos_odbc.h"
+#include "engine/objetos.h"
+#include "engine/odbc/cadeia_conexao.h"
+#include "engine/odbc/conexao.h"
+#include "tests/engine/odbc/servidores.h"
 
 #include <QFile>
 #include <QProcess>

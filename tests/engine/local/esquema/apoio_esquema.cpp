@@ -1,4 +1,4 @@
-#include "engine_esquema/apoio_esquema.h"
+#include "tests/engine/local/esquema/apoio_esquema.h"
 
 #include <QDateTime>
 #include <QStringList>

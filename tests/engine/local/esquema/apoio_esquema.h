@@ -2,7 +2,7 @@
 // Shared pieces of the schema tests: a new database in a temporary folder, a readable description
 // of a table's definition, the rows of a statement, and the number an action raises.
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QProcess>
 #include <QString>

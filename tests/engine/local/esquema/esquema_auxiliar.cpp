@@ -2,7 +2,7 @@
 //   esquema_auxiliar FILE TABLE   opens FILE through the engine and TABLE as a table-type recordset,
 //                                 prints "pronto", and keeps both open until stdin closes.
 
-#include "dblayer/engine/objetos.h"
+#include "engine/objetos.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 // Changes to existing tables keep every row and index; a change that cannot be made leaves the
 // table as it was.
 
-#include "engine_esquema/apoio_esquema.h"
+#include "tests/engine/local/esquema/apoio_esquema.h"
 
 #include <QStringList>
 

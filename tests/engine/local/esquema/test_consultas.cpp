@@ -2,7 +2,7 @@
 // position, opened and executed, used as a table name, renamed, changed and deleted; a change made
 // by one database is seen by another one on the same file.
 
-#include "engine_esquema/apoio_esquema.h"
+#include "tests/engine/local/esquema/apoio_esquema.h"
 
 namespace TesteEsquema {
 namespace {

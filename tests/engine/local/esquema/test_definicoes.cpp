@@ -2,7 +2,7 @@
 // (CreateTableDef, CreateField, CreateIndex, Append) read back alike: through TableDefs, through the
 // fields of a recordset, and in SQLite's own schema (columns NOT NULL, unique indexes).
 
-#include "engine_esquema/apoio_esquema.h"
+#include "tests/engine/local/esquema/apoio_esquema.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // The error numbers of the schema side in their situations: the ones the schema engine tolerates
 // or reports on an Access database, and the tables in use by another database or process.
 
-#include "engine_esquema/apoio_esquema.h"
+#include "tests/engine/local/esquema/apoio_esquema.h"
 
-#include "dblayer/engine/local/motor_local.h"
+#include "engine/local/motor_local.h"
 
 namespace TesteEsquema {
 namespace {

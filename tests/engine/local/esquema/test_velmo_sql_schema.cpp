@@ -1,7 +1,7 @@
 // velmo-sql schema: the tables of a file, and one table's fields and indexes, as the shell prints
 // them.
 
-#include "engine_esquema/apoio_esquema.h"
+#include "tests/engine/local/esquema/apoio_esquema.h"
 
 namespace TesteEsquema {
 namespace {

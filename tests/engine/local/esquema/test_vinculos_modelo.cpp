@@ -3,8 +3,8 @@
 // fields and keys, RefreshLink, a rename and Delete; a query definition with an ODBC Connect sends
 // its SQL to the server. Skipped when VELMO_TEST_PG is not set.
 
-#include "dblayer/engine/odbc/conexao.h"
-#include "engine_esquema/apoio_esquema.h"
+#include "engine/odbc/conexao.h"
+#include "tests/engine/local/esquema/apoio_esquema.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Day numbers and dates read from text, as the engine stores and reads them.
 
-#include "dblayer/engine/local/datas.h"
+#include "engine/local/dialeto/datas.h"
 
 #include <gtest/gtest.h>
 

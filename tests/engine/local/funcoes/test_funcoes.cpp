@@ -1,7 +1,7 @@
 // The dialect's SQL functions on a plain SQLite connection: each row is an expression and the
 // value `SELECT expression` must give, under the Brazilian and the American regional settings.
 
-#include "dblayer/engine/local/funcoes.h"
+#include "engine/local/funcoes/funcoes.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,7 +1,7 @@
 // The dialect's values unit: the two readings of a number, its text, Currency, truth values and the
 // regional data, whatever the C library's locale says.
 
-#include "dblayer/engine/valores_dialeto.h"
+#include "engine/valores_dialeto.h"
 
 #include <gtest/gtest.h>
 
