@@ -1,6 +1,6 @@
 #include "dblayer/camada_basedados.h"
 
-#include "dblayer/camada_apoio.h"
+#include "dblayer/instancia_programa.h"
 #include "engine/constantes.h"
 
 #include <vector>
@@ -68,7 +68,7 @@ bool BaseDadosCriada() {
     return Instancia() != nullptr;
 }
 
-namespace CamadaApoio {
+namespace Camada {
 
 std::unique_ptr<Camada_BaseDados> DesligarBaseDados() {
     return std::move(Instancia());
@@ -78,4 +78,4 @@ void ReterAteOFim(std::unique_ptr<Camada_BaseDados> instancia) {
     if (instancia) Retidas().push_back(std::move(instancia));
 }
 
-}  // namespace CamadaApoio
+}  // namespace Camada

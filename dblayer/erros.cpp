@@ -1,15 +1,16 @@
 // Error capture and the one form of database error report of the ERP's programs.
 
-#include "dblayer/camada_apoio.h"
 #include "dblayer/camada_basedados.h"
+#include "dblayer/erros_execucao.h"
 #include "dblayer/erros_servidor.h"
+#include "dblayer/texto_erp.h"
 #include "engine/constantes.h"
 #include "util/plataforma.h"
 
 #include <algorithm>
 #include <array>
 
-using CamadaApoio::CRLF;
+using Camada::CRLF;
 
 namespace {
 
@@ -40,7 +41,7 @@ void Camada_BaseDados::Erro_Limpar() {
 void Camada_BaseDados::Erro_Carregar() {
     // Inside a catch block the exception being handled is the current error; elsewhere the current
     // error stays as it was last captured.
-    if (const auto excecao = std::current_exception()) ErroAtual = CamadaApoio::ErroDe(excecao);
+    if (const auto excecao = std::current_exception()) ErroAtual = Camada::ErroDe(excecao);
 
     bool tomado = false;
     if (ErroAtual.Number == Motor::Erro::OdbcFalhou && !BancoAccess()) {
@@ -74,14 +75,14 @@ qint16 Camada_BaseDados::Erro_Tratar(bool vMostrarErro, const QString& vRotinaEr
     else if (sqlServer)
         m += QStringLiteral("(SQL Server).");
     m += QStringLiteral(" ") + ErroDescricao;
-    if (!CamadaApoio::AparaEspacos(vDetalhe).isEmpty()) m += CRLF + CRLF + vDetalhe;
+    if (!Camada::Aparar(vDetalhe).isEmpty()) m += CRLF + CRLF + vDetalhe;
     if (vMsgMovimentacao && !ConexaoPerdida(ErroNumero))
         m += CRLF + CRLF + QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.");
     else if (sqlServer && ConexaoPerdida(ErroNumero))
         m += CRLF + QStringLiteral("Não foi possível se conectar ao SQL Server.");
     else
         m += CRLF;
-    if (!CamadaApoio::AparaEspacos(vRotinaErro).isEmpty())
+    if (!Camada::Aparar(vRotinaErro).isEmpty())
         m += CRLF + QStringLiteral("(") + vRotinaErro + QStringLiteral(")");
     ErroDescricao = m;
 
@@ -114,13 +115,13 @@ QString Camada_BaseDados::Func_Get_Error_DAO() {
             for (const auto& registro : Motor::Engine().Errors())
                 r += QStringLiteral("(") + QString::number(registro.Number) + QStringLiteral("-") +
                      registro.Description + QStringLiteral(")");
-            if (!CamadaApoio::AparaEspacos(r).isEmpty()) r = CRLF + r;
+            if (!Camada::Aparar(r).isEmpty()) r = CRLF + r;
         }
         return r;
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (...) {
-        const auto erro = CamadaApoio::ErroDe(std::current_exception());
+        const auto erro = Camada::ErroDe(std::current_exception());
         Plataforma::Mensagem(QStringLiteral("Ocorreu o erro ") + QString::number(erro.Number) +
                              QStringLiteral(" - ") + erro.Description + CRLF +
                              QStringLiteral("Camada_BaseDados.Func_Get_Error_DAO"));

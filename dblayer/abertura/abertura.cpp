@@ -1,8 +1,10 @@
 // Opening the ERP database: an Access database in place, or a SQL Server front-end through a
 // private working copy under the user's profile.
 
-#include "dblayer/camada_apoio.h"
+#include "dblayer/abertura/caminhos.h"
 #include "dblayer/camada_basedados.h"
+#include "dblayer/erros_execucao.h"
+#include "dblayer/texto_erp.h"
 #include "engine/constantes.h"
 #include "util/plataforma.h"
 #include "util/rotinas.h"
@@ -12,7 +14,7 @@
 
 #include <algorithm>
 
-using CamadaApoio::CRLF;
+using Camada::CRLF;
 
 namespace {
 
@@ -22,8 +24,8 @@ constexpr int kCodigoSaidaErro = 1;
 // The folder of the working copy, by the program's title and executable name.
 QString PastaCopiaLocal() {
     auto& plataforma = Plataforma::Atual();
-    const QString sep = CamadaApoio::Separador();
-    const QString temp = CamadaApoio::PastaPerfil() + sep + QStringLiteral("Temp") + sep;
+    const QString sep = Camada::Separador();
+    const QString temp = Camada::PastaPerfil() + sep + QStringLiteral("Temp") + sep;
     const QString executavel = plataforma.NomeExecutavel();
     if (plataforma.TituloPrograma().toUpper().contains(QStringLiteral("TORVANE")))
         return temp + QStringLiteral("Brixel") + sep;
@@ -118,14 +120,14 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
         linha = 300;
         BancoDados_Senha = vSenha;
         linha = 310;
-        BancoDados = Motor::Engine().OpenDatabase(CamadaApoio::CaminhoAbsoluto(BancoDados_Local), false,
+        BancoDados = Motor::Engine().OpenDatabase(Camada::CaminhoAbsoluto(BancoDados_Local), false,
                                                   false, BancoDados_Senha);
 
         linha = 320;
         if (Existe_Tabela(kTabelaConfig)) {
             linha = 330;
             const QString conexao = BancoDados->TableDefs().Item(kTabelaConfig)->Connect();
-            TipoBancoDados = CamadaApoio::AparaEspacos(conexao).isEmpty() ? kBancoAccess : kBancoSqlServer;
+            TipoBancoDados = Camada::Aparar(conexao).isEmpty() ? kBancoAccess : kBancoSqlServer;
             linha = 340;
             if (!vTenhoDadosBancoOriginal) {
                 linha = 350;
@@ -151,14 +153,14 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
 
         linha = 470;
         if (BancoSqlServer() && vCopiarSQLParaTemp) {
-            const QString perfil = CamadaApoio::PastaPerfil();
+            const QString perfil = Camada::PastaPerfil();
             linha = 480;
             if (!vLocal.toUpper().contains(perfil.toUpper())) {
                 // The shared front-end: work on a private copy of it.
                 linha = 490;
                 vBancoCopia_Conexao = vBancoOriginal_Conexao;
                 linha = 500;
-                const QString temp = perfil + CamadaApoio::Separador() + QStringLiteral("Temp");
+                const QString temp = perfil + Camada::Separador() + QStringLiteral("Temp");
                 if (!Rotinas::ExisteDiretorio(temp)) {
                     linha = 510;
                     Rotinas::CriarDiretorio(temp);
@@ -190,7 +192,7 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
                     linha = 690;
                     if (!vSQLServerNaoExcluirTemporario) {
                         linha = 700;
-                        if (!CamadaApoio::BloqueioEmUso(bloqueio)) {
+                        if (!Camada::BloqueioEmUso(bloqueio)) {
                             linha = 701;
                             pExcluirArquivoLocal(pasta + nome);
                         }
@@ -198,9 +200,9 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
                 }
                 linha = 730;
                 if (!Outros_Arquivos_ExisteArquivo(pasta + nome)) {
-                    if (!CamadaApoio::BloqueioEmUso(bloqueio)) {
+                    if (!Camada::BloqueioEmUso(bloqueio)) {
                         linha = 740;
-                        CopiarArquivoSistema(CamadaApoio::CaminhoAbsoluto(vLocal), pasta + nome);
+                        CopiarArquivoSistema(Camada::CaminhoAbsoluto(vLocal), pasta + nome);
                     }
                 }
                 linha = 760;
@@ -217,12 +219,12 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
                     linha = 800;
                     BancoDados.reset();
                     linha = 810;
-                    const QString destino = CamadaApoio::CaminhoAbsoluto(vLocal);
+                    const QString destino = Camada::CaminhoAbsoluto(vLocal);
                     // Another program still has the copy open: overwriting it would pull the file from
                     // under that program, so the copy fails as the system's copy of a file in use does.
-                    if (CamadaApoio::BloqueioEmUso(Motor::NomeArquivoBloqueio(destino)))
-                        throw CamadaApoio::ErroExecucao(CamadaApoio::ErroPermissaoNegada);
-                    Motor::Engine().CopiarBanco(CamadaApoio::CaminhoAbsoluto(vBancoOriginal_Local), destino);
+                    if (Camada::BloqueioEmUso(Motor::NomeArquivoBloqueio(destino)))
+                        throw Camada::ErroExecucao(Camada::ErroPermissaoNegada);
+                    Motor::Engine().CopiarBanco(Camada::CaminhoAbsoluto(vBancoOriginal_Local), destino);
                     linha = 820;
                     BASE_Definir(vLocal, vSenha, vRotinaQueChamaTemTratamentoErro, false, true, false, false,
                                  false);
@@ -238,7 +240,7 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (...) {
-        if (vRotinaQueChamaTemTratamentoErro) CamadaApoio::RelancarComoErroEngine();
+        if (vRotinaQueChamaTemTratamentoErro) Camada::RelancarComoErroEngine();
 
         // Steps 900 to 1110: report the failing step and end the program.
         const int n = linha;
@@ -272,11 +274,11 @@ bool Camada_BaseDados::Existe_Tabela(const QString& vTabela) {
 }
 
 bool Camada_BaseDados::Outros_Arquivos_ExisteDiretorio(const QString& vDiretorio) {
-    return Rotinas::ExisteDiretorio(CamadaApoio::CaminhoAbsoluto(vDiretorio));
+    return Rotinas::ExisteDiretorio(Camada::CaminhoAbsoluto(vDiretorio));
 }
 
 bool Camada_BaseDados::Outros_Arquivos_ExisteArquivo(const QString& vPath) {
-    return Rotinas::ExisteArquivo(CamadaApoio::CaminhoAbsoluto(vPath));
+    return Rotinas::ExisteArquivo(Camada::CaminhoAbsoluto(vPath));
 }
 
 QString Camada_BaseDados::Outros_Arquivos_RetornaBanco(const QString& vLocalBanco) {
@@ -289,5 +291,5 @@ QString Camada_BaseDados::Outros_Arquivos_RetornaBanco(const QString& vLocalBanc
 
 void Camada_BaseDados::pExcluirArquivoLocal(const QString& vArquivo) {
     // With its -wal/-shm/-journal: a dead copy's log would be replayed into the fresh copy.
-    Motor::Engine().ApagarBanco(CamadaApoio::CaminhoAbsoluto(vArquivo));
+    Motor::Engine().ApagarBanco(Camada::CaminhoAbsoluto(vArquivo));
 }

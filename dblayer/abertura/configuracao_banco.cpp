@@ -1,7 +1,7 @@
 // What the layer draws from TABELA_CONFIG and from the link's connect string.
 
-#include "dblayer/camada_apoio.h"
 #include "dblayer/camada_basedados.h"
+#include "dblayer/erros_execucao.h"
 #include "engine/valores_dialeto.h"
 
 #include <cmath>
@@ -29,10 +29,10 @@ qint16 ParaInteiro16(const QVariant& valor) {
             if (valor.canConvert<double>()) numero = valor.toDouble(&ok);
             break;
     }
-    if (!ok || !std::isfinite(numero)) throw CamadaApoio::ErroExecucao(CamadaApoio::ErroTiposIncompativeis);
+    if (!ok || !std::isfinite(numero)) throw Camada::ErroExecucao(Camada::ErroTiposIncompativeis);
     const double arredondado = std::nearbyint(numero);  // the default rounding: halves to the even one
     if (arredondado < std::numeric_limits<qint16>::min() || arredondado > std::numeric_limits<qint16>::max())
-        throw CamadaApoio::ErroExecucao(CamadaApoio::ErroEstouro);
+        throw Camada::ErroExecucao(Camada::ErroEstouro);
     return static_cast<qint16>(arredondado);
 }
 

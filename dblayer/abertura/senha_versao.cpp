@@ -1,14 +1,17 @@
 // Password repair of older ERP databases and the hand-over to the external version converter.
 
-#include "dblayer/camada_apoio.h"
+#include "dblayer/abertura/caminhos.h"
 #include "dblayer/camada_basedados.h"
+#include "dblayer/erros_execucao.h"
+#include "dblayer/instancia_programa.h"
+#include "dblayer/texto_erp.h"
 #include "engine/constantes.h"
 #include "util/configuracao.h"
 #include "util/plataforma.h"
 #include "util/rotinas.h"
 #include "util/valores_programa.h"
 
-using CamadaApoio::CRLF;
+using Camada::CRLF;
 
 namespace {
 
@@ -27,13 +30,13 @@ QString SenhaNua(const QString& argumento) {
 // The database's major version: the number its version text begins with ("10.02" is 10). A
 // version without a leading digit is a type mismatch, a null one an invalid use of Null.
 int VersaoPrincipal(const QVariant& versao) {
-    if (versao.isNull()) throw CamadaApoio::ErroExecucao(CamadaApoio::ErroUsoInvalidoNull);
+    if (versao.isNull()) throw Camada::ErroExecucao(Camada::ErroUsoInvalidoNull);
     const QString texto = versao.toString();
     qsizetype fim = 0;
     while (fim < texto.size() && fim < 9 && texto.at(fim) >= QLatin1Char('0') &&
            texto.at(fim) <= QLatin1Char('9'))
         ++fim;
-    if (fim == 0) throw CamadaApoio::ErroExecucao(CamadaApoio::ErroTiposIncompativeis);
+    if (fim == 0) throw Camada::ErroExecucao(Camada::ErroTiposIncompativeis);
     return texto.left(fim).toInt();
 }
 
@@ -57,7 +60,7 @@ struct FecharAoSair {
 
 void Camada_BaseDados::pTrocarSenha(QString vCaminho, QString vSenha) {
     auto& motor = Motor::Engine();
-    const QString caminho = CamadaApoio::CaminhoAbsoluto(vCaminho);
+    const QString caminho = Camada::CaminhoAbsoluto(vCaminho);
     const auto arquivoEmUso = [&]() {
         Plataforma::Mensagem(QStringLiteral("Não foi possível atualizar a versão da base ") + vCaminho +
                                  CRLF +
@@ -123,7 +126,7 @@ void Camada_BaseDados::pTrocarSenha(QString vCaminho, QString vSenha) {
         // The converter gets the default database path when the host has one, and otherwise the
         // database being repaired (with none at all it would be handed the program's folder).
         QString base =
-            CamadaApoio::AparaEspacos(ValoresPrograma::CaminhoBancoPadrao).isEmpty() ? caminho : QString();
+            Camada::Aparar(ValoresPrograma::CaminhoBancoPadrao).isEmpty() ? caminho : QString();
         Atualizar_6x7(base);
         return;
     }
@@ -134,15 +137,15 @@ void Camada_BaseDados::pTrocarSenha(QString vCaminho, QString vSenha) {
 
 void Camada_BaseDados::Atualizar_6x7(QString& vBase) {
     try {
-        const QString sep = CamadaApoio::Separador();
-        if (CamadaApoio::AparaEspacos(vBase).isEmpty()) vBase = ValoresPrograma::CaminhoBancoPadrao;
+        const QString sep = Camada::Separador();
+        if (Camada::Aparar(vBase).isEmpty()) vBase = ValoresPrograma::CaminhoBancoPadrao;
         if (!vBase.contains(sep) && !vBase.contains(QLatin1Char('/')))
             vBase = ValoresPrograma::DiretorioSistema + sep + vBase;
 
         // Release the program-wide object: its database must be closed before the converter opens the
         // file. When this routine runs on that very object, the object lives on (database closed) until
         // the program ends, since its own routines are still running.
-        auto liberado = CamadaApoio::DesligarBaseDados();
+        auto liberado = Camada::DesligarBaseDados();
         if (liberado.get() == this) {
             if (BancoDados) {
                 try {
@@ -151,7 +154,7 @@ void Camada_BaseDados::Atualizar_6x7(QString& vBase) {
                 }
                 BancoDados.reset();
             }
-            CamadaApoio::ReterAteOFim(std::move(liberado));
+            Camada::ReterAteOFim(std::move(liberado));
         } else {
             liberado.reset();
         }
@@ -161,7 +164,7 @@ void Camada_BaseDados::Atualizar_6x7(QString& vBase) {
         if (Rotinas::ExisteArquivo(conversor)) {
             // The path travels as one argument: a path with spaces must reach the converter whole.
             if (!Plataforma::Atual().IniciarPrograma(conversor, {vBase}))
-                throw CamadaApoio::ErroExecucao(CamadaApoio::ErroAcessoCaminho);
+                throw Camada::ErroExecucao(Camada::ErroAcessoCaminho);
             Plataforma::Atual().Encerrar(kCodigoSaidaConversor);
         }
         Plataforma::Mensagem(QStringLiteral("Não foi encontrada a DLL de conversão do banco de dados."),
@@ -170,7 +173,7 @@ void Camada_BaseDados::Atualizar_6x7(QString& vBase) {
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (...) {
-        const auto erro = CamadaApoio::ErroDe(std::current_exception());
+        const auto erro = Camada::ErroDe(std::current_exception());
         Plataforma::Mensagem(QStringLiteral("Error n°:") + QString::number(erro.Number) +
                                  QStringLiteral(" (") + erro.Description +
                                  QStringLiteral(") em Camada_BaseDados.Atualizar_6x7"),

@@ -3,7 +3,7 @@
 // are, so every space here is part of the output.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/construtores/construtores_apoio.h"
+#include "dblayer/construtores/valores_sql.h"
 #include "engine/constantes.h"
 #include "engine/descricoes.h"
 #include "engine/erro.h"

@@ -9,7 +9,8 @@
 // server reads the same under any language and DATEFORMAT.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/construtores/construtores_apoio.h"
+#include "dblayer/construtores/datas_regionais.h"
+#include "dblayer/construtores/valores_sql.h"
 #include "engine/constantes.h"
 #include "engine/descricoes.h"
 #include "engine/erro.h"

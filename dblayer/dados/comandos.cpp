@@ -2,7 +2,7 @@
 // affected-row count left in RegistrosAfetados.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/dados/edicao_apoio.h"
+#include "dblayer/dados/conversoes.h"
 #include "dblayer/erros_servidor.h"
 
 #include <QStringList>

@@ -2,15 +2,17 @@
 // Server reads and commands, the key search, the exact record count and the column-length probe.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/dados/edicao_apoio.h"
+#include "dblayer/dados/conversoes.h"
+#include "dblayer/erros_execucao.h"
+#include "dblayer/texto_erp.h"
 #include "util/plataforma.h"
 
 #include <QStringList>
 
 #include <vector>
 
-using Edicao::Aparar;
-using Edicao::ErroExecucao;
+using Camada::Aparar;
+using Camada::ErroExecucao;
 
 namespace {
 
@@ -151,8 +153,8 @@ bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QStr
             // The engine's key search takes one to five key values; with none or more there is no
             // search to make, and a flag left from an earlier search would be a false answer.
             if (valores.isEmpty() || valores.size() > 5)
-                throw ErroExecucao(Edicao::ErroArgumentoInvalidoMotor);
-            if (!vRecordset) throw ErroExecucao(Edicao::ErroObjetoNaoDefinido);
+                throw ErroExecucao(Camada::ErroArgumentoInvalidoMotor);
+            if (!vRecordset) throw ErroExecucao(Camada::ErroObjetoNaoDefinido);
             vRecordset->setIndex(vIndex);
             std::vector<QVariant> chaves;
             for (const QString& valor : valores) {
@@ -166,21 +168,21 @@ bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QStr
         }
         if (!BancoSqlServer()) return false;
 
-        if (valores.isEmpty()) throw ErroExecucao(Edicao::ErroArgumentoInvalidoMotor);
+        if (valores.isEmpty()) throw ErroExecucao(Camada::ErroArgumentoInvalidoMotor);
         QString condicao;
         for (qsizetype i = 0; i < valores.size(); ++i) {
-            if (i >= campos.size()) throw ErroExecucao(Edicao::ErroSubscrito);
+            if (i >= campos.size()) throw ErroExecucao(Camada::ErroSubscrito);
             if (!Aparar(condicao).isEmpty()) condicao += QStringLiteral(" AND ");
             const QString& valor = valores.at(i);
             if (valor.toUpper() == QLatin1String("NULL")) {
                 condicao += Con_IsNull(Aparar(campos.at(i)), false);
                 continue;
             }
-            if (i >= formatos.size()) throw ErroExecucao(Edicao::ErroSubscrito);
+            if (i >= formatos.size()) throw ErroExecucao(Camada::ErroSubscrito);
             condicao += campos.at(i) + QStringLiteral(" = ");
             // A quoted value has its apostrophes doubled, so that it cannot end the literal early.
             if (FormatoTexto(formatos.at(i)))
-                condicao += QLatin1Char('\'') + Edicao::DobrarApostrofos(valor) + QLatin1Char('\'');
+                condicao += QLatin1Char('\'') + Camada::DobrarApostrofos(valor) + QLatin1Char('\'');
             else
                 condicao += valor;
         }
@@ -188,7 +190,7 @@ bool Camada_BaseDados::CONSULTA_Seek(Motor::RecordsetPtr& vRecordset, const QStr
         vRecordset = CONSULTA_Carregar(
             QStringLiteral("SELECT * FROM ") + vTabela + QStringLiteral(" WHERE ") + condicao, true, true,
             tempo);
-        if (!vRecordset) throw ErroExecucao(Edicao::ErroObjetoNaoDefinido);
+        if (!vRecordset) throw ErroExecucao(Camada::ErroObjetoNaoDefinido);
         return vRecordset->Eof();
     } catch (const Motor::ErroEngine&) {
         if (vRotinaQueChamaTemTratamentoErro) throw;
@@ -252,8 +254,8 @@ qint16 Camada_BaseDados::CONSULTA_TamanhoCampo(const QString& vTabela, const QSt
         Motor::RecordsetPtr consulta = CONSULTA_Carregar(
             QStringLiteral(
                 "SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = '") +
-            Edicao::DobrarApostrofos(vTabela) + QStringLiteral("' AND COLUMN_NAME = '") +
-            Edicao::DobrarApostrofos(vCampo) + QStringLiteral("'"));
+            Camada::DobrarApostrofos(vTabela) + QStringLiteral("' AND COLUMN_NAME = '") +
+            Camada::DobrarApostrofos(vCampo) + QStringLiteral("'"));
         if (!consulta) return -1;
         QVariant valor;
         const bool achou = !consulta->Eof();

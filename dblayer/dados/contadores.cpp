@@ -3,7 +3,8 @@
 // One procedure serves the whole family; the table below is all that differs between members.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/dados/edicao_apoio.h"
+#include "dblayer/dados/conversoes.h"
+#include "dblayer/erros_execucao.h"
 #include "util/plataforma.h"
 
 #include <QTime>
@@ -86,7 +87,7 @@ void Camada_BaseDados::Sub_Trocar_Codigo(int vMembro) {
                 QStringLiteral(" WHERE ") + membro.colunaChave + QStringLiteral(" = ") + codigo,
             false, false, tempo);
         // The failed look-up has been reported; the insert's caller learns that the swap stopped.
-        if (!consulta) throw Edicao::ErroExecucao(Edicao::ErroObjetoNaoDefinido);
+        if (!consulta) throw Camada::ErroExecucao(Camada::ErroObjetoNaoDefinido);
         const bool achou = !consulta->Eof();
         QVariant valor;
         if (achou) valor = consulta->Valor(membro.colunaContador);
@@ -102,7 +103,7 @@ void Camada_BaseDados::Sub_Trocar_Codigo(int vMembro) {
             const qint64 chave = texto.toLongLong(&ok);
             if (!ok || chave > std::numeric_limits<qint32>::max() ||
                 chave < std::numeric_limits<qint32>::min())
-                throw Edicao::ErroExecucao(Edicao::ErroEstouro);
+                throw Camada::ErroExecucao(Camada::ErroEstouro);
             EDITAR_CampoValor(membro.colunaChave, QString::number(chave), 1);
             EDITAR_CampoValor(membro.colunaData, Plataforma::Atual().Agora().date(), 3);
             EDITAR_Executar_UPDATE(membro.tabela, membro.colunaChave + QStringLiteral(" = ") + codigo, false,

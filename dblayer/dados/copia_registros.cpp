@@ -2,7 +2,9 @@
 // has (some of) the same columns.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/dados/edicao_apoio.h"
+#include "dblayer/dados/conversoes.h"
+#include "dblayer/erros_execucao.h"
+#include "dblayer/texto_erp.h"
 
 #include <QDateTime>
 
@@ -39,7 +41,7 @@ qint32 CodigoDoTipo(int tipo, const QVariant& valor) {
             // A value long enough to carry a time of day keeps it; so does a time alone, which
             // the date-only code would turn into midnight of day 0.
             if (Edicao::ValorNulo(valor)) return 3;
-            if (Edicao::Aparar(Edicao::TextoRegional(valor)).size() >= 12) return 4;
+            if (Camada::Aparar(Edicao::TextoRegional(valor)).size() >= 12) return 4;
             if (SoHora(valor)) return 4;
             return 3;
         case Motor::dbText:
@@ -63,7 +65,7 @@ QString NumeroExato(const QVariant& valor) {
     const auto fim = valor.typeId() == QMetaType::Float
                          ? std::to_chars(texto.data(), texto.data() + texto.size(), valor.toFloat())
                          : std::to_chars(texto.data(), texto.data() + texto.size(), valor.toDouble());
-    if (fim.ec != std::errc()) throw Edicao::ErroExecucao(Edicao::ErroEstouro);
+    if (fim.ec != std::errc()) throw Camada::ErroExecucao(Camada::ErroEstouro);
     return QString::fromLatin1(texto.data(), fim.ptr - texto.data());
 }
 
@@ -78,10 +80,10 @@ bool Camada_BaseDados::EDITAR_CopiarRegistros(const Motor::RecordsetPtr& RSTabel
                                               const QString& vRestricoes, const QString& vNaoNulos,
                                               const QString& vTabelaRecebidaDireto) {
     try {
-        if (!RSTabelaOrigem) throw Edicao::ErroExecucao(Edicao::ErroObjetoNaoDefinido);
+        if (!RSTabelaOrigem) throw Camada::ErroExecucao(Camada::ErroObjetoNaoDefinido);
 
         QString destino;
-        if (!Edicao::Aparar(vTabelaRecebidaDireto).isEmpty()) {
+        if (!Camada::Aparar(vTabelaRecebidaDireto).isEmpty()) {
             destino = vTabelaRecebidaDireto.toUpper();
         } else {
             // The recordset's name is its table or statement; on the server's read-only path it is
@@ -93,7 +95,7 @@ bool Camada_BaseDados::EDITAR_CopiarRegistros(const Motor::RecordsetPtr& RSTabel
                 destino = texto;
             } else {
                 const qsizetype inicio = texto.indexOf(QLatin1String("TABELA_"));
-                if (inicio < 0) throw Edicao::ErroExecucao(Edicao::ErroArgumentoInvalido);
+                if (inicio < 0) throw Camada::ErroExecucao(Camada::ErroArgumentoInvalido);
                 // The name ends at the first blank or line break after it.
                 qsizetype fim = inicio;
                 while (fim < texto.size() && !Branco(texto.at(fim))) ++fim;

@@ -2,8 +2,10 @@
 // open database's dialect when it is queued, and the statement is put together when it is run.
 
 #include "dblayer/camada_basedados.h"
-#include "dblayer/construtores/construtores_apoio.h"
-#include "dblayer/dados/edicao_apoio.h"
+#include "dblayer/construtores/valores_sql.h"
+#include "dblayer/dados/conversoes.h"
+#include "dblayer/erros_execucao.h"
+#include "dblayer/texto_erp.h"
 #include "util/plataforma.h"
 
 namespace {
@@ -17,7 +19,7 @@ bool TipoData(const QVariant& valor) {
 
 // Appends an item to a list joined by ", " (no separator while the list is still blank).
 void Acrescentar(QString& lista, const QString& item) {
-    if (!Edicao::Aparar(lista).isEmpty()) lista += QStringLiteral(", ");
+    if (!Camada::Aparar(lista).isEmpty()) lista += QStringLiteral(", ");
     lista += item;
 }
 
@@ -30,11 +32,11 @@ void Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
     } else {
         switch (vTipo) {
             case 0:
-                texto = Con_Texto(Edicao::Aparar(Edicao::TextoRegional(vValor)));
+                texto = Con_Texto(Camada::Aparar(Edicao::TextoRegional(vValor)));
                 break;
             case 1:
             case 6:
-                texto = Edicao::Aparar(Edicao::TextoSql(vValor));
+                texto = Camada::Aparar(Edicao::TextoSql(vValor));
                 break;
             case 2: {
                 // Expressions and signed numbers go as written; any other value through a
@@ -47,7 +49,7 @@ void Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
                     numero = Edicao::TextoSql(vValor);
                     if (!Edicao::TextoDeExpressao(numero)) numero = Edicao::DecimalComVirgula(vValor);
                 } else {
-                    numero = Edicao::Aparar(Edicao::TextoRegional(vValor));
+                    numero = Camada::Aparar(Edicao::TextoRegional(vValor));
                     if (!Edicao::TextoDeExpressao(numero)) {
                         numero = Edicao::DecimalComVirgula(vValor);
                     } else if (const auto lido = Edicao::LerNumero(numero)) {
@@ -63,7 +65,7 @@ void Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
                 // A date value goes to the builder as a date, so that no regional text of it has to
                 // be read back; any other value as its trimmed text.
                 const QVariant data =
-                    TipoData(vValor) ? vValor : QVariant(Edicao::Aparar(Edicao::TextoRegional(vValor)));
+                    TipoData(vValor) ? vValor : QVariant(Camada::Aparar(Edicao::TextoRegional(vValor)));
                 texto = Con_DataHora(data, vTipo == 4, true, true, false);
                 break;
             }
@@ -73,7 +75,7 @@ void Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
             default:
                 // An unknown code would leave an empty value and break the statement built later;
                 // refusing it here keeps the pending list valid.
-                throw Edicao::ErroExecucao(Edicao::ErroArgumentoInvalido);
+                throw Camada::ErroExecucao(Camada::ErroArgumentoInvalido);
         }
     }
     auto par = std::make_shared<Camada_BaseDados_Estrutura>();

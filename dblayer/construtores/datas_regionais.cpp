@@ -1,5 +1,6 @@
-#include "dblayer/construtores/construtores_apoio.h"
+#include "dblayer/construtores/datas_regionais.h"
 
+#include "dblayer/construtores/valores_sql.h"
 #include "engine/valores_dialeto.h"
 #include "util/plataforma.h"
 
@@ -232,14 +233,6 @@ std::optional<QDateTime> LerData(const QString& texto) {
     return QDateTime(*data, hora);
 }
 
-bool ValorNumerico(const QVariant& valor) {
-    return Motor::Dialeto::TipoNumerico(valor);
-}
-
-bool ValorData(const QVariant& valor) {
-    return valor.typeId() == QMetaType::QDate || valor.typeId() == QMetaType::QDateTime;
-}
-
 std::optional<QDateTime> ValorComoData(const QVariant& valor) {
     if (valor.isNull()) return std::nullopt;
     if (valor.typeId() == QMetaType::QDateTime) {
@@ -281,19 +274,6 @@ QString FormatarData(const QVariant& valor, const QString& padrao) {
     const auto data = ValorComoData(valor);
     if (!data) return TextoDoValor(valor);
     return AplicarPadrao(*data, padrao);
-}
-
-QString TextoDoValor(const QVariant& valor) {
-    if (valor.isNull()) return {};
-    switch (valor.typeId()) {
-        case QMetaType::Bool:
-            return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return Motor::Dialeto::TextoDeNumero(valor.toDouble(), QLatin1Char('.'));
-        default:
-            return valor.toString();
-    }
 }
 
 }  // namespace Construtores

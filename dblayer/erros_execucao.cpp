@@ -1,16 +1,13 @@
-#include "dblayer/camada_apoio.h"
+#include "dblayer/erros_execucao.h"
 
 #include "engine/descricoes.h"
-#include "engine/objetos.h"
+#include "engine/valores_dialeto.h"
 #include "util/plataforma.h"
 #include "util/rotinas.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <new>
 
-namespace CamadaApoio {
+namespace Camada {
 
 Motor::ErroEngine ErroExecucao(long numero) {
     return Motor::ErroEngine(numero, Motor::DescricaoErro(numero));
@@ -53,34 +50,4 @@ void RelancarComoErroEngine() {
     }
 }
 
-QString AparaEspacos(const QString& texto) {
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto.at(inicio) == QLatin1Char(' ')) ++inicio;
-    while (fim > inicio && texto.at(fim - 1) == QLatin1Char(' ')) --fim;
-    return texto.mid(inicio, fim - inicio);
-}
-
-QString Separador() {
-    return QString(QDir::separator());
-}
-
-QString CaminhoAbsoluto(const QString& caminho) {
-    if (caminho.isEmpty() || QFileInfo(caminho).isAbsolute()) return caminho;
-    return QDir::toNativeSeparators(QDir(Plataforma::Atual().PastaAtual()).filePath(caminho));
-}
-
-QString PastaPerfil() {
-    return Plataforma::PastaPerfil();
-}
-
-bool BloqueioEmUso(const QString& caminhoBloqueio) {
-    if (!Rotinas::ExisteArquivo(caminhoBloqueio)) return false;
-    try {
-        return Motor::Engine().ArquivoBloqueioEmUso(caminhoBloqueio);
-    } catch (const std::exception&) {
-        return true;  // when in doubt, leave the copy to whoever may be using it
-    }
-}
-
-}  // namespace CamadaApoio
+}  // namespace Camada

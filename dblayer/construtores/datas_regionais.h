@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the dialect builders: the regional settings they write dates with, reading a value as
-// a date the way the ERP runtime does, and writing a value with a date pattern.
+// Dates under the regional settings, as the dialect builders write them: the separators and the
+// order of the short date, a text read as a date the way the ERP runtime reads it, a value written
+// with a date pattern.
 //
 // The regional settings are the default QLocale (the system's, or the one a test sets).
 
@@ -38,12 +39,5 @@ std::optional<QDateTime> ValorComoData(const QVariant& valor);
 // year, and the time (24 hours) when there is one; a time alone when the day is day 0.
 // A value that is not a date is written as its own text.
 QString FormatarData(const QVariant& valor, const QString& padrao);
-
-// The text of a value as it is spliced into SQL: texts as they are, numbers in plain decimal form
-// with a point, Booleans as True/False.
-QString TextoDoValor(const QVariant& valor);
-
-bool ValorNumerico(const QVariant& valor);
-bool ValorData(const QVariant& valor);
 
 }  // namespace Construtores

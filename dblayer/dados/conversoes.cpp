@@ -1,14 +1,18 @@
-#include "dblayer/dados/edicao_apoio.h"
+#include "dblayer/dados/conversoes.h"
 
-#include "dblayer/construtores/construtores_apoio.h"
-#include "engine/descricoes.h"
+#include "dblayer/construtores/datas_regionais.h"
+#include "dblayer/erros_execucao.h"
 #include "engine/valores_dialeto.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace Edicao {
+
+using Camada::ErroEstouro;
+using Camada::ErroExecucao;
+using Camada::ErroTiposIncompativeis;
+using Camada::ErroUsoInvalidoNull;
 
 namespace {
 
@@ -24,18 +28,6 @@ bool Inteiro(const QVariant& valor) {
 
 std::optional<double> LerNumero(const QString& texto) {
     return Motor::Dialeto::LerNumeroRegional(texto);
-}
-
-Motor::ErroEngine ErroExecucao(long numero) {
-    return Motor::ErroEngine(numero, Motor::DescricaoErro(numero), QStringLiteral("Camada_BaseDados"));
-}
-
-QString Aparar(const QString& texto) {
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && texto.at(inicio) == QLatin1Char(' ')) ++inicio;
-    while (fim > inicio && texto.at(fim - 1) == QLatin1Char(' ')) --fim;
-    return texto.mid(inicio, fim - inicio);
 }
 
 bool ValorNulo(const QVariant& valor) {
@@ -114,11 +106,6 @@ bool TextoDeExpressao(const QString& texto) {
             return true;
     }
     return false;
-}
-
-QString DobrarApostrofos(const QString& texto) {
-    QString resultado = texto;
-    return resultado.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
 }  // namespace Edicao

@@ -1,7 +1,6 @@
 #pragma once
-// Helpers shared by the query, command, editing, counter and record-copy routines of the layer:
-// the ERP runtime's errors the layer raises itself, trimming as the ERP does it, and reading values
-// the way the ERP's conversions did (text, Boolean, fixed-point number).
+// Values read the way the ERP runtime's conversions read them (CBool, CInt/CLng, the fixed-point
+// number of Con_Valor) and written as its regional and SQL texts.
 
 #include "engine/constantes.h"
 #include "engine/erro.h"
@@ -12,21 +11,6 @@
 #include <optional>
 
 namespace Edicao {
-
-// Numbers of the ERP runtime's own errors, raised as Motor::ErroEngine like every failure.
-inline constexpr long ErroArgumentoInvalido = Motor::Erro::ArgumentoInvalido;
-inline constexpr long ErroEstouro = Motor::Erro::EstouroNumerico;
-inline constexpr long ErroSubscrito = Motor::Erro::Subscrito;
-inline constexpr long ErroTiposIncompativeis = Motor::Erro::TiposIncompativeis;
-inline constexpr long ErroObjetoNaoDefinido = Motor::Erro::ObjetoNaoDefinido;
-inline constexpr long ErroUsoInvalidoNull = Motor::Erro::UsoInvalidoNull;
-inline constexpr long ErroArgumentoInvalidoMotor = Motor::Erro::ArgumentoInvalidoMotor;
-
-// The error with its number and its Portuguese description (the one catalogue, Motor::DescricaoErro).
-Motor::ErroEngine ErroExecucao(long numero);
-
-// Removes leading and trailing blanks (spaces only, as the ERP's Trim does).
-QString Aparar(const QString& texto);
 
 // True when the value stands for the database null (an empty variant, too).
 bool ValorNulo(const QVariant& valor);
@@ -62,8 +46,5 @@ qint64 ParaInteiro(const QVariant& valor, qint64 minimo, qint64 maximo);
 // True when the text contains one of "/", "*", "-", "+" (an expression or a signed number, which
 // the decimal builder passes on unchanged).
 bool TextoDeExpressao(const QString& texto);
-
-// Apostrophes doubled, for a value spliced between apostrophes.
-QString DobrarApostrofos(const QString& texto);
 
 }  // namespace Edicao
