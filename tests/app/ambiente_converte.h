@@ -12,6 +12,8 @@
 
 #include <QDate>
 #include <QDir>
+#include "tests/comum/local_regional.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -108,17 +110,7 @@ inline int QuantosSeleciona(int item, const std::vector<Produto>& produtos) {
     return quantos;
 }
 
-// Sets the regional settings for the life of the object.
-class LocalRegional {
-public:
-    explicit LocalRegional(const QLocale& local) : anterior_(QLocale()) { QLocale::setDefault(local); }
-    ~LocalRegional() { QLocale::setDefault(anterior_); }
-    LocalRegional(const LocalRegional&) = delete;
-    LocalRegional& operator=(const LocalRegional&) = delete;
-
-private:
-    QLocale anterior_;
-};
+using teste_comum::LocalRegional;
 
 // The test platform with the temporary folder as the current folder and a fixed clock; the shared
 // layer object is released after each test so the next one starts afresh.

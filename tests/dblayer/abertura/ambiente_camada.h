@@ -5,6 +5,7 @@
 
 #include "dblayer/camada_basedados.h"
 #include "engine/objetos.h"
+#include "tests/comum/texto_qt.h"
 #include "util/configuracao.h"
 #include "util/plataforma_teste.h"
 #include "util/valores_programa.h"
@@ -18,11 +19,6 @@
 
 #include <initializer_list>
 #include <ostream>
-
-// Texts printed as texts in the failure messages.
-inline void PrintTo(const QString& texto, std::ostream* saida) {
-    *saida << '"' << texto.toStdString() << '"';
-}
 
 namespace CamadaTeste {
 

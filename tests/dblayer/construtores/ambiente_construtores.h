@@ -4,6 +4,8 @@
 
 #include "dblayer/camada_basedados.h"
 
+#include "tests/comum/local_regional.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -18,17 +20,7 @@ inline const QLocale kBrasil(QLocale::Portuguese, QLocale::Brazil);
 inline const QLocale kEstadosUnidos(QLocale::English, QLocale::UnitedStates);
 inline const QLocale kAlemanha(QLocale::German, QLocale::Germany);
 
-// Sets the regional settings for the life of the object.
-class LocalRegional {
-public:
-    explicit LocalRegional(const QLocale& local) : anterior_(QLocale()) { QLocale::setDefault(local); }
-    ~LocalRegional() { QLocale::setDefault(anterior_); }
-    LocalRegional(const LocalRegional&) = delete;
-    LocalRegional& operator=(const LocalRegional&) = delete;
-
-private:
-    QLocale anterior_;
-};
+using teste_comum::LocalRegional;
 
 using Construtor = std::function<QString(Camada_BaseDados&)>;
 

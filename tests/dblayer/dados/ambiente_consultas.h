@@ -6,8 +6,11 @@
 #include "dblayer/camada_basedados.h"
 #include "engine/erro.h"
 #include "engine/objetos.h"
+#include "tests/comum/texto_qt.h"
 #include "util/configuracao.h"
 #include "util/plataforma_teste.h"
+
+#include "tests/comum/local_regional.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -17,27 +20,12 @@
 
 #include <ostream>
 
-// Texts shown as texts in the failure messages.
-inline void PrintTo(const QString& texto, std::ostream* saida) {
-    *saida << '"' << texto.toStdString() << '"';
-}
-
 namespace teste_consultas {
 
 inline const QString CRLF = QStringLiteral("\r\n");
 inline const QLocale kBrasil(QLocale::Portuguese, QLocale::Brazil);
 
-// Sets the regional settings for the life of the object.
-class LocalRegional {
-public:
-    explicit LocalRegional(const QLocale& local) : anterior_(QLocale()) { QLocale::setDefault(local); }
-    ~LocalRegional() { QLocale::setDefault(anterior_); }
-    LocalRegional(const LocalRegional&) = delete;
-    LocalRegional& operator=(const LocalRegional&) = delete;
-
-private:
-    QLocale anterior_;
-};
+using teste_comum::LocalRegional;
 
 // The pending field/value list as "campo=valor" texts, in order.
 inline QStringList Pares(const Camada_BaseDados& camada) {

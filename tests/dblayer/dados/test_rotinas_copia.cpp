@@ -3,6 +3,7 @@
 #include "dblayer/dados/rotinas_copia.h"
 #include "engine/erro.h"
 #include "engine/objetos.h"
+#include "tests/comum/texto_qt.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -10,10 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& texto, std::ostream* saida) {
-    *saida << '"' << texto.toStdString() << '"';
-}
 
 namespace {
 

@@ -4,14 +4,11 @@
 // the pass-through definition and the report built from the server's own record.
 
 #include "ambiente_consultas.h"
-
-#include <QCoreApplication>
-#include <QRegularExpression>
+#include "tests/comum/base_servidor.h"
 
 namespace teste_consultas {
 namespace {
 
-const QString kAuxiliar = QStringLiteral("EXECUTAR_NO_SERVIDOR");
 const QString kPadrao = QStringLiteral("ConsultaPadraoConverte");
 const QString kExecutar = QStringLiteral("ConsultaExecutarConverte");
 const QString kIdioma = QStringLiteral(" SET LANGUAGE 'English' ");
@@ -20,51 +17,13 @@ const QString kContagem = QStringLiteral(" SELECT @@RowCount AS RegistroAfetados
 const QString kMovimentacao =
     QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.");
 
-// Runs a statement on the server through a pass-through definition of the given database.
-void ExecutarNoServidor(Motor::Database& banco, const QString& conexao, const QString& sql) {
-    Motor::QueryDefPtr consulta;
-    try {
-        consulta = banco.QueryDefs().Item(kAuxiliar);
-    } catch (const Motor::ErroEngine&) {
-        consulta = banco.CreateQueryDef(kAuxiliar, sql);
-    }
-    consulta->setConnect(QStringLiteral("ODBC;") + conexao);
-    consulta->setReturnsRecords(false);
-    consulta->setSQL(sql);
-    consulta->Execute(Motor::dbFailOnError);
-}
-
 class SqlServer : public TesteCamada {
 protected:
     // Each test process works in a database of its own on the server.
     static void SetUpTestSuite() {
-        const QString servidor = qEnvironmentVariable("VELMO_TEST_PG");
-        if (servidor.isEmpty()) return;
-        QTemporaryDir pasta;
-        Motor::DatabasePtr admin =
-            Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
-        nomeBase_ = QStringLiteral("velmo_consultas_%1").arg(QCoreApplication::applicationPid());
-        ExecutarNoServidor(*admin, servidor, QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_);
-        ExecutarNoServidor(*admin, servidor, QStringLiteral("CREATE DATABASE ") + nomeBase_);
-        admin->Close();
-        conexao_ = QString(servidor).replace(
-            QRegularExpression(QStringLiteral("DATABASE=[^;]*"), QRegularExpression::CaseInsensitiveOption),
-            QStringLiteral("DATABASE=") + nomeBase_);
+        conexao_ = teste_comum::BaseServidor::Criar(QStringLiteral("velmo_consultas_"));
     }
-    static void TearDownTestSuite() {
-        if (conexao_.isEmpty()) return;
-        QTemporaryDir pasta;
-        Motor::DatabasePtr admin =
-            Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
-        try {
-            ExecutarNoServidor(
-                *admin, qEnvironmentVariable("VELMO_TEST_PG"),
-                QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_ + QStringLiteral(" WITH (FORCE)"));
-        } catch (const Motor::ErroEngine&) {
-            // The server is a temporary one; a leftover database goes with it.
-        }
-        admin->Close();
-    }
+    static void TearDownTestSuite() { teste_comum::BaseServidor::Apagar(); }
 
     void SetUp() override {
         if (conexao_.isEmpty()) GTEST_SKIP() << "VELMO_TEST_PG is not set";
@@ -84,11 +43,13 @@ protected:
         Vincular(QStringLiteral("TABELA_CONFIG"), QStringLiteral("tabela_config"));
         Vincular(QStringLiteral("TABELA_PRO"), QStringLiteral("tabela_pro"));
         Vincular(QStringLiteral("TABELA_X"), QStringLiteral("tabela_x"));
-        camada_.BancoDados->QueryDefs().Delete(kAuxiliar);
+        camada_.BancoDados->QueryDefs().Delete(teste_comum::kConsultaNoServidor);
         camada_.TipoBancoDados = 1;
     }
 
-    void NoServidor(const QString& sql) { ExecutarNoServidor(*camada_.BancoDados, conexao_, sql); }
+    void NoServidor(const QString& sql) {
+        teste_comum::ExecutarNoServidor(*camada_.BancoDados, conexao_, sql);
+    }
 
     void Vincular(const QString& nome, const QString& origem) {
         Motor::TableDefPtr vinculo = camada_.BancoDados->CreateTableDef(nome);
@@ -141,7 +102,6 @@ protected:
     }
 
     static inline QString conexao_;
-    static inline QString nomeBase_;
 };
 
 // A read-only read goes to the server through the read-only definition, created on first use

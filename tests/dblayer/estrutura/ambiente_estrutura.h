@@ -5,6 +5,7 @@
 #include "dblayer/camada_basedados.h"
 #include "engine/erro.h"
 #include "engine/objetos.h"
+#include "tests/comum/texto_qt.h"
 #include "util/plataforma_teste.h"
 
 #include <QStringList>
@@ -13,11 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Texts show as texts in failure messages.
-inline void PrintTo(const QString& texto, std::ostream* saida) {
-    *saida << '"' << texto.toStdString() << '"';
-}
 
 namespace teste_estrutura {
 

@@ -4,63 +4,19 @@
 // runs show the exact batch that was sent and the report built from the server's own record.
 
 #include "ambiente_estrutura.h"
-
-#include <QCoreApplication>
-#include <QRegularExpression>
+#include "tests/comum/base_servidor.h"
 
 namespace teste_estrutura {
 namespace {
-
-const QString kConsultaTeste = QStringLiteral("EXECUTAR_NO_SERVIDOR");
-
-// Runs a statement on the server through a pass-through definition of the given database.
-void ExecutarNoServidor(Motor::Database& banco, const QString& conexao, const QString& sql) {
-    Motor::QueryDefPtr consulta;
-    try {
-        consulta = banco.QueryDefs().Item(kConsultaTeste);
-    } catch (const Motor::ErroEngine&) {
-        consulta = banco.CreateQueryDef(kConsultaTeste, sql);
-    }
-    consulta->setConnect(QStringLiteral("ODBC;") + conexao);
-    consulta->setReturnsRecords(false);
-    consulta->setSQL(sql);
-    consulta->Execute(Motor::dbFailOnError);
-}
 
 class Servidor : public TesteAccess {
 protected:
     // Each run of the suite works in a database of its own on the server, so other suites sharing
     // the server never see its tables.
     static void SetUpTestSuite() {
-        const QString conexao = qEnvironmentVariable("VELMO_TEST_PG");
-        if (conexao.isEmpty()) return;
-        QTemporaryDir pasta;
-        Motor::DatabasePtr admin =
-            Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
-        nomeBase_ = QStringLiteral("velmo_estrutura_%1").arg(QCoreApplication::applicationPid());
-        ExecutarNoServidor(*admin, conexao, QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_);
-        ExecutarNoServidor(*admin, conexao, QStringLiteral("CREATE DATABASE ") + nomeBase_);
-        admin->Close();
-        QString propria = conexao;
-        propria.replace(
-            QRegularExpression(QStringLiteral("DATABASE=[^;]*"), QRegularExpression::CaseInsensitiveOption),
-            QStringLiteral("DATABASE=") + nomeBase_);
-        conexao_ = propria;
+        conexao_ = teste_comum::BaseServidor::Criar(QStringLiteral("velmo_estrutura_"));
     }
-    static void TearDownTestSuite() {
-        if (conexao_.isEmpty()) return;
-        QTemporaryDir pasta;
-        Motor::DatabasePtr admin =
-            Motor::Engine().CreateDatabase(pasta.filePath(QStringLiteral("admin.mdb")));
-        try {
-            ExecutarNoServidor(
-                *admin, qEnvironmentVariable("VELMO_TEST_PG"),
-                QStringLiteral("DROP DATABASE IF EXISTS ") + nomeBase_ + QStringLiteral(" WITH (FORCE)"));
-        } catch (const Motor::ErroEngine&) {
-            // The server is a temporary one; a leftover database goes with it.
-        }
-        admin->Close();
-    }
+    static void TearDownTestSuite() { teste_comum::BaseServidor::Apagar(); }
 
     void SetUp() override {
         if (conexao_.isEmpty()) GTEST_SKIP() << "VELMO_TEST_PG is not set";
@@ -72,7 +28,7 @@ protected:
         camada_.TipoBancoDados = 1;
     }
 
-    void NoServidor(const QString& sql) { ExecutarNoServidor(Banco(), conexao_, sql); }
+    void NoServidor(const QString& sql) { teste_comum::ExecutarNoServidor(Banco(), conexao_, sql); }
 
     void Vincular(const QString& nome, const QString& origem) {
         Motor::TableDefPtr vinculo = Banco().CreateTableDef(nome);
@@ -85,7 +41,6 @@ protected:
     QString SqlDaConsulta(const QString& nome) { return Banco().QueryDefs().Item(nome)->SQL(); }
 
     static inline QString conexao_;
-    static inline QString nomeBase_;
 };
 
 TEST_F(Servidor, VincularCriaOVinculoComAConexaoDeTabelaConfig) {

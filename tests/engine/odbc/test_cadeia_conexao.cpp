@@ -1,17 +1,11 @@
 // Connect strings: their items, and the password item sealed for the front-end file.
 
 #include "engine/odbc/cadeia_conexao.h"
+#include "tests/comum/texto_qt.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-// Readable QString values in failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& texto, std::ostream* saida) {
-    *saida << '"' << texto.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace Motor::Odbc;
 

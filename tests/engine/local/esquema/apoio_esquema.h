@@ -3,6 +3,7 @@
 // of a table's definition, the rows of a statement, and the number an action raises.
 
 #include "engine/objetos.h"
+#include "tests/comum/texto_qt.h"
 
 #include <QProcess>
 #include <QString>
@@ -13,10 +14,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& texto, std::ostream* saida) {
-    *saida << '"' << texto.toStdString() << '"';
-}
 
 namespace TesteEsquema {
 
