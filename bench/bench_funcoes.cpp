@@ -57,6 +57,24 @@ void Contar(benchmark::State& estado, const char* condicao) {
     estado.SetItemsProcessed(estado.iterations() * kLinhas);
 }
 
+// One aggregate over the whole table.
+void Agregar(benchmark::State& estado, const char* expressao) {
+    sqlite3* db = Banco().db.get();
+    const std::string sql = std::string("SELECT ") + expressao + " FROM p";
+    sqlite3_stmt* instrucao = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &instrucao, nullptr) != SQLITE_OK) {
+        estado.SkipWithError(sqlite3_errmsg(db));
+        return;
+    }
+    for (auto _ : estado) {
+        sqlite3_reset(instrucao);
+        if (sqlite3_step(instrucao) != SQLITE_ROW) estado.SkipWithError(sqlite3_errmsg(db));
+        benchmark::DoNotOptimize(sqlite3_column_double(instrucao, 0));
+    }
+    sqlite3_finalize(instrucao);
+    estado.SetItemsProcessed(estado.iterations() * kLinhas);
+}
+
 #define CASO(nome, condicao) BENCHMARK_CAPTURE(Contar, nome, condicao)->Unit(benchmark::kMillisecond)
 
 CASO(sqlite_like, "descricao LIKE '%feijao%'");
@@ -81,6 +99,17 @@ CASO(format_moeda, "format(preco, 'Currency') <> ''");
 CASO(datediff_meses, "datediff('m', data, 44190) > 0");
 CASO(year, "year(data) = 2010");
 CASO(cvdate_texto, "cvdate('25/12/2020') > data");
+CASO(sqlite_soma, "preco + preco > 0");
+CASO(velmo_soma, "velmo_soma(preco, preco) > 0");
+CASO(ccur, "ccur(preco) > 0");
+CASO(moeda_soma, "velmo_moeda_soma(preco, preco) > 0");
+CASO(moeda_produto, "velmo_moeda_produto(preco, 3) > 0");
+
+#define AGREGADA(nome, expressao) BENCHMARK_CAPTURE(Agregar, nome, expressao)->Unit(benchmark::kMillisecond)
+
+AGREGADA(sqlite_sum, "sum(preco)");
+AGREGADA(soma_moeda, "velmo_soma_moeda(preco)");
+AGREGADA(media_moeda, "velmo_media_moeda(preco)");
 
 }  // namespace
 

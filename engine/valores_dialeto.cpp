@@ -553,6 +553,10 @@ std::optional<bool> TextoComoVerdade(QStringView texto, const DadosLocal& dados)
 
 std::optional<Moeda> Moeda::DeNumero(double numero) {
     if (!(std::fabs(numero) <= 922337203685477.5807)) return std::nullopt;
+    // A number that already is the double of a count of ten-thousandths (a stored Currency value,
+    // a whole number) is that count: the 15-digit view below gives the same, at a higher cost.
+    const double direto = std::nearbyint(numero * double(Escala));
+    if (std::fabs(direto) < 1e15 && direto / double(Escala) == numero) return DeEscalado(qint64(direto));
     const double escalado = ArredondarBancario(Significativos(numero * double(Escala), 15));
     // 2^63 as a double: anything at or beyond it does not fit
     if (!(std::fabs(escalado) < 9223372036854775808.0)) return std::nullopt;
@@ -619,6 +623,38 @@ std::optional<Moeda> Moeda::Vezes(qint64 inteiro) const {
     qint64 r;
     if (__builtin_mul_overflow(escalado_, inteiro, &r)) return std::nullopt;
     return DeEscalado(r);
+}
+
+namespace {
+
+// numerador / divisor rounded half to even; divisor > 0.
+Inteiro128 QuocienteBancario(Inteiro128 numerador, Inteiro128 divisor) {
+    Inteiro128 quociente = numerador / divisor;
+    const Inteiro128 resto = numerador % divisor;
+    const Inteiro128 dobro = (resto < 0 ? -resto : resto) * 2;
+    if (dobro > divisor || (dobro == divisor && quociente % 2 != 0)) quociente += numerador < 0 ? -1 : 1;
+    return quociente;
+}
+
+}  // namespace
+
+std::optional<Moeda> Moeda::DeSoma(Inteiro128 escalado) {
+    if (escalado < std::numeric_limits<qint64>::min() || escalado > std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return DeEscalado(qint64(escalado));
+}
+
+std::optional<Moeda> Moeda::Vezes(Moeda outra) const {
+    // |a * b| < 2^126: the product of two 64-bit counts fits in 128 bits
+    return DeSoma(QuocienteBancario(Inteiro128(escalado_) * outra.escalado_, Escala));
+}
+
+std::optional<Moeda> Moeda::Dividido(qint64 divisor) const {
+    if (divisor == 0) return std::nullopt;
+    const Inteiro128 d = divisor;
+    const Inteiro128 q =
+        QuocienteBancario(divisor < 0 ? -Inteiro128(escalado_) : Inteiro128(escalado_), d < 0 ? -d : d);
+    return DeSoma(q);
 }
 
 }  // namespace Motor::Dialeto

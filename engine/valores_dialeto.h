@@ -130,6 +130,9 @@ std::optional<bool> TextoComoVerdade(QStringView texto, const DadosLocal& dados 
 // Currency: a 64-bit integer of ten-thousandths (four decimals), exact for sums, differences and
 // products by whole numbers.
 
+// A signed 128-bit integer, for Currency products and running totals beyond 64 bits.
+__extension__ typedef __int128 Inteiro128;
+
 class Moeda {
 public:
     static constexpr qint64 Escala = 10000;
@@ -154,10 +157,15 @@ public:
     // "-12.3456" with the trailing zeros of the fraction dropped ("12.5", "3").
     QString TextoInvariante() const;
 
-    // Exact arithmetic; empty on overflow.
+    // Exact arithmetic; empty on overflow. A product of two Currency values and a quotient are
+    // rounded half to even at the fourth decimal.
     std::optional<Moeda> Mais(Moeda outra) const;
     std::optional<Moeda> Menos(Moeda outra) const;
     std::optional<Moeda> Vezes(qint64 inteiro) const;
+    std::optional<Moeda> Vezes(Moeda outra) const;
+    std::optional<Moeda> Dividido(qint64 divisor) const;
+    // A sum kept beyond 64 bits (an aggregate's running total) as Currency; empty when it does not fit.
+    static std::optional<Moeda> DeSoma(Inteiro128 escalado);
 
     friend constexpr bool operator==(Moeda a, Moeda b) { return a.escalado_ == b.escalado_; }
 

@@ -83,6 +83,8 @@ struct Expressao {
     // LEFT(column, n): the column (its SQL and its reference), for a prefix test's range.
     QString sqlPrefixoDe;
     ReferenciaColuna prefixoDe;
+    // Currency, a whole number or anything else, for the exact Currency arithmetic.
+    ClasseNumerica classe;
 };
 
 inline Expressao Calculada(QString sql, bool agregada, Natureza natureza = Natureza::Desconhecida) {
@@ -178,6 +180,19 @@ inline Natureza NaturezaDaFuncao(const QString& nome) {
 
 inline bool CampoDeTexto(const DefinicaoCampo& campo);
 inline QString Gravar(const QString& valor, const DefinicaoCampo& campo);
+
+// Functions whose value is a whole number (or Null): Currency arithmetic with them stays exact.
+inline bool FuncaoInteira(const QString& nome) {
+    static const QSet<QString> nomes = {
+        QStringLiteral("CLNG"),     QStringLiteral("CINT"),      QStringLiteral("CBYTE"),
+        QStringLiteral("CBOOL"),    QStringLiteral("COUNT"),     QStringLiteral("LEN"),
+        QStringLiteral("INSTR"),    QStringLiteral("ASC"),       QStringLiteral("YEAR"),
+        QStringLiteral("MONTH"),    QStringLiteral("DAY"),       QStringLiteral("HOUR"),
+        QStringLiteral("MINUTE"),   QStringLiteral("SECOND"),    QStringLiteral("WEEKDAY"),
+        QStringLiteral("DATEPART"), QStringLiteral("DATEDIFF"),  QStringLiteral("SGN"),
+        QStringLiteral("ISNULL"),   QStringLiteral("ISNUMERIC"), QStringLiteral("ISDATE")};
+    return nomes.contains(nome);
+}
 
 // The arguments the dialect's text functions read as text (a date there is its regional text).
 inline bool ArgumentoDeTexto(const QString& funcao, size_t indice, size_t quantos) {
@@ -315,6 +330,12 @@ private:
     QString Resolvido(const QString& sql);
     // A column compared with a literal of another kind: 3464 once the column's type is known.
     void VerificarComparacao(const Expressao& a, const Expressao& b);
+    // The Currency class of an operand; a number literal's wholeness becomes a dependency of the
+    // translation.
+    ClasseNumerica Classe(const Expressao& e);
+    // a op b for + - *: exact when the operands are Currency (tipos_pendentes.h).
+    Expressao Aritmetica(const Expressao& a, const Expressao& b, const QString& funcaoMoeda,
+                         const QString& sqlComum, Natureza natureza);
     void AnotarFonte(const QString& tabela, const QString& apelido);
     std::optional<int> TipoDaColuna(const ReferenciaColuna& referencia);
 

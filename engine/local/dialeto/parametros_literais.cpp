@@ -18,8 +18,16 @@ QString Assinatura(DependenciaLiteral::Tipo tipo, const Token& literal) {
             return PrefixoDeIgualdade(literal.texto).isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
         case DependenciaLiteral::Tipo::PrefixoLike:
             return PrefixoDePadrao(literal.texto).isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+        case DependenciaLiteral::Tipo::Inteiro:
+            return NumeroInteiro(literal.texto) ? QStringLiteral("1") : QStringLiteral("0");
     }
     return {};
+}
+
+bool NumeroInteiro(const QString& texto) {
+    bool inteiro = false;
+    texto.toLongLong(&inteiro);
+    return inteiro;
 }
 
 bool NumeroForaDeFaixa(const QString& texto) {

@@ -3,8 +3,8 @@
 // translation and one prepared statement: the translator writes ?N where a literal stands and
 // records where the value of ?N comes from (ParametroLiteral); each run binds its own literals.
 // Where a translation depends on more than the kind of a literal (a TOP count, an ORDER BY
-// position, whether a LIKE pattern has a fixed start) the translator records that too
-// (DependenciaLiteral), and a cached translation serves only statements whose literals agree.
+// position, whether a LIKE pattern has a fixed start, whether a number is whole) the translator records that
+// too (DependenciaLiteral), and a cached translation serves only statements whose literals agree.
 
 #include "engine/local/dialeto/tokenizador.h"
 
@@ -37,6 +37,7 @@ struct DependenciaLiteral {
         Valor,         // the value itself is in the SQL
         PrefixoIgual,  // whether LEFT(col, n) = 'text' has a range
         PrefixoLike,   // whether the LIKE pattern has a range
+        Inteiro,       // whether a number is whole (Currency arithmetic with it stays exact)
     };
     size_t token;
     Tipo tipo;
@@ -45,6 +46,8 @@ struct DependenciaLiteral {
 };
 
 QString Assinatura(DependenciaLiteral::Tipo tipo, const Token& literal);
+// A number literal that is bound as a whole number (a 64-bit integer).
+bool NumeroInteiro(const QString& texto);
 
 // The shape of a statement: its tokens with each literal replaced by its kind. Two statements of
 // one shape differ only in the values of their literals.

@@ -249,6 +249,22 @@ Expressao Analisador::Concatenacao() {
     return a;
 }
 
+ClasseNumerica Analisador::Classe(const Expressao& e) {
+    if (e.classe.literal != SIZE_MAX) Depender(e.classe.literal, DependenciaLiteral::Tipo::Inteiro);
+    return e.classe;
+}
+
+Expressao Analisador::Aritmetica(const Expressao& a, const Expressao& b, const QString& funcaoMoeda,
+                                 const QString& sqlComum, Natureza natureza) {
+    const ClasseNumerica classe = pendentes_.Aritmetica(Classe(a), Classe(b));
+    const QString sqlMoeda =
+        funcaoMoeda + QLatin1Char('(') + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) + QLatin1Char(')');
+    Expressao r =
+        Calculada(pendentes_.SeMoeda(classe, sqlMoeda, sqlComum), a.agregada || b.agregada, natureza);
+    r.classe = classe;
+    return r;
+}
+
 Expressao Analisador::Soma() {
     Expressao a = Modulo();
     for (;;) {
@@ -259,13 +275,15 @@ Expressao Analisador::Soma() {
         Expressao b = Modulo();
         const Natureza natureza = Numerica(a) && Numerica(b) ? Natureza::Numero : Natureza::Desconhecida;
         if (*op == '+')
-            a = Calculada(QStringLiteral("velmo_soma(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
-                              QLatin1Char(')'),
-                          a.agregada || b.agregada, natureza);
+            a = Aritmetica(a, b, QStringLiteral("velmo_moeda_soma"),
+                           QStringLiteral("velmo_soma(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
+                               QLatin1Char(')'),
+                           natureza);
         else
-            a = Calculada(
+            a = Aritmetica(
+                a, b, QStringLiteral("velmo_moeda_diferenca"),
                 QLatin1Char('(') + ValorDe(a) + QStringLiteral(" - ") + ValorDe(b) + QLatin1Char(')'),
-                a.agregada || b.agregada, natureza);
+                natureza);
     }
 }
 
@@ -276,6 +294,7 @@ Expressao Analisador::Modulo() {
         a = Calculada(
             QStringLiteral("velmo_mod(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) + QLatin1Char(')'),
             a.agregada || b.agregada, Natureza::Numero);
+        a.classe.forma = ClasseNumerica::Forma::Inteira;
     }
     return a;
 }
@@ -287,6 +306,7 @@ Expressao Analisador::DivisaoInteira() {
         a = Calculada(QStringLiteral("velmo_divint(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
                           QLatin1Char(')'),
                       a.agregada || b.agregada, Natureza::Numero);
+        a.classe.forma = ClasseNumerica::Forma::Inteira;
     }
     return a;
 }
@@ -296,9 +316,10 @@ Expressao Analisador::Produto() {
     for (;;) {
         if (AceitarSimbolo("*")) {
             Expressao b = Unario();
-            a = Calculada(
+            a = Aritmetica(
+                a, b, QStringLiteral("velmo_moeda_produto"),
                 QLatin1Char('(') + ValorDe(a) + QStringLiteral(" * ") + ValorDe(b) + QLatin1Char(')'),
-                a.agregada || b.agregada, Natureza::Numero);
+                Natureza::Numero);
         } else if (AceitarSimbolo("/")) {
             // The dialect's / always divides as floating point, and a zero divisor is error 11.
             Expressao b = Unario();
@@ -318,6 +339,7 @@ Expressao Analisador::Unario() {
         Expressao r =
             Calculada(QStringLiteral("(- ") + ValorDe(a) + QLatin1Char(')'), a.agregada, Natureza::Numero);
         r.ehLiteral = a.ehLiteral && a.natureza == Natureza::Numero;
+        r.classe = a.classe;  // negation is exact
         return r;
     }
     if (AceitarSimbolo("+")) {
@@ -344,8 +366,12 @@ Expressao Analisador::Primario() {
         case Token::Tipo::Numero: {
             const size_t indice = p_;
             Avancar();
-            return EhLiteral(
-                Calculada(Literal(indice, ConversaoLiteral::Numero, token.texto), false, Natureza::Numero));
+            Expressao numero =
+                Calculada(Literal(indice, ConversaoLiteral::Numero, token.texto), false, Natureza::Numero);
+            numero.classe.forma =
+                NumeroInteiro(token.texto) ? ClasseNumerica::Forma::Inteira : ClasseNumerica::Forma::Outra;
+            numero.classe.literal = indice;
+            return EhLiteral(std::move(numero));
         }
         case Token::Tipo::Texto: {
             const size_t indice = p_;
@@ -383,17 +409,19 @@ Expressao Analisador::Primario() {
             break;
     }
     if (!token.entreColchetes) {
-        if (token.EhPalavra("TRUE")) {
+        if (token.EhPalavra("TRUE") || token.EhPalavra("FALSE")) {
             Avancar();
-            return EhLiteral(Calculada(QStringLiteral("-1"), false, Natureza::Numero));
-        }
-        if (token.EhPalavra("FALSE")) {
-            Avancar();
-            return EhLiteral(Calculada(QStringLiteral("0"), false, Natureza::Numero));
+            Expressao verdade =
+                Calculada(token.EhPalavra("TRUE") ? QStringLiteral("-1") : QStringLiteral("0"), false,
+                          Natureza::Numero);
+            verdade.classe.forma = ClasseNumerica::Forma::Inteira;
+            return EhLiteral(std::move(verdade));
         }
         if (token.EhPalavra("NULL")) {
             Avancar();
-            return Calculada(QStringLiteral("NULL"), false, Natureza::Nulo);
+            Expressao nulo = Calculada(QStringLiteral("NULL"), false, Natureza::Nulo);
+            nulo.classe.forma = ClasseNumerica::Forma::Nula;
+            return nulo;
         }
         if (token.EhPalavra("EXISTS")) {
             Avancar();
@@ -417,6 +445,7 @@ Expressao Analisador::Primario() {
         coluna.sql += QLatin1Char('.') + Identificador(coluna.nomeColuna);
         Avancar();
     }
+    coluna.classe = pendentes_.Coluna({coluna.qualificador, coluna.nomeColuna});
     return coluna;
 }
 
@@ -452,6 +481,13 @@ Expressao Analisador::Funcao(const Token& token) {
         for (size_t i = primeira; i < argumentos.size(); ++i) lista.push_back(&argumentos[i]);
         return lista;
     };
+    // The Currency class of a choice among arguments (and of ABS, INT, FIX, ROUND of one).
+    const auto classeDaEscolha = [&](size_t primeira, size_t ultima) {
+        std::vector<ClasseNumerica> classes;
+        for (size_t i = primeira; i <= ultima && i < argumentos.size(); ++i)
+            classes.push_back(Classe(argumentos[i]));
+        return pendentes_.Escolha(classes);
+    };
     if (nome == QLatin1String("IIF") && argumentos.size() == 3) {
         // The condition as SQLite tests it: a truth value, or a -1/0 (any non-zero) value; Null
         // takes the false part, as in the dialect. A text ('True', '-1') is read as the dialect
@@ -465,13 +501,34 @@ Expressao Analisador::Funcao(const Token& token) {
                                     ValorDe(argumentos[2]) + QStringLiteral(" END)"),
                                 contemAgregada);
         NaturezaDaEscolha(r, escolhas(1));
+        r.classe = classeDaEscolha(1, 2);
         return r;
     }
-    Expressao r =
-        agregada
-            ? Calculada(nome.toLower() + QLatin1Char('(') + lista + QLatin1Char(')'), true)
-            : Calculada(Identificador(token.texto.toLower()) + QLatin1Char('(') + lista + QLatin1Char(')'),
-                        contemAgregada);
+    const bool soma = nome == QLatin1String("SUM"), media = nome == QLatin1String("AVG");
+    QString sql = agregada
+                      ? nome.toLower() + QLatin1Char('(') + lista + QLatin1Char(')')
+                      : Identificador(token.texto.toLower()) + QLatin1Char('(') + lista + QLatin1Char(')');
+    ClasseNumerica classe;
+    if ((soma || media) && argumentos.size() == 1) {
+        // SUM and AVG of Currency values add up exactly
+        classe = pendentes_.Agregada(Classe(argumentos[0]), media);
+        const QString funcaoMoeda =
+            soma ? QStringLiteral("velmo_soma_moeda(") : QStringLiteral("velmo_media_moeda(");
+        sql = pendentes_.SeMoeda(classe, funcaoMoeda + lista + QLatin1Char(')'), sql);
+    } else if (nome == QLatin1String("CCUR")) {
+        classe.forma = ClasseNumerica::Forma::Moeda;
+    } else if (FuncaoInteira(nome)) {
+        classe.forma = ClasseNumerica::Forma::Inteira;
+    } else if (nome == QLatin1String("NZ") || nome == QLatin1String("MIN") || nome == QLatin1String("MAX") ||
+               nome == QLatin1String("ABS") || nome == QLatin1String("INT") || nome == QLatin1String("FIX")) {
+        classe = classeDaEscolha(0, 1);
+    } else if (nome == QLatin1String("ROUND")) {
+        classe = classeDaEscolha(0, 0);
+    } else if (nome == QLatin1String("CHOOSE")) {
+        classe = classeDaEscolha(1, argumentos.size());
+    }
+    Expressao r = Calculada(sql, contemAgregada);
+    r.classe = classe;
     if (nome == QLatin1String("LEFT") && argumentos.size() == 2 && argumentos[0].coluna) {
         r.sqlPrefixoDe = argumentos[0].sql;
         r.prefixoDe = {argumentos[0].qualificador, argumentos[0].nomeColuna};

@@ -80,6 +80,9 @@ double NumeroDe(sqlite3_value* valor);
 double DiasDe(sqlite3_value* valor);
 // The day and time of a value (as DiasDe); a type mismatch outside the date range.
 DataCivil CivilDe(sqlite3_value* valor);
+// Currency from a value as CCUR reads it: four decimals, rounded half to even (a text the regional
+// way, exact); a type mismatch for a text that is no number, an overflow outside the range.
+Dialeto::Moeda MoedaDe(sqlite3_value* valor);
 // A whole number from a value, rounded half to even as the dialect rounds.
 long long InteiroDe(sqlite3_value* valor);
 
@@ -167,6 +170,13 @@ VELMO_FUNCAO(Func_DivInt);
 VELMO_FUNCAO(Func_IsNumeric);
 VELMO_FUNCAO(Func_Fix);
 VELMO_FUNCAO(Func_Sgn);
+// Currency arithmetic (moeda.cpp)
+VELMO_FUNCAO(Func_MoedaSoma);
+VELMO_FUNCAO(Func_MoedaDiferenca);
+VELMO_FUNCAO(Func_MoedaProduto);
+VELMO_FUNCAO(Func_SomaMoedaPasso);
+void Func_SomaMoedaFinal(sqlite3_context* contexto);
+void Func_MediaMoedaFinal(sqlite3_context* contexto);
 // conversions and logic
 VELMO_FUNCAO(Func_CDbl);
 VELMO_FUNCAO(Func_CLng);

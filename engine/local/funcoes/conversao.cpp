@@ -88,6 +88,17 @@ double NumeroDe(sqlite3_value* valor) {
     }
 }
 
+Dialeto::Moeda MoedaDe(sqlite3_value* valor) {
+    const auto moeda = sqlite3_value_type(valor) == SQLITE_TEXT
+                           ? Dialeto::Moeda::DeTexto(TextoUtf8(valor), Dados())
+                           : Dialeto::Moeda::DeNumero(NumeroDe(valor));
+    if (!moeda) {
+        NumeroDe(valor);  // a text that is no number is a type mismatch, not an overflow
+        ErroEstouro();
+    }
+    return *moeda;
+}
+
 long long InteiroDe(sqlite3_value* valor) {
     if (sqlite3_value_type(valor) == SQLITE_INTEGER) return sqlite3_value_int64(valor);
     const double numero = ArredondarBancario(NumeroDe(valor));
@@ -187,14 +198,7 @@ void Func_CInt(sqlite3_context* contexto, int, sqlite3_value** argv) {
 
 // CCUR: four decimals, rounded half to even, within the Currency range.
 void Func_CCur(sqlite3_context* contexto, int, sqlite3_value** argv) {
-    const auto moeda = sqlite3_value_type(argv[0]) == SQLITE_TEXT
-                           ? Dialeto::Moeda::DeTexto(TextoUtf8(argv[0]), Dados())
-                           : Dialeto::Moeda::DeNumero(NumeroDe(argv[0]));
-    if (!moeda) {
-        NumeroDe(argv[0]);  // a text that is no number is a type mismatch, not an overflow
-        ErroEstouro();
-    }
-    sqlite3_result_double(contexto, moeda->Numero());
+    sqlite3_result_double(contexto, MoedaDe(argv[0]).Numero());
 }
 
 void Func_CSng(sqlite3_context* contexto, int, sqlite3_value** argv) {

@@ -15,6 +15,7 @@ namespace Motor::Local {
 namespace {
 
 using FuncaoSql = void (*)(sqlite3_context*, int, sqlite3_value**);
+using FinalSql = void (*)(sqlite3_context*);
 
 void ReportarErro(sqlite3_context* contexto, long numero, const QString& descricao) {
     const QByteArray texto = QStringLiteral("velmo:%1:%2").arg(numero).arg(descricao).toUtf8();
@@ -22,10 +23,10 @@ void ReportarErro(sqlite3_context* contexto, long numero, const QString& descric
 }
 
 // Every function runs inside this guard: nothing thrown inside may cross into SQLite's C code.
-template <FuncaoSql funcao>
-void Protegida(sqlite3_context* contexto, int argc, sqlite3_value** argv) noexcept {
+template <typename Chamada>
+void Guardada(sqlite3_context* contexto, Chamada chamada) noexcept {
     try {
-        funcao(contexto, argc, argv);
+        chamada();
     } catch (const ErroFuncao& erro) {
         ReportarErro(contexto, erro.numero, erro.descricao);
     } catch (const std::bad_alloc&) {
@@ -37,6 +38,16 @@ void Protegida(sqlite3_context* contexto, int argc, sqlite3_value** argv) noexce
     }
 }
 
+template <FuncaoSql funcao>
+void Protegida(sqlite3_context* contexto, int argc, sqlite3_value** argv) noexcept {
+    Guardada(contexto, [&] { funcao(contexto, argc, argv); });
+}
+
+template <FinalSql funcao>
+void ProtegidaFinal(sqlite3_context* contexto) noexcept {
+    Guardada(contexto, [&] { funcao(contexto); });
+}
+
 constexpr int Deterministica = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
 constexpr int Variavel = SQLITE_UTF8;  // a new value at every call (the clock)
 
@@ -44,11 +55,14 @@ struct Definicao {
     const char* nome;
     int argumentos;  // -1: any number, the function checks
     int opcoes;
-    FuncaoSql funcao;
+    FuncaoSql funcao;          // a scalar function; an aggregate's step
+    FinalSql final = nullptr;  // an aggregate's result
 };
 
 #define VELMO_DEF(nome, argumentos, opcoes, funcao) \
     { nome, argumentos, opcoes, &Protegida<funcao> }
+#define VELMO_AGREGADA(nome, argumentos, passo, final) \
+    { nome, argumentos, Deterministica, &Protegida<passo>, &ProtegidaFinal<final> }
 
 // Names the translator emits for operators start with velmo_; the others are the dialect's own
 // names and replace SQLite's functions of the same name and number of arguments. Beyond the
@@ -116,6 +130,12 @@ const Definicao funcoes[] = {
     VELMO_DEF("velmo_divide", 2, Deterministica, Func_Divide),
     VELMO_DEF("velmo_potencia", 2, Deterministica, Func_Potencia),
     VELMO_DEF("velmo_divint", 2, Deterministica, Func_DivInt),
+    // Currency arithmetic, exact on the four decimals
+    VELMO_DEF("velmo_moeda_soma", 2, Deterministica, Func_MoedaSoma),
+    VELMO_DEF("velmo_moeda_diferenca", 2, Deterministica, Func_MoedaDiferenca),
+    VELMO_DEF("velmo_moeda_produto", 2, Deterministica, Func_MoedaProduto),
+    VELMO_AGREGADA("velmo_soma_moeda", 1, Func_SomaMoedaPasso, Func_SomaMoedaFinal),
+    VELMO_AGREGADA("velmo_media_moeda", 1, Func_SomaMoedaPasso, Func_MediaMoedaFinal),
     // conversions and logic
     VELMO_DEF("cdbl", 1, Deterministica, Func_CDbl),
     VELMO_DEF("clng", 1, Deterministica, Func_CLng),
@@ -144,14 +164,17 @@ const Definicao funcoes[] = {
 };
 
 #undef VELMO_DEF
+#undef VELMO_AGREGADA
 
 }  // namespace
 
 void RegistrarFuncoesDialeto(sqlite3* conexao) {
     for (const Definicao& definicao : funcoes) {
+        const bool agregada = definicao.final != nullptr;
         const int resultado =
             sqlite3_create_function_v2(conexao, definicao.nome, definicao.argumentos, definicao.opcoes,
-                                       nullptr, definicao.funcao, nullptr, nullptr, nullptr);
+                                       nullptr, agregada ? nullptr : definicao.funcao,
+                                       agregada ? definicao.funcao : nullptr, definicao.final, nullptr);
         if (resultado != SQLITE_OK) {
             throw ErroEngine(
                 Erro::OperacaoInvalida,

@@ -94,6 +94,48 @@ TEST_F(DialetoRegiao, MesmasRespostasOndeNaoDependemDaRegiao) {
     }
 }
 
+TEST_F(DialetoRegiao, MoedaExataNasInstrucoes) {
+    // Currency is a count of ten-thousandths: sums, differences and products with Currency values
+    // or whole numbers carry no binary noise; with a Double they are the Double's arithmetic.
+    Executar(QStringLiteral("CREATE TABLE M (P CURRENCY, Q LONG, X DOUBLE)"));
+    for (int i = 1; i <= 10; ++i)
+        Executar(QStringLiteral("INSERT INTO M VALUES (%1, %2, %1)")
+                     .arg(i % 2 ? QStringLiteral("0.1") : QStringLiteral("0.7"))
+                     .arg(i));
+    const CasoRegiao casos[] = {
+        // 1000 values of 0.1 and 0.7: the Currency sum is exact (the Double one is not)
+        {"SELECT SUM(A.P) AS S, SUM(A.P) - 400 AS D, SUM(A.X) = 400 AS E FROM M AS A, M AS B, M AS C",
+         "400|0|0", nullptr},
+        {"SELECT SUM(P) AS S, AVG(P) AS M, SUM(P * Q) AS PQ, SUM(DISTINCT P) AS D, MIN(P) + MAX(P) AS E FROM "
+         "M",
+         "4|0.4|23.5|0.8|0.8", nullptr},
+        // products by whole numbers, sums and differences; the same with the Double column
+        {"SELECT P * 3 - 0.3 AS A, X * 3 - 0.3 AS B, P + P + P - 0.3 AS C, -P * 3 + 0.3 AS D FROM M WHERE Q "
+         "= 1",
+         "0|5.55111512312578e-17|0|0", nullptr},
+        {"SELECT COUNT(*) AS N FROM M WHERE P * 3 = 0.3 OR P * Q = 1.4", "6", nullptr},
+        {"SELECT COUNT(*) AS N FROM M WHERE P - CCUR(0.3) = 0.4", "5", nullptr},
+        // a literal of the same place but not whole: the translation depends on it
+        {"SELECT P * 1.5 - 0.15 AS A FROM M WHERE Q = 1", "2.77555756156289e-17", nullptr},
+        {"SELECT P * 3 - 0.3 AS A FROM M WHERE Q = 1", "0", nullptr},
+        // two Currency values: rounded half to even at the fourth decimal; beyond the range: 6
+        {"SELECT CCUR(1.2345) * CCUR(1.1) AS A, CCUR(0.0001) * CCUR(0.5) AS B, NZ(P, 0) * 3 AS C FROM M "
+         "WHERE Q = 1",
+         "1.358|0|0.3", nullptr},
+        {"SELECT CCUR(922337203685477) * 10 AS A", "erro 6", nullptr},
+        {"SELECT SUM(P) AS S FROM M WHERE Q > 10", "\\N", nullptr},
+    };
+    const bool brasil = Brasileiro();
+    for (const CasoRegiao& caso : casos) {
+        const char* esperado = brasil || !caso.c ? caso.brasil : caso.c;
+        EXPECT_EQ(Resposta(QString::fromUtf8(caso.sql)).toStdString(), esperado)
+            << caso.sql << (brasil ? " (pt_BR)" : " (C)");
+    }
+    // Written back, the exact value is stored
+    Executar(QStringLiteral("UPDATE M SET X = P * 3 WHERE Q = 1"));
+    EXPECT_EQ(Resposta(QStringLiteral("SELECT X - 0.3 FROM M WHERE Q = 1")).toStdString(), "0");
+}
+
 TEST_F(DialetoRegiao, GravacaoConverteNaAtribuicao) {
     // INSERT and UPDATE still convert where they can: the field's type decides.
     Executar(QStringLiteral("UPDATE T SET X = ROUND(1.26, 1), N = '7', S = D, P = '2,5'"));

@@ -85,6 +85,18 @@ TEST_P(ValoresDialeto, MoedaExataEmQuatroCasas) {
     EXPECT_EQ(dezCentavos.Vezes(3)->Escalado(), 3000);
     EXPECT_EQ(Moeda::DeNumero(0.3)->Menos(dezCentavos)->Escalado(), 2000);
     EXPECT_FALSE(Moeda::DeEscalado(std::numeric_limits<qint64>::max()).Mais(dezCentavos));
+    // two Currency values and a quotient: half to even at the fourth decimal, signs alike
+    EXPECT_EQ(Moeda::DeEscalado(12345).Vezes(Moeda::DeEscalado(11000))->Escalado(), 13580);
+    EXPECT_EQ(Moeda::DeEscalado(1).Vezes(Moeda::DeEscalado(5000))->Escalado(), 0);
+    EXPECT_EQ(Moeda::DeEscalado(-3).Vezes(Moeda::DeEscalado(5000))->Escalado(), -2);
+    EXPECT_FALSE(Moeda::DeEscalado(std::numeric_limits<qint64>::max()).Vezes(Moeda::DeEscalado(20000)));
+    EXPECT_EQ(Moeda::DeEscalado(25).Dividido(2)->Escalado(), 12);
+    EXPECT_EQ(Moeda::DeEscalado(35).Dividido(-2)->Escalado(), -18);
+    EXPECT_FALSE(Moeda::DeEscalado(1).Dividido(0));
+    EXPECT_FALSE(Moeda::DeSoma(Inteiro128(std::numeric_limits<qint64>::max()) + 1));
+    // a stored value reads back as its own count, also near the range's end
+    EXPECT_EQ(Moeda::DeNumero(123456789.0123)->Escalado(), 1234567890123);
+    EXPECT_EQ(Moeda::DeNumero(-0.0001)->Escalado(), -1);
     // texts keep every digit, also beyond what a double carries
     EXPECT_EQ(Moeda::DeTexto(u"922.337.203.685.477,5807", Brasil())->Escalado(),
               std::numeric_limits<qint64>::max());
