@@ -1,6 +1,6 @@
 #include "app/execucao_regra.h"
 
-#include "app/diario_execucao.h"
+#include "app/ferramentas/diario_execucao.h"
 #include "dblayer/camada_basedados.h"
 #include "util/plataforma.h"
 

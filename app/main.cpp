@@ -1,9 +1,9 @@
 // Converte: rewrites the PIS/Cofins fields of the Velmo ERP's products by NCM rules. Without
 // arguments it opens its window; with --consultar or --atualizar it runs without one.
 
-#include "app/janela_converte.h"
+#include "app/janela/janela_converte.h"
 #include "app/modo_console.h"
-#include "app/plataforma_qt.h"
+#include "app/janela/plataforma_qt.h"
 #include "util/configuracao.h"
 #include "util/plataforma.h"
 #include "util/versao_programa.h"

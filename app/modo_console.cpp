@@ -1,6 +1,6 @@
 #include "app/modo_console.h"
 
-#include "app/regras_arquivo.h"
+#include "app/ferramentas/regras_arquivo.h"
 #include "app/regras_ncm.h"
 #include "app/rotinas_converte.h"
 #include "dblayer/camada_basedados.h"

@@ -1,6 +1,6 @@
 #include "app/rotinas_converte.h"
 
-#include "app/diario_execucao.h"
+#include "app/ferramentas/diario_execucao.h"
 #include "app/erro_janela.h"
 #include "app/execucao_regra.h"
 #include "app/regras_ncm.h"

@@ -9,8 +9,8 @@
 // new codes, made once with plain SQLite and kept beside the executable.
 
 #include "app/demo_banco.h"
-#include "app/janela_converte.h"
-#include "app/plataforma_qt.h"
+#include "app/janela/janela_converte.h"
+#include "app/janela/plataforma_qt.h"
 #include "app/rotinas_converte.h"
 #include "dblayer/camada_basedados.h"
 #include "util/configuracao.h"

@@ -1,4 +1,4 @@
-#include "app/arquivo_csv.h"
+#include "app/ferramentas/arquivo_csv.h"
 
 #include <QLocale>
 

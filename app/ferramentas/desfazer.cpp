@@ -1,4 +1,4 @@
-#include "app/desfazer.h"
+#include "app/ferramentas/desfazer.h"
 
 #include "app/execucao_regra.h"
 #include "app/rotinas_converte.h"

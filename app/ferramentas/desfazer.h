@@ -4,7 +4,7 @@
 // listed. The undo writes its own journal first (so it can be undone in turn), then changes each
 // product with one UPDATE whose condition is its code and the values the journal says it has.
 
-#include "app/diario_execucao.h"
+#include "app/ferramentas/diario_execucao.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "app/diario_execucao.h"
+#include "app/ferramentas/diario_execucao.h"
 
-#include "app/arquivo_csv.h"
+#include "app/ferramentas/arquivo_csv.h"
 #include "app/execucao_regra.h"
 #include "util/arquivo_duravel.h"
 #include "util/rotinas.h"

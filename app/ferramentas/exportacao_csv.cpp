@@ -1,6 +1,6 @@
-#include "app/exportacao_csv.h"
+#include "app/ferramentas/exportacao_csv.h"
 
-#include "app/arquivo_csv.h"
+#include "app/ferramentas/arquivo_csv.h"
 #include "app/execucao_regra.h"
 #include "app/regras_ncm.h"
 #include "app/rotinas_converte.h"

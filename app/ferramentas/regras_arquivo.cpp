@@ -1,4 +1,4 @@
-#include "app/regras_arquivo.h"
+#include "app/ferramentas/regras_arquivo.h"
 
 #include "app/regras_ncm.h"
 

@@ -2,12 +2,12 @@
 // journal, and taking the rules from a file: the pop-up menu's items after "Marcar Todos" and the
 // headless mode's --exportar, --desfazer and --regras.
 
-#include "app/desfazer.h"
-#include "app/diario_execucao.h"
+#include "app/ferramentas/desfazer.h"
+#include "app/ferramentas/diario_execucao.h"
 #include "app/erro_janela.h"
 #include "app/execucao_regra.h"
-#include "app/exportacao_csv.h"
-#include "app/regras_arquivo.h"
+#include "app/ferramentas/exportacao_csv.h"
+#include "app/ferramentas/regras_arquivo.h"
 #include "app/rotinas_converte.h"
 #include "dblayer/camada_basedados.h"
 #include "util/plataforma.h"

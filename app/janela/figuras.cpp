@@ -1,4 +1,4 @@
-#include "app/figuras.h"
+#include "app/janela/figuras.h"
 
 #include <QFont>
 #include <QLinearGradient>

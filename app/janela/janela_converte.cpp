@@ -1,8 +1,8 @@
-#include "app/janela_converte.h"
+#include "app/janela/janela_converte.h"
 
 #include "app/erro_janela.h"
-#include "app/figuras.h"
-#include "app/marca_foco_lista.h"
+#include "app/janela/figuras.h"
+#include "app/janela/marca_foco_lista.h"
 #include "util/plataforma.h"
 
 #include <QAction>

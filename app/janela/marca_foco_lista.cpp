@@ -1,4 +1,4 @@
-#include "app/marca_foco_lista.h"
+#include "app/janela/marca_foco_lista.h"
 
 #include <QPainter>
 

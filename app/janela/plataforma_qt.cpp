@@ -1,4 +1,4 @@
-#include "app/plataforma_qt.h"
+#include "app/janela/plataforma_qt.h"
 
 #include "dblayer/camada_basedados.h"
 

@@ -4,7 +4,7 @@
 
 #include "ambiente_converte.h"
 
-#include "app/janela_converte.h"
+#include "app/janela/janela_converte.h"
 
 #include <QCoreApplication>
 #include <QListWidget>

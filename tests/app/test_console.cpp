@@ -4,7 +4,7 @@
 #include "ambiente_converte.h"
 
 #include "app/demo_banco.h"
-#include "app/diario_execucao.h"
+#include "app/ferramentas/diario_execucao.h"
 #include "app/rotinas_converte.h"
 
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 
 #include "ambiente_converte.h"
 
-#include "app/diario_execucao.h"
-#include "app/regras_arquivo.h"
+#include "app/ferramentas/diario_execucao.h"
+#include "app/ferramentas/regras_arquivo.h"
 #include "app/rotinas_converte.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "janela_teste.h"
 
-#include "app/janela_converte.h"
+#include "app/janela/janela_converte.h"
 #include "app/rotinas_converte.h"
 
 #include <QAction>
