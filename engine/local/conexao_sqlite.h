@@ -162,6 +162,12 @@ private:
     std::list<QString> ordemUso_;
 };
 
+// A name as an SQLite identifier: in double quotes, a quote inside doubled.
+inline QString IdentificadorSql(const QString& nome) {
+    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
 }  // namespace Motor::Local
 
 Q_DECLARE_METATYPE(Motor::Local::TextoBruto)

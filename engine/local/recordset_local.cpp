@@ -9,15 +9,6 @@
 
 namespace Motor::Local {
 
-namespace {
-
-QString Aspas(const QString& nome) {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
-}  // namespace
-
 std::shared_ptr<RecordsetLocal> RecordsetLocal::Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome,
                                                       int tipo, const QString& sql, const QString& tabela,
                                                       bool somenteLeitura, const QStringList& colunasData,
@@ -162,8 +153,8 @@ void RecordsetLocal::CarregarTabela() {
         }
     }
     Instrucao instrucao = banco.Conexao().Preparar(
-        QStringLiteral("SELECT _rowid_ FROM ") + Aspas(tabela_) + SqlDaOrdemDoIndice(), Situacao::Leitura,
-        TipoInstrucao::Select);
+        QStringLiteral("SELECT _rowid_ FROM ") + IdentificadorSql(tabela_) + SqlDaOrdemDoIndice(),
+        Situacao::Leitura, TipoInstrucao::Select);
     while (instrucao.Passo()) {
         Linha linha;
         linha.rowid = instrucao.Valor(0).toLongLong();
@@ -176,9 +167,9 @@ QString RecordsetLocal::SqlDaOrdemDoIndice() const {
     for (const QString& campo : camposIndice_) {
         if (!ordem.isEmpty()) ordem += QStringLiteral(", ");
         if (campo.startsWith(QLatin1Char('-')))
-            ordem += Aspas(campo.mid(1)) + QStringLiteral(" DESC");
+            ordem += IdentificadorSql(campo.mid(1)) + QStringLiteral(" DESC");
         else
-            ordem += Aspas(campo.startsWith(QLatin1Char('+')) ? campo.mid(1) : campo);
+            ordem += IdentificadorSql(campo.startsWith(QLatin1Char('+')) ? campo.mid(1) : campo);
     }
     if (!ordem.isEmpty()) ordem += QStringLiteral(", ");
     return QStringLiteral(" ORDER BY ") + ordem + QStringLiteral("_rowid_");
@@ -189,11 +180,11 @@ void RecordsetLocal::CarregarLinha(Linha& linha) {
     QString lista;
     for (const ColunaRecordset& coluna : colunas_) {
         if (!lista.isEmpty()) lista += QStringLiteral(", ");
-        lista += Aspas(coluna.nome);
+        lista += IdentificadorSql(coluna.nome);
     }
     Instrucao instrucao =
         Banco().Conexao().Preparar(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") +
-                                       Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+                                       IdentificadorSql(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
                                    Situacao::Leitura, TipoInstrucao::Select);
     instrucao.Vincular(1, linha.rowid);
     linha.carregada = true;
@@ -335,14 +326,14 @@ void RecordsetLocal::Edit() {
         for (size_t c = 0; c < colunas_.size(); ++c) {
             if (!colunas_[c].campoTabela) continue;
             if (!lista.isEmpty()) lista += QStringLiteral(", ");
-            lista += Aspas(colunas_[c].campoTabela->nome);
+            lista += IdentificadorSql(colunas_[c].campoTabela->nome);
             colunas.push_back(static_cast<int>(c));
         }
         if (!colunas.empty()) {
-            Instrucao instrucao =
-                Banco().Conexao().Preparar(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") +
-                                               Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
-                                           Situacao::Leitura, TipoInstrucao::Select);
+            Instrucao instrucao = Banco().Conexao().Preparar(
+                QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + IdentificadorSql(tabela_) +
+                    QStringLiteral(" WHERE _rowid_ = ?1"),
+                Situacao::Leitura, TipoInstrucao::Select);
             instrucao.Vincular(1, linha.rowid);
             if (!instrucao.Passo())
                 linha.excluida = true;
@@ -374,17 +365,17 @@ void RecordsetLocal::Update() {
         if (!alterados_[c]) continue;
         valores.push_back(valoresEdicao_[c]);
         if (!lista.isEmpty()) lista += QStringLiteral(", ");
-        lista += Aspas(colunas_[c].campoTabela->nome) +
+        lista += IdentificadorSql(colunas_[c].campoTabela->nome) +
                  (edicao_ == Edicao::Editando ? QStringLiteral(" = ?%1").arg(valores.size()) : QString());
     }
     if (edicao_ == Edicao::Editando) {
         Linha& linha = LinhaAtual();
         if (!valores.empty()) {
             valores.push_back(linha.rowid);
-            const long alteradas =
-                conexao.Executar(QStringLiteral("UPDATE ") + Aspas(tabela_) + QStringLiteral(" SET ") +
-                                     lista + QStringLiteral(" WHERE _rowid_ = ?%1").arg(valores.size()),
-                                 valores, Situacao::EdicaoRegistro, TipoInstrucao::Update);
+            const long alteradas = conexao.Executar(
+                QStringLiteral("UPDATE ") + IdentificadorSql(tabela_) + QStringLiteral(" SET ") + lista +
+                    QStringLiteral(" WHERE _rowid_ = ?%1").arg(valores.size()),
+                valores, Situacao::EdicaoRegistro, TipoInstrucao::Update);
             if (alteradas == 0) {
                 linha.excluida = true;
                 edicao_ = Edicao::Nenhuma;
@@ -397,11 +388,12 @@ void RecordsetLocal::Update() {
         QString marcadores;
         for (size_t i = 1; i <= valores.size(); ++i)
             marcadores += (i > 1 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i);
-        const QString sql =
-            valores.empty()
-                ? QStringLiteral("INSERT INTO ") + Aspas(tabela_) + QStringLiteral(" DEFAULT VALUES")
-                : QStringLiteral("INSERT INTO ") + Aspas(tabela_) + QStringLiteral(" (") + lista +
-                      QStringLiteral(") VALUES (") + marcadores + QLatin1Char(')');
+        const QString sql = valores.empty()
+                                ? QStringLiteral("INSERT INTO ") + IdentificadorSql(tabela_) +
+                                      QStringLiteral(" DEFAULT VALUES")
+                                : QStringLiteral("INSERT INTO ") + IdentificadorSql(tabela_) +
+                                      QStringLiteral(" (") + lista + QStringLiteral(") VALUES (") +
+                                      marcadores + QLatin1Char(')');
         conexao.Executar(sql, valores, Situacao::EdicaoRegistro, TipoInstrucao::Insert);
         Linha linha;
         linha.rowid = conexao.UltimoRowid();
@@ -416,13 +408,13 @@ void RecordsetLocal::Update() {
             for (size_t c = 0; c < colunas_.size(); ++c) {
                 if (!colunas_[c].campoTabela) continue;
                 if (!colunas.isEmpty()) colunas += QStringLiteral(", ");
-                colunas += Aspas(colunas_[c].campoTabela->nome);
+                colunas += IdentificadorSql(colunas_[c].campoTabela->nome);
                 indices.push_back(static_cast<int>(c));
             }
             if (!indices.empty()) {
                 Instrucao instrucao =
                     conexao.Preparar(QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") +
-                                         Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+                                         IdentificadorSql(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
                                      Situacao::Leitura, TipoInstrucao::Select);
                 instrucao.Vincular(1, linha.rowid);
                 if (instrucao.Passo())
@@ -449,7 +441,7 @@ void RecordsetLocal::Delete() {
     ExigirAtualizavel();
     Linha& linha = LinhaAtual();
     Banco().Conexao().Executar(
-        QStringLiteral("DELETE FROM ") + Aspas(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
+        QStringLiteral("DELETE FROM ") + IdentificadorSql(tabela_) + QStringLiteral(" WHERE _rowid_ = ?1"),
         {linha.rowid}, Situacao::EdicaoRegistro, TipoInstrucao::Delete);
     linha.excluida = true;
     edicao_ = Edicao::Nenhuma;
@@ -505,7 +497,7 @@ void RecordsetLocal::Seek(const QString& comparacao, const std::vector<QVariant>
     for (size_t i = 0; i < chaves.size(); ++i) {
         QString nome = camposIndice_[static_cast<int>(i)];
         if (nome.startsWith(QLatin1Char('-')) || nome.startsWith(QLatin1Char('+'))) nome = nome.mid(1);
-        colunas << Aspas(nome);
+        colunas << IdentificadorSql(nome);
         QVariant valor = chaves[i];
         for (const ColunaRecordset& coluna : colunas_)
             if (coluna.campoTabela && coluna.nome.compare(nome, Qt::CaseInsensitive) == 0)
@@ -539,10 +531,10 @@ void RecordsetLocal::Seek(const QString& comparacao, const std::vector<QVariant>
             ordem = invertida;
         }
     }
-    Instrucao instrucao = Banco().Conexao().Preparar(QStringLiteral("SELECT _rowid_ FROM ") + Aspas(tabela_) +
-                                                         QStringLiteral(" WHERE ") + condicao + ordem +
-                                                         QStringLiteral(" LIMIT 1"),
-                                                     Situacao::Leitura, TipoInstrucao::Select);
+    Instrucao instrucao = Banco().Conexao().Preparar(
+        QStringLiteral("SELECT _rowid_ FROM ") + IdentificadorSql(tabela_) + QStringLiteral(" WHERE ") +
+            condicao + ordem + QStringLiteral(" LIMIT 1"),
+        Situacao::Leitura, TipoInstrucao::Select);
     for (size_t i = 0; i < valores.size(); ++i) instrucao.Vincular(static_cast<int>(i) + 1, valores[i]);
     if (!instrucao.Passo()) {
         semCorrespondencia_ = true;

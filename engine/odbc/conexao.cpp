@@ -77,13 +77,7 @@ bool Conexao::ConexaoMorta() const {
 }
 
 void Conexao::Falhar(SQLSMALLINT tipoHandle, SQLHANDLE handle, SQLRETURN resultado) {
-    auto diagnosticos = LerDiagnosticos(tipoHandle, handle);
-    if (diagnosticos.empty()) {
-        diagnosticos.push_back(
-            {QStringLiteral("HY000"), 0,
-             QStringLiteral("[unixODBC]A chamada ODBC falhou sem informar o motivo (código %1).")
-                 .arg(resultado)});
-    }
+    auto diagnosticos = DiagnosticosDaFalha(tipoHandle, handle, resultado);
     bool queda = false;
     for (const auto& d : diagnosticos) queda = queda || EstadoDeConexao(d.estado);
     queda = queda || ConexaoMorta();

@@ -58,6 +58,18 @@ std::vector<RegistroDiagnostico> LerDiagnosticos(SQLSMALLINT tipoHandle, SQLHAND
     return registros;
 }
 
+std::vector<RegistroDiagnostico> DiagnosticosDaFalha(SQLSMALLINT tipoHandle, SQLHANDLE handle,
+                                                     SQLRETURN resultado) {
+    auto diagnosticos = LerDiagnosticos(tipoHandle, handle);
+    if (diagnosticos.empty()) {
+        diagnosticos.push_back(
+            {QStringLiteral("HY000"), 0,
+             QStringLiteral("[unixODBC]A chamada ODBC falhou sem informar o motivo (código %1).")
+                 .arg(resultado)});
+    }
+    return diagnosticos;
+}
+
 bool EstadoDeConexao(const QString& estado) {
     return estado.startsWith(QLatin1String("08")) || estado == QLatin1String("HYT01");
 }
@@ -159,13 +171,7 @@ SQLHENV Ambiente() {
 
 SQLRETURN Verificar(SQLRETURN resultado, SQLSMALLINT tipoHandle, SQLHANDLE handle, bool conexao) {
     if (Sucesso(resultado) || resultado == SQL_NO_DATA) return resultado;
-    auto diagnosticos = LerDiagnosticos(tipoHandle, handle);
-    if (diagnosticos.empty()) {
-        diagnosticos.push_back(
-            {QStringLiteral("HY000"), 0,
-             QStringLiteral("[unixODBC]A chamada ODBC falhou sem informar o motivo (código %1).")
-                 .arg(resultado)});
-    }
+    auto diagnosticos = DiagnosticosDaFalha(tipoHandle, handle, resultado);
     bool deConexao = conexao;
     for (const auto& d : diagnosticos) deConexao = deConexao || EstadoDeConexao(d.estado);
     LancarFalha(diagnosticos, deConexao);

@@ -25,6 +25,10 @@ struct RegistroDiagnostico {
 
 // Reads every diagnostic record of a handle; call it right after the failing call.
 std::vector<RegistroDiagnostico> LerDiagnosticos(SQLSMALLINT tipoHandle, SQLHANDLE handle);
+// The records of a call that failed with `resultado`; one record of its own (HY000, with the code)
+// when the driver left none.
+std::vector<RegistroDiagnostico> DiagnosticosDaFalha(SQLSMALLINT tipoHandle, SQLHANDLE handle,
+                                                     SQLRETURN resultado);
 
 // True for a record that says the connection is gone (SQLSTATE class 08, or HYT01, the driver's
 // connection time-out).

@@ -5,6 +5,7 @@
 // tradutor_expressoes.cpp.
 
 #include "engine/constantes.h"
+#include "engine/local/conexao_sqlite.h"
 #include "engine/local/dialeto/datas.h"
 #include "engine/local/dialeto/faixa_prefixo.h"
 #include "engine/local/dialeto/tipos_pendentes.h"
@@ -44,8 +45,7 @@ inline const QSet<QString>& Agregadas() {
 }
 
 inline QString Identificador(const QString& nome) {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
+    return IdentificadorSql(nome);
 }
 
 inline QString LiteralTexto(const QString& valor) {

@@ -12,11 +12,6 @@ const QString kFiltroTabelas = QStringLiteral(
     "type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name NOT LIKE 'velmo\\_catalogo\\_%' "
     "ESCAPE '\\'");
 
-QString Aspas(const QString& nome) {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
 }  // namespace
 
 QString LiteralSqliteDoPadrao(const QString& padrao, int tipo) {
@@ -86,7 +81,7 @@ long TamanhoPadraoDoTipo(int tipo) {
 }
 
 QString DefinicaoSqliteDaColuna(const DefinicaoCampo& campo, bool chavePrimariaContador) {
-    QString definicao = Aspas(campo.nome) + QLatin1Char(' ');
+    QString definicao = IdentificadorSql(campo.nome) + QLatin1Char(' ');
     switch (campo.tipo) {
         case dbText:
         case dbMemo:

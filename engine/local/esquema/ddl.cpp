@@ -8,15 +8,6 @@
 
 namespace Motor::Local {
 
-namespace {
-
-QString Aspas(const QString& nome) {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
-}  // namespace
-
 std::optional<DefinicaoCampo> CampoDoTipoDialeto(const QString& nomeTipo, long tamanho) {
     const QString tipo = nomeTipo.toUpper();
     DefinicaoCampo campo;
@@ -142,7 +133,7 @@ void Ddl::CriarTabela(const QString& nome, std::vector<DefinicaoCampo> campos,
                 if (campo.nome.compare(limpo, Qt::CaseInsensitive) == 0) campo.obrigatorio = true;
         }
     }
-    QString sql = QStringLiteral("CREATE TABLE ") + Aspas(nome) + QStringLiteral(" (");
+    QString sql = QStringLiteral("CREATE TABLE ") + IdentificadorSql(nome) + QStringLiteral(" (");
     for (size_t i = 0; i < campos.size(); ++i) {
         if (i > 0) sql += QStringLiteral(", ");
         sql += DefinicaoSqliteDaColuna(campos[i], campos[i].Contador());
@@ -211,13 +202,14 @@ void Ddl::CriarIndiceSemTransacao(const QString& tabela, DefinicaoIndice indice)
             existe = existe || campo.nome.compare(limpo, Qt::CaseInsensitive) == 0;
         if (!existe) Falhar(Erro::ItemNaoEncontrado);
         if (!colunas.isEmpty()) colunas += QStringLiteral(", ");
-        colunas += Aspas(limpo) + (descendente ? QStringLiteral(" DESC") : QString());
+        colunas += IdentificadorSql(limpo) + (descendente ? QStringLiteral(" DESC") : QString());
     }
     if (indice.primario) indice.unico = true;
     indice.nomeSqlite = catalogo_.NovoNomeIndiceSqlite(nomeTabela, indice.nome);
     const QString sql = QStringLiteral("CREATE ") + (indice.unico ? QStringLiteral("UNIQUE ") : QString()) +
-                        QStringLiteral("INDEX ") + Aspas(indice.nomeSqlite) + QStringLiteral(" ON ") +
-                        Aspas(nomeTabela) + QStringLiteral(" (") + colunas + QLatin1Char(')');
+                        QStringLiteral("INDEX ") + IdentificadorSql(indice.nomeSqlite) +
+                        QStringLiteral(" ON ") + IdentificadorSql(nomeTabela) + QStringLiteral(" (") +
+                        colunas + QLatin1Char(')');
     conexao_.ExecutarScript(sql, Situacao::Ddl, TipoInstrucao::CreateIndex);
     catalogo_.GravarIndice(nomeTabela, indice);
 }
@@ -241,7 +233,7 @@ void Ddl::ExcluirTabela(const QString& nome) {
         catalogo_.RemoverVinculo(vinculo->nome);
         catalogo_.RemoverTabela(vinculo->nome);
     } else {
-        conexao_.ExecutarScript(QStringLiteral("DROP TABLE ") + Aspas(nomeTabela), Situacao::Ddl,
+        conexao_.ExecutarScript(QStringLiteral("DROP TABLE ") + IdentificadorSql(nomeTabela), Situacao::Ddl,
                                 TipoInstrucao::DropTable);
         catalogo_.RemoverTabela(nomeTabela);
     }

@@ -12,11 +12,6 @@ namespace Motor::Local {
 
 namespace {
 
-QString Aspas(const QString& nome) {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
 bool MesmoNome(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -132,7 +127,7 @@ void AlteracaoTabela::AdicionarCampo(const QString& tabela, DefinicaoCampo campo
     const bool emLugar =
         !campo.Contador() && !campo.obrigatorio && LiteralSqliteDoPadrao(campo.padrao, campo.tipo).isEmpty();
     if (emLugar) {
-        conexao_.ExecutarScript(QStringLiteral("ALTER TABLE ") + Aspas(real) +
+        conexao_.ExecutarScript(QStringLiteral("ALTER TABLE ") + IdentificadorSql(real) +
                                     QStringLiteral(" ADD COLUMN ") + DefinicaoSqliteDaColuna(campo, false),
                                 Situacao::Ddl, TipoInstrucao::AlterTable);
         campos.push_back(campo);
@@ -161,8 +156,8 @@ void AlteracaoTabela::ExcluirCampo(const QString& tabela, const QString& campo) 
     if (campos.size() == 1) Falhar(Erro::CampoParteDeIndice);
     campos.erase(campos.begin() + posicao);
     if (!antigo.Contador()) {
-        conexao_.ExecutarScript(QStringLiteral("ALTER TABLE ") + Aspas(real) +
-                                    QStringLiteral(" DROP COLUMN ") + Aspas(antigo.nome),
+        conexao_.ExecutarScript(QStringLiteral("ALTER TABLE ") + IdentificadorSql(real) +
+                                    QStringLiteral(" DROP COLUMN ") + IdentificadorSql(antigo.nome),
                                 Situacao::Ddl, TipoInstrucao::AlterTable);
         catalogo_.GravarCampos(real, campos);
     } else {
@@ -200,10 +195,10 @@ void AlteracaoTabela::SubstituirCampo(const QString& tabela, const QString& camp
     // Texts that the new size would cut: refused, nothing changes.
     const bool textoAntigo = antigo.tipo == dbText || antigo.tipo == dbMemo;
     if (final.tipo == dbText && textoAntigo && (antigo.tipo == dbMemo || final.tamanho < antigo.tamanho)) {
-        const QVariant longo = conexao_.ValorUnico(QStringLiteral("SELECT 1 FROM ") + Aspas(tabela) +
-                                                       QStringLiteral(" WHERE length(") + Aspas(antigo.nome) +
-                                                       QStringLiteral(") > ?1 LIMIT 1"),
-                                                   {static_cast<qlonglong>(final.tamanho)});
+        const QVariant longo = conexao_.ValorUnico(
+            QStringLiteral("SELECT 1 FROM ") + IdentificadorSql(tabela) + QStringLiteral(" WHERE length(") +
+                IdentificadorSql(antigo.nome) + QStringLiteral(") > ?1 LIMIT 1"),
+            {static_cast<qlonglong>(final.tamanho)});
         if (!longo.isNull()) Falhar(Erro::TextoLongoDemais);
     }
 
@@ -230,8 +225,9 @@ void AlteracaoTabela::ExcluirIndice(const QString& tabela, const QString& indice
     for (const DefinicaoIndice& existente : catalogo_.Indices(real)) {
         if (!MesmoNome(existente.nome, indice)) continue;
         if (!existente.nomeSqlite.isEmpty())
-            conexao_.ExecutarScript(QStringLiteral("DROP INDEX IF EXISTS ") + Aspas(existente.nomeSqlite),
-                                    Situacao::Ddl, TipoInstrucao::DropIndex);
+            conexao_.ExecutarScript(
+                QStringLiteral("DROP INDEX IF EXISTS ") + IdentificadorSql(existente.nomeSqlite),
+                Situacao::Ddl, TipoInstrucao::DropIndex);
         catalogo_.RemoverIndice(real, existente.nome);
         transacao.Confirmar();
         return;
@@ -257,13 +253,13 @@ void AlteracaoTabela::RenomearTabela(const QString& tabela, const QString& novoN
         QString origem = real;
         if (MesmoNome(real, novo)) {
             origem = QStringLiteral("velmo_renomeando_") + QString::number(qHash(real));
-            conexao_.ExecutarScript(
-                QStringLiteral("ALTER TABLE ") + Aspas(real) + QStringLiteral(" RENAME TO ") + Aspas(origem),
-                Situacao::Ddl, TipoInstrucao::AlterTable);
+            conexao_.ExecutarScript(QStringLiteral("ALTER TABLE ") + IdentificadorSql(real) +
+                                        QStringLiteral(" RENAME TO ") + IdentificadorSql(origem),
+                                    Situacao::Ddl, TipoInstrucao::AlterTable);
         }
-        conexao_.ExecutarScript(
-            QStringLiteral("ALTER TABLE ") + Aspas(origem) + QStringLiteral(" RENAME TO ") + Aspas(novo),
-            Situacao::Ddl, TipoInstrucao::AlterTable);
+        conexao_.ExecutarScript(QStringLiteral("ALTER TABLE ") + IdentificadorSql(origem) +
+                                    QStringLiteral(" RENAME TO ") + IdentificadorSql(novo),
+                                Situacao::Ddl, TipoInstrucao::AlterTable);
         catalogo_.RenomearTabela(real, novo);
     } else {
         catalogo_.RenomearVinculo(vinculo->nome, novo);
@@ -284,8 +280,9 @@ void AlteracaoTabela::RenomearCampo(const QString& tabela, const QString& campo,
     if (outro >= 0 && outro != posicao) Falhar(Erro::CampoDefinidoMaisDeUmaVez);
     const QString antigo = campos[posicao].nome;
     // SQLite renames the column in its indexes too.
-    conexao_.ExecutarScript(QStringLiteral("ALTER TABLE ") + Aspas(real) + QStringLiteral(" RENAME COLUMN ") +
-                                Aspas(antigo) + QStringLiteral(" TO ") + Aspas(novo),
+    conexao_.ExecutarScript(QStringLiteral("ALTER TABLE ") + IdentificadorSql(real) +
+                                QStringLiteral(" RENAME COLUMN ") + IdentificadorSql(antigo) +
+                                QStringLiteral(" TO ") + IdentificadorSql(novo),
                             Situacao::Ddl, TipoInstrucao::AlterTable);
     campos[posicao].nome = novo;
     catalogo_.GravarCampos(real, campos);

@@ -8,11 +8,6 @@ namespace Motor::Local {
 
 namespace {
 
-QString Aspas(const QString& nome) {
-    return QLatin1Char('"') + QString(nome).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
 const DefinicaoCampo* CampoPorNome(const std::vector<DefinicaoCampo>& campos, const QString& nome) {
     for (const DefinicaoCampo& campo : campos)
         if (campo.nome.compare(nome, Qt::CaseInsensitive) == 0) return &campo;
@@ -62,12 +57,12 @@ QString SqlCriarIndice(const QString& tabela, const DefinicaoIndice& indice) {
         const QString limpo =
             descendente || nomeCampo.startsWith(QLatin1Char('+')) ? nomeCampo.mid(1) : nomeCampo;
         if (!colunas.isEmpty()) colunas += QStringLiteral(", ");
-        colunas += Aspas(limpo) + (descendente ? QStringLiteral(" DESC") : QString());
+        colunas += IdentificadorSql(limpo) + (descendente ? QStringLiteral(" DESC") : QString());
     }
     return QStringLiteral("CREATE ") +
            (indice.unico || indice.primario ? QStringLiteral("UNIQUE ") : QString()) +
-           QStringLiteral("INDEX ") + Aspas(indice.nomeSqlite) + QStringLiteral(" ON ") + Aspas(tabela) +
-           QStringLiteral(" (") + colunas + QLatin1Char(')');
+           QStringLiteral("INDEX ") + IdentificadorSql(indice.nomeSqlite) + QStringLiteral(" ON ") +
+           IdentificadorSql(tabela) + QStringLiteral(" (") + colunas + QLatin1Char(')');
 }
 
 void ReconstruirTabela(ConexaoSqlite& conexao, Catalogo& catalogo, const QString& tabela,
@@ -91,8 +86,8 @@ void ReconstruirTabela(ConexaoSqlite& conexao, Catalogo& catalogo, const QString
         definicao += DefinicaoSqliteDaColuna(campo, campo.Contador());
         novos.push_back(campo);
     }
-    conexao.ExecutarScript(QStringLiteral("CREATE TABLE ") + Aspas(temporaria) + QStringLiteral(" (") +
-                               definicao + QLatin1Char(')'),
+    conexao.ExecutarScript(QStringLiteral("CREATE TABLE ") + IdentificadorSql(temporaria) +
+                               QStringLiteral(" (") + definicao + QLatin1Char(')'),
                            Situacao::Ddl, TipoInstrucao::AlterTable);
 
     // The rows, each keeping its rowid: through the counter when the new table has one (it is the
@@ -105,7 +100,7 @@ void ReconstruirTabela(ConexaoSqlite& conexao, Catalogo& catalogo, const QString
     }
     for (size_t i = 0; i < colunas.size(); ++i) {
         const DefinicaoCampo& novo = novos[i];
-        destinos << Aspas(novo.nome);
+        destinos << IdentificadorSql(novo.nome);
         const DefinicaoCampo* antigo =
             colunas[i].origem.isEmpty() ? nullptr : CampoPorNome(antigos, colunas[i].origem);
         if (!antigo) {
@@ -120,7 +115,7 @@ void ReconstruirTabela(ConexaoSqlite& conexao, Catalogo& catalogo, const QString
                 expressoes << (novo.tipo == dbBoolean ? QStringLiteral("0") : QStringLiteral("NULL"));
             continue;
         }
-        const QString valor = Aspas(antigo->nome);
+        const QString valor = IdentificadorSql(antigo->nome);
         if (ValoresServemComoEstao(*antigo, novo)) {
             expressoes << valor;
         } else {
@@ -130,10 +125,10 @@ void ReconstruirTabela(ConexaoSqlite& conexao, Catalogo& catalogo, const QString
                 << QStringLiteral("velmo_gravar(%1,%2,%3,1)").arg(valor).arg(novo.tipo).arg(novo.tamanho);
         }
     }
-    conexao.ExecutarScript(QStringLiteral("INSERT INTO ") + Aspas(temporaria) + QStringLiteral(" (") +
-                               destinos.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
-                               expressoes.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                               Aspas(tabela),
+    conexao.ExecutarScript(QStringLiteral("INSERT INTO ") + IdentificadorSql(temporaria) +
+                               QStringLiteral(" (") + destinos.join(QStringLiteral(", ")) +
+                               QStringLiteral(") SELECT ") + expressoes.join(QStringLiteral(", ")) +
+                               QStringLiteral(" FROM ") + IdentificadorSql(tabela),
                            Situacao::Ddl, TipoInstrucao::AlterTable);
 
     // The counter goes on from the highest number ever given, deleted rows included.
@@ -142,11 +137,11 @@ void ReconstruirTabela(ConexaoSqlite& conexao, Catalogo& catalogo, const QString
         sequencia = conexao.ValorUnico(
             QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE"), {tabela});
 
-    conexao.ExecutarScript(QStringLiteral("DROP TABLE ") + Aspas(tabela), Situacao::Ddl,
+    conexao.ExecutarScript(QStringLiteral("DROP TABLE ") + IdentificadorSql(tabela), Situacao::Ddl,
                            TipoInstrucao::AlterTable);
-    conexao.ExecutarScript(
-        QStringLiteral("ALTER TABLE ") + Aspas(temporaria) + QStringLiteral(" RENAME TO ") + Aspas(tabela),
-        Situacao::Ddl, TipoInstrucao::AlterTable);
+    conexao.ExecutarScript(QStringLiteral("ALTER TABLE ") + IdentificadorSql(temporaria) +
+                               QStringLiteral(" RENAME TO ") + IdentificadorSql(tabela),
+                           Situacao::Ddl, TipoInstrucao::AlterTable);
     if (contador >= 0 && !sequencia.isNull()) {
         const long long anterior = sequencia.toLongLong();
         if (conexao.Executar(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1"),
