@@ -109,6 +109,24 @@ bool TipoNumerico(const QVariant& valor);
 bool TipoData(const QVariant& valor);
 
 // ---------------------------------------------------------------------------------------------
+// Dates read from text (valores_dialeto_datas.cpp).
+
+// The dialect's reading of a date text, one for CVDATE, CDATE, a text assigned to a Date field
+// (local engine and links) and the layer's date values: day, month and year in the regional
+// order (the other order of day and month when the first gives no date), the year first when it
+// looks like one (ISO year-month-day among them), month names of the locale or English, weekday
+// names and "de" skipped, two-digit years 00-29 in this century; an optional time
+// h:m[:s[.fff]] with AM/PM. A time alone falls on day 0; day and month alone (or a month name and
+// a day) take the current year, anoCorrente's (the system clock's when null).
+std::optional<DataCivil> LerDataRegional(QStringView texto, const DadosLocal& dados = Dados(),
+                                         int (*anoCorrente)() = nullptr);
+// The contents of a #...# literal of a statement: month/day/year first, whatever the region.
+std::optional<DataCivil> LerDataLiteral(QStringView texto);
+// The invariant text servers send: yyyy-MM-dd, optionally followed by T or a blank and
+// HH:mm[:ss[.fff]] (and Z), or that time alone (on day 0); nothing regional.
+std::optional<DataCivil> LerDataInvariante(QStringView texto);
+
+// ---------------------------------------------------------------------------------------------
 // Dates as text.
 
 // A date where text is expected: the regional short date, the long time after it when it is not

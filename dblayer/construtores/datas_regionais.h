@@ -22,10 +22,11 @@ OrdemData OrdemDataRegional();
 // "DD/MM/YYYY" with day, month and year in the regional order ("MM/DD/YYYY", "YYYY/MM/DD").
 QString PadraoDataRegional();
 
-// A text read as a date and time under the regional settings: day, month and year in the regional
-// order (the other order of day and month when the first is impossible), year first when it has
-// four digits; "/", "-", "." or the regional separator between them; an optional time
-// (hours:minutes[:seconds], with AM/PM). A time alone falls on day 0 (30 Dec 1899).
+// A text read as a date and time under the regional settings, as the dialect reads it
+// (Motor::Dialeto::LerDataRegional): day, month and year in the regional order (the other order
+// of day and month when the first is impossible), year first when it looks like one; an optional
+// time (hours:minutes[:seconds], with AM/PM). A time alone falls on day 0 (30 Dec 1899); day and
+// month alone take the year of the platform's clock.
 std::optional<QDateTime> LerData(const QString& texto);
 
 // A value as a date: dates as they are, numbers as day numbers (day 0 = 30 Dec 1899, the fraction

@@ -101,32 +101,13 @@ QVariant LerBinario(SQLHSTMT comando, SQLUSMALLINT numero) {
     return dados;
 }
 
-std::optional<QDateTime> TextoParaData(const QString& bruto) {
-    const QString texto = bruto.trimmed();
-    if (texto.isEmpty()) return std::nullopt;
-    const QLocale local;
-    const QStringList formatos = {
-        local.dateTimeFormat(QLocale::ShortFormat),
-        local.dateFormat(QLocale::ShortFormat),
-        QStringLiteral("dd/MM/yyyy HH:mm:ss"),
-        QStringLiteral("dd/MM/yyyy HH:mm"),
-        QStringLiteral("dd/MM/yyyy"),
-        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"),
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-        QStringLiteral("yyyy-MM-dd"),
-        QStringLiteral("yyyy/MM/dd HH:mm:ss"),
-        QStringLiteral("yyyy/MM/dd"),
-    };
-    for (const auto& formato : formatos) {
-        QDateTime d = QDateTime::fromString(texto, formato);
-        if (d.isValid()) return d;
-        const QDate dia = QDate::fromString(texto, formato);
-        if (dia.isValid()) return QDateTime(dia, QTime(0, 0));
-    }
-    const QTime hora = QTime::fromString(texto, QStringLiteral("HH:mm:ss"));
-    if (hora.isValid()) return QDateTime(DiaZero(), hora);
-    return std::nullopt;
+// A text written to a Date field: the server's invariant form (a value read back from it), or a
+// text a caller assigns, read as the dialect reads a date.
+std::optional<QDateTime> TextoParaData(const QString& texto) {
+    auto civil = Dialeto::LerDataInvariante(texto);
+    if (!civil) civil = Dialeto::LerDataRegional(texto);
+    if (!civil) return std::nullopt;
+    return Dialeto::DataHoraDeCivil(*civil);
 }
 
 // Some drivers (psqlODBC among them) write an exact numeric as text through the C library's locale,

@@ -198,6 +198,9 @@ TEST_F(TesteConstrutores, DataHoraNoBrasil) {
              " CDBL(CVDATE('25/12/2020 14:05:09')) ", " '2020-12-25T00:00:00' "},
             {"texto ISO", QStringLiteral("2020-12-05"), false, true, true, false,
              " CDBL(CVDATE('05/12/2020')) ", " '2020-12-05T00:00:00' "},
+            // read as the engine's CVDATE reads it: month names, blanks between the parts
+            {"texto com o mes por extenso", QStringLiteral("5 de dezembro de 2020"), false, true, true, false,
+             " CDBL(CVDATE('05/12/2020')) ", " '2020-12-05T00:00:00' "},
             {"dia antes do dia 0: a hora conta da meia-noite", -1.25, true, true, true, false,
              " CDBL(CVDATE('29/12/1899 06:00:00')) ", " '1899-12-29T06:00:00' "},
             {"apostrofo no valor nao fecha o texto", QStringLiteral("1/1/2020') OR ('1"), false, false, true,

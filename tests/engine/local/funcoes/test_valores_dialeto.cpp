@@ -127,6 +127,30 @@ TEST_P(ValoresDialeto, VerdadeEDatasComoTexto) {
     EXPECT_EQ(DataComoTexto(natal, C()), QStringLiteral("25/12/2020 14:05:09"));
 }
 
+// One regional reading of a date text for the engine, the links and the layer; the invariant one
+// for what servers send.
+TEST_P(ValoresDialeto, DatasLidasDeTexto) {
+    const auto em = [](int a, int m, int d, int msecs = 0) { return DataCivil{QDate(a, m, d), msecs}; };
+    const auto igual = [](const std::optional<DataCivil>& lida, const DataCivil& esperada) {
+        return lida && lida->data == esperada.data && lida->msecs == esperada.msecs;
+    };
+    const auto ano2031 = [] { return 2031; };
+    EXPECT_TRUE(igual(LerDataRegional(u"25/12", Brasil(), ano2031), em(2031, 12, 25)));
+    EXPECT_TRUE(igual(LerDataRegional(u"5 dez", Brasil(), ano2031), em(2031, 12, 5)));
+    EXPECT_TRUE(igual(LerDataRegional(u"25/12/20 2:05 PM", Brasil()), em(2020, 12, 25, 50'700'000)));
+    EXPECT_TRUE(igual(LerDataRegional(u"25/12/2020", C()), em(2020, 12, 25)));
+    EXPECT_FALSE(LerDataRegional(u"1/1/2020') OR ('1", Brasil()));
+    EXPECT_TRUE(igual(LerDataLiteral(u"12/5/2020"), em(2020, 12, 5)));
+
+    EXPECT_TRUE(igual(LerDataInvariante(u"2020-12-25"), em(2020, 12, 25)));
+    EXPECT_TRUE(igual(LerDataInvariante(u" 2020-12-25 14:05:09.5 "), em(2020, 12, 25, 50'709'500)));
+    EXPECT_TRUE(igual(LerDataInvariante(u"2020-12-25T14:05Z"), em(2020, 12, 25, 50'700'000)));
+    EXPECT_TRUE(igual(LerDataInvariante(u"00:00:01"), em(1899, 12, 30, 1000)));
+    for (const char16_t* texto :
+         {u"25/12/2020", u"2020-13-01", u"2020-12-25 24:00", u"2020-12-25x", u"1:2:3", u""})
+        EXPECT_FALSE(LerDataInvariante(texto)) << QString::fromUtf16(texto).toStdString();
+}
+
 TEST_P(ValoresDialeto, TiposDeValor) {
     EXPECT_TRUE(TipoNumerico(QVariant(1)));
     EXPECT_TRUE(TipoNumerico(QVariant(1.5)));
