@@ -225,9 +225,17 @@ public:
     void Parametrizar() { parametrizar_ = true; }
     // colunasData: where to list the computed columns of the result that give dates (the
     // statement's own SELECT only).
+    // A derived table (FROM (SELECT ...) AS Q): its columns that are plain columns of its own
+    // tables, by the name the result gives them, so the type rules find their field types.
+    struct FonteDerivada {
+        QString apelido;
+        size_t inicio = 0, fim = 0;  // its own tables in todasFontes_
+        bool todas = false;          // SELECT *: every column of its tables
+        std::vector<std::pair<QString, ReferenciaColuna>> colunas;
+    };
     QString Select(bool* atualizavel, QString* comRowid,
                    const std::vector<std::optional<DefinicaoCampo>>* alvos,
-                   QStringList* colunasData = nullptr);
+                   QStringList* colunasData = nullptr, FonteDerivada* derivada = nullptr);
 
 private:
     const Token& Atual() const { return t_[p_]; }
@@ -265,7 +273,7 @@ private:
 
     QString NucleoSelect(bool* simples, QString* tabelaUnica, QString* listaComRowid,
                          const std::vector<std::optional<DefinicaoCampo>>* alvos, QString* limite,
-                         QStringList* colunasData);
+                         QStringList* colunasData, FonteDerivada* derivada = nullptr);
     bool EhData(const Expressao& e, size_t primeiraFonte);
     QString ListaFrom(bool* simples, QString* tabelaUnica, QString* apelidoUnico);
     QString TabelaOuJuncao(bool* simples, QString* tabelaUnica, QString* apelidoUnico);
@@ -337,7 +345,9 @@ private:
     Expressao Aritmetica(const Expressao& a, const Expressao& b, const QString& funcaoMoeda,
                          const QString& sqlComum, Natureza natureza);
     void AnotarFonte(const QString& tabela, const QString& apelido);
-    std::optional<int> TipoDaColuna(const ReferenciaColuna& referencia);
+    // Among the tables todasFontes_[inicio, fim) and the derived tables before derivadas_[limite].
+    std::optional<int> TipoDaColuna(const ReferenciaColuna& referencia, size_t inicio, size_t fim,
+                                    size_t limite);
 
     const std::vector<Token>& t_;
     size_t p_ = 0;
@@ -350,6 +360,7 @@ private:
     // Every table the statement reads or writes, name and alias, and the type notes that wait for
     // them.
     std::vector<std::pair<QString, QString>> todasFontes_;
+    std::vector<FonteDerivada> derivadas_;
     TiposPendentes pendentes_;
 };
 

@@ -10,9 +10,13 @@ void Analisador::AnotarFonte(const QString& tabela, const QString& apelido) {
 }
 
 // The field type of a column of the statement's tables: the table or alias it names, or the
-// first table that has it.
-std::optional<int> Analisador::TipoDaColuna(const ReferenciaColuna& referencia) {
-    for (const auto& [tabela, apelido] : todasFontes_) {
+// first table that has it; then the derived tables, whose plain columns have the type of the
+// column they select (looked up among the derived table's own tables, and the derived tables
+// inside it, which come before it).
+std::optional<int> Analisador::TipoDaColuna(const ReferenciaColuna& referencia, size_t inicio, size_t fim,
+                                            size_t limite) {
+    for (size_t i = inicio; i < fim; ++i) {
+        const auto& [tabela, apelido] = todasFontes_[i];
         if (!referencia.qualificador.isEmpty() &&
             referencia.qualificador.compare(apelido.isEmpty() ? tabela : apelido, Qt::CaseInsensitive) != 0)
             continue;
@@ -20,11 +24,26 @@ std::optional<int> Analisador::TipoDaColuna(const ReferenciaColuna& referencia) 
             if (const auto campo = CampoPorNome(*campos, referencia.nome)) return campo->tipo;
         }
     }
+    for (size_t k = 0; k < limite; ++k) {
+        const FonteDerivada& derivada = derivadas_[k];
+        if (derivada.inicio < inicio || derivada.fim > fim) continue;
+        if (!referencia.qualificador.isEmpty() &&
+            referencia.qualificador.compare(derivada.apelido, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const auto& [nome, origem] : derivada.colunas)
+            if (nome.compare(referencia.nome, Qt::CaseInsensitive) == 0)
+                return TipoDaColuna(origem, derivada.inicio, derivada.fim, k);
+        if (derivada.todas)
+            if (auto tipo = TipoDaColuna({QString(), referencia.nome}, derivada.inicio, derivada.fim, k))
+                return tipo;
+    }
     return std::nullopt;
 }
 
 QString Analisador::Resolvido(const QString& sql) {
-    pendentes_.Resolver([this](const ReferenciaColuna& referencia) { return TipoDaColuna(referencia); });
+    pendentes_.Resolver([this](const ReferenciaColuna& referencia) {
+        return TipoDaColuna(referencia, 0, todasFontes_.size(), derivadas_.size());
+    });
     return pendentes_.Aplicar(sql);
 }
 
@@ -95,8 +114,8 @@ QString Analisador::Instrucao(const OpcoesTraducao& opcoes) {
 
 // SELECT ... [UNION [ALL] SELECT ...] [ORDER BY ...], with TOP as LIMIT.
 QString Analisador::Select(bool* atualizavel, QString* comRowid,
-                           const std::vector<std::optional<DefinicaoCampo>>* alvos,
-                           QStringList* colunasData) {
+                           const std::vector<std::optional<DefinicaoCampo>>* alvos, QStringList* colunasData,
+                           FonteDerivada* derivada) {
     if (++profundidade_ > 32) Sintaxe();
     bool parenteses = false;
     if (Atual().EhSimbolo("(") && Proximo().EhPalavra("SELECT")) {
@@ -107,7 +126,7 @@ QString Analisador::Select(bool* atualizavel, QString* comRowid,
     QString tabelaUnica;
     QString listaComRowid;
     QString limite;
-    QString sql = NucleoSelect(&simples, &tabelaUnica, &listaComRowid, alvos, &limite, colunasData);
+    QString sql = NucleoSelect(&simples, &tabelaUnica, &listaComRowid, alvos, &limite, colunasData, derivada);
     QString sqlComRowid = listaComRowid;
     if (parenteses) ExigirSimbolo(")");
     bool uniao = false;
@@ -154,7 +173,7 @@ QString Analisador::Select(bool* atualizavel, QString* comRowid,
 
 QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* listaComRowid,
                                  const std::vector<std::optional<DefinicaoCampo>>* alvos, QString* limite,
-                                 QStringList* colunasData) {
+                                 QStringList* colunasData, FonteDerivada* derivada) {
     Exigir("SELECT");
     const size_t primeiraFonte = fontes_.size();
     // Computed columns that may give dates, by the name the result gives them.
@@ -186,10 +205,12 @@ QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* l
         if (AceitarSimbolo("*")) {
             lista += QLatin1Char('*');
             ++posicao;
+            if (derivada) derivada->todas = true;
             continue;
         }
         if (Atual().tipo == Token::Tipo::Nome && !Reservada(Atual()) &&
             (Proximo().EhSimbolo(".") || Proximo().EhSimbolo("!")) && Proximo(2).EhSimbolo("*")) {
+            if (derivada) derivada->todas = true;
             lista += Identificador(Atual().texto) + QStringLiteral(".*");
             Avancar();
             Avancar();
@@ -211,6 +232,9 @@ QString Analisador::NucleoSelect(bool* simples, QString* tabelaUnica, QString* l
             nome = QStringLiteral("Expr%1").arg(1000 + expressoesSemNome++);
         }
         if (!nome.isEmpty()) item += QStringLiteral(" AS ") + Identificador(nome);
+        if (derivada && e.coluna)
+            derivada->colunas.emplace_back(nome.isEmpty() ? e.nomeColuna : nome,
+                                           ReferenciaColuna{e.qualificador, e.nomeColuna});
         if (colunasData && !e.coluna && (e.natureza == Natureza::Data || !e.colunasData.empty()))
             calculadas.emplace_back(nome, e);
         lista += item;
@@ -286,17 +310,23 @@ QString Analisador::FonteSimples(bool* simples, QString* tabelaUnica, QString* a
     if (AceitarSimbolo("(")) {
         const Nivel nivel(*this);
         QString sql;
+        FonteDerivada derivada;
         if (Atual().EhPalavra("SELECT")) {
             *simples = false;
-            sql = QLatin1Char('(') + Select(nullptr, nullptr, nullptr) + QLatin1Char(')');
+            derivada.inicio = todasFontes_.size();
+            sql = QLatin1Char('(') + Select(nullptr, nullptr, nullptr, nullptr, &derivada) + QLatin1Char(')');
+            derivada.fim = todasFontes_.size();
             ExigirSimbolo(")");
         } else {
             sql = QLatin1Char('(') + TabelaOuJuncao(simples, tabelaUnica, apelidoUnico) + QLatin1Char(')');
             ExigirSimbolo(")");
             return sql;
         }
-        if (Aceitar("AS") || (Atual().tipo == Token::Tipo::Nome && !Reservada(Atual())))
-            sql += QStringLiteral(" AS ") + Identificador(NomeObjeto());
+        if (Aceitar("AS") || (Atual().tipo == Token::Tipo::Nome && !Reservada(Atual()))) {
+            derivada.apelido = NomeObjeto();
+            sql += QStringLiteral(" AS ") + Identificador(derivada.apelido);
+        }
+        derivadas_.push_back(std::move(derivada));
         return sql;
     }
     const QString nome = NomeObjeto();

@@ -79,6 +79,13 @@ TEST_F(DialetoRegiao, MesmasRespostasOndeNaoDependemDaRegiao) {
         {"SELECT S FROM T WHERE N BETWEEN '1' AND 9", "erro 3464", nullptr},
         {"SELECT S FROM T WHERE D > #1/1/2020# AND N = 5 AND S = 'ABC' AND P < 2 AND D > 40000", "abc",
          nullptr},
+        // the same through a derived table: its plain columns (and their aliases) keep their types
+        {"SELECT MID(Q.QUANDO, 1, 2) AS A, Q.D & '' AS B FROM (SELECT D, D AS QUANDO FROM T) AS Q",
+         "25|25/12/2020 14:05:00", nullptr},
+        {"SELECT S FROM (SELECT D AS QUANDO, S FROM T) AS Q WHERE Q.QUANDO < '01/01/2020'", "erro 3464",
+         nullptr},
+        {"SELECT Q.S FROM (SELECT * FROM (SELECT * FROM T) AS R) AS Q WHERE Q.N = '5'", "erro 3464", nullptr},
+        {"SELECT Q.S FROM (SELECT S, N * 2 AS M FROM T) AS Q WHERE Q.M = 10", "abc", nullptr},
         // division by zero
         {"SELECT 10 / 0 AS A", "erro 11", nullptr},
         {"SELECT 10 / 4 AS A, 2 ^ 10 AS B, NULL / 0 AS C", "2.5|1024|\\N", nullptr},
@@ -118,6 +125,11 @@ TEST_F(DialetoRegiao, MoedaExataNasInstrucoes) {
         // a literal of the same place but not whole: the translation depends on it
         {"SELECT P * 1.5 - 0.15 AS A FROM M WHERE Q = 1", "2.77555756156289e-17", nullptr},
         {"SELECT P * 3 - 0.3 AS A FROM M WHERE Q = 1", "0", nullptr},
+        // a derived table's Currency column
+        {"SELECT Z.PRECO * 3 - 0.3 AS A, PRECO + PRECO + PRECO - 0.3 AS B FROM (SELECT P AS PRECO FROM M "
+         "WHERE Q = 1) "
+         "AS Z",
+         "0|0", nullptr},
         // two Currency values: rounded half to even at the fourth decimal; beyond the range: 6
         {"SELECT CCUR(1.2345) * CCUR(1.1) AS A, CCUR(0.0001) * CCUR(0.5) AS B, NZ(P, 0) * 3 AS C FROM M "
          "WHERE Q = 1",
