@@ -4,6 +4,8 @@
 #include "dblayer/camada_basedados.h"
 #include "util/plataforma.h"
 
+#include <unordered_set>
+
 namespace {
 
 // A query of a run: read-only, failures reach the caller, 270 seconds.
@@ -43,49 +45,84 @@ void EnfileirarValores(Camada_BaseDados& base, const ValoresAtualizacao& valores
 
 namespace {
 
-// Reads the rule's products with their values, counts those without a code and journals the rest;
-// returns how many lines went to the journal.
-qint32 RegistrarProdutos(Camada_BaseDados& base, const QString& condicao, const ValoresAtualizacao& valores,
-                         DiarioExecucao& diario, const QString& regra, ResultadoRegra& resultado) {
+// The columns the journal's reading takes, by position.
+enum Coluna { kCodigo, kNcm, kDescricao, kPrimeiroValor };
+
+QString ConsultaRegistro(const QString& condicao) {
     QString campos;
     for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
-    auto registros = Consultar(base, QStringLiteral("SELECT CODIGO, NCM, DESCRICAO") + campos +
-                                         QStringLiteral(" FROM TABELA_PRO WHERE ") + condicao);
-    const QDateTime agora = Plataforma::Atual().Agora();
-    const QDateTime dia(valores.hoje, QTime(0, 0));
-    const ValoresProduto depois = {100, valores.aliquotaPIS, 100, valores.aliquotaCofins, dia, dia, dia};
-    std::vector<LinhaDiario> linhas;
-    for (; !registros->Eof(); registros->MoveNext()) {
-        const QVariant codigo = registros->Valor(QStringLiteral("CODIGO"));
-        if (codigo.isNull()) {
-            ++resultado.semCodigo;
-            continue;
-        }
-        LinhaDiario linha{agora,
-                          kOperacaoAtualizar,
-                          regra,
-                          codigo.toString(),
-                          registros->Valor(QStringLiteral("NCM")).toString(),
-                          registros->Valor(QStringLiteral("DESCRICAO")).toString(),
-                          {},
-                          depois};
-        for (size_t campo = 0; campo < linha.antes.size(); ++campo)
-            linha.antes[campo] = registros->Valor(QString::fromLatin1(kCamposAtualizados[campo]));
-        linhas.push_back(std::move(linha));
-    }
-    registros->Close();
-    diario.Registrar(linhas);
-    return static_cast<qint32>(linhas.size());
+    return QStringLiteral("SELECT CODIGO, NCM, DESCRICAO") + campos +
+           QStringLiteral(" FROM TABELA_PRO WHERE ") + condicao;
+}
+
+// A product as the rules see it: a rule selects by NCM and description (among products of PIS
+// situation 6, which a run does not change), so every row with the same code, NCM and description
+// is selected by the same rules of the run. A null is told apart from an empty text.
+QString ChaveProduto(const QVariant& codigo, const QVariant& ncm, const QVariant& descricao) {
+    const auto parte = [](const QVariant& valor) {
+        return valor.isNull() ? QStringLiteral("\x1E") : QStringLiteral("=") + valor.toString();
+    };
+    return parte(codigo) + QLatin1Char('\x1F') + parte(ncm) + QLatin1Char('\x1F') + parte(descricao);
 }
 
 }  // namespace
 
+std::vector<RegraRegistrada> RegistrarRegras(Camada_BaseDados& base, const std::vector<RegraExecucao>& regras,
+                                             const ValoresAtualizacao& valores, DiarioExecucao& diario,
+                                             const std::function<bool()>& parar) {
+    const QDateTime agora = Plataforma::Atual().Agora();
+    const QDateTime dia(valores.hoje, QTime(0, 0));
+    // Every rule of a run writes the same values.
+    const ValoresProduto depois = {100, valores.aliquotaPIS, 100, valores.aliquotaCofins, dia, dia, dia};
+    std::unordered_set<QString> jaSelecionados;
+    std::vector<RegraRegistrada> registradas;
+    registradas.reserve(regras.size());
+    std::vector<LinhaDiario> linhas;
+    for (const RegraExecucao& regra : regras) {
+        if (parar && parar()) break;
+        RegraRegistrada registrada;
+        auto registros = Consultar(base, ConsultaRegistro(regra.condicao));
+        // The fields by position, taken once: each gives the current record's value.
+        std::vector<Motor::FieldPtr> campos;
+        for (int coluna = 0; coluna < kPrimeiroValor + static_cast<int>(depois.size()); ++coluna)
+            campos.push_back(registros->Campo(coluna));
+        linhas.clear();
+        for (; !registros->Eof(); registros->MoveNext()) {
+            const QVariant codigo = campos[kCodigo]->Value();
+            if (codigo.isNull()) {
+                ++registrada.semCodigo;
+                continue;
+            }
+            const QVariant ncm = campos[kNcm]->Value();
+            const QVariant descricao = campos[kDescricao]->Value();
+            LinhaDiario linha{agora,          kOperacaoAtualizar,   regra.texto, codigo.toString(),
+                              ncm.toString(), descricao.toString(), {},          depois};
+            // A product an earlier rule selects holds, when this rule's UPDATE comes, what that
+            // rule wrote.
+            if (!jaSelecionados.insert(ChaveProduto(codigo, ncm, descricao)).second)
+                linha.antes = depois;
+            else
+                for (size_t campo = 0; campo < linha.antes.size(); ++campo)
+                    linha.antes[campo] = campos[kPrimeiroValor + campo]->Value();
+            linhas.push_back(std::move(linha));
+        }
+        registros->Close();
+        registrada.produtos = static_cast<qint32>(linhas.size());
+        diario.Acrescentar(linhas);
+        registrada.fimNoDiario = diario.Tamanho();
+        registradas.push_back(registrada);
+    }
+    // Every line on disk before the first UPDATE of the run.
+    diario.Confirmar();
+    return registradas;
+}
+
 ResultadoRegra AtualizarRegra(Camada_BaseDados& base, const QString& condicao,
-                              const ValoresAtualizacao& valores, DiarioExecucao* diario,
-                              const QString& regra) {
+                              const ValoresAtualizacao& valores, const RegraRegistrada* registrada) {
     ResultadoRegra resultado;
-    if (diario) {
-        if (RegistrarProdutos(base, condicao, valores, *diario, regra, resultado) == 0) return resultado;
+    if (registrada) {
+        resultado.semCodigo = registrada->semCodigo;
+        if (registrada->produtos == 0) return resultado;
     } else {
         resultado.semCodigo = ContarRegra(base, condicao + QStringLiteral(" AND CODIGO IS NULL")).quantidade;
     }

@@ -7,6 +7,9 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 class Camada_BaseDados;
 class DiarioExecucao;
 
@@ -30,13 +33,34 @@ inline constexpr const char* kCamposAtualizados[] = {
 // code.
 ResultadoRegra ContarRegra(Camada_BaseDados& base, const QString& condicao);
 
+// One checked rule of an update run: its condition and its list text (the journal names it).
+struct RegraExecucao {
+    QString condicao;
+    QString texto;
+};
+
+// What the journal's reading found for a rule: the products its UPDATE will change (those with a
+// code) and those it selects without a code.
+struct RegraRegistrada {
+    qint32 produtos = 0;
+    qint32 semCodigo = 0;
+    qint64 fimNoDiario = 0;  // the journal's size after the rule's lines
+};
+
+// Reads the products of every rule of the run, in the run's order, with their values, and writes
+// their lines to the journal, forced to disk once, before the run's first UPDATE. A product that an
+// earlier rule of the run also selects starts, in the later rule's line, from the values the earlier
+// rule writes. `parar` is asked between rules; when it says stop, the reading ends there and the
+// rules not read get no entry (the result is shorter than `regras`).
+std::vector<RegraRegistrada> RegistrarRegras(Camada_BaseDados& base, const std::vector<RegraExecucao>& regras,
+                                             const ValoresAtualizacao& valores, DiarioExecucao& diario,
+                                             const std::function<bool()>& parar = {});
+
 // Changes the products of a rule's condition that have a code, with one UPDATE, and counts apart
-// those without one. With a journal, the products and their values are read first and written to
-// it, on disk, before the UPDATE (a rule without such products runs none); `regra` is the rule's
-// list text, for the journal's lines.
+// those without one. `registrada`: what the journal's reading found for the rule (a rule without
+// products to change then runs no UPDATE); without it the products without a code are counted here.
 ResultadoRegra AtualizarRegra(Camada_BaseDados& base, const QString& condicao,
-                              const ValoresAtualizacao& valores, DiarioExecucao* diario = nullptr,
-                              const QString& regra = {});
+                              const ValoresAtualizacao& valores, const RegraRegistrada* registrada = nullptr);
 
 // Queues the seven pairs of an update of `valores` on the layer's pending list.
 void EnfileirarValores(Camada_BaseDados& base, const ValoresAtualizacao& valores);

@@ -111,6 +111,19 @@ void RotinasConverte::DefinirAmpulheta(bool ampulheta) {
     AvisarControles();
 }
 
+void RotinasConverte::RestaurarAposGravacao() {
+    try {
+        DefinirAmpulheta(false);
+        DefinirAtualizarHabilitado(false);
+        lstTabelas.DefinirHabilitada(true);
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+    }
+    bProcessando = false;
+    bRecarregarLista = true;
+}
+
 void RotinasConverte::EncerrarPrograma() {
     Plataforma::Atual().Encerrar(1);
     std::abort();  // every platform's Encerrar ends the process or throws; never reached
@@ -350,6 +363,10 @@ std::optional<qint64> RotinasConverte::ProdutosContadosNosMarcados() const {
 }
 
 void RotinasConverte::pAtualizar(bool vGravar) {
+    // The journal, and its size after the lines of the last rule whose UPDATE was tried: a run that
+    // stops leaves only the lines of products that may have changed.
+    std::unique_ptr<DiarioExecucao> diario;
+    qint64 fimExecutado = 0;
     try {
         if (vGravar) {
             const int resposta = Plataforma::Mensagem(
@@ -379,22 +396,41 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         qint32 semCodigo = 0;
         regrasConsultadas_.clear();
         caminhoDiario_.clear();
-        std::unique_ptr<DiarioExecucao> diario;
-        if (vGravar && gravarDiario) {
+        // One date and one pair of rates for the whole run: the journal's lines say what the
+        // statements write.
+        const ValoresAtualizacao valores = ValoresDaAtualizacao();
+        // With the journal, every checked rule's products are on disk before the first UPDATE.
+        const bool comDiario = vGravar && gravarDiario;
+        std::vector<RegraRegistrada> registradas;
+        if (comDiario) {
             diario =
                 DiarioExecucao::Criar(PastaDosDiarios(), kOperacaoAtualizar, Plataforma::Atual().Agora());
             caminhoDiario_ = diario->Caminho();
+            fimExecutado = diario->Tamanho();
+            std::vector<RegraExecucao> regras;
+            for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
+                if (!lstTabelas.Marcado(item)) continue;
+                const QString texto = lstTabelas.Texto(item);
+                regras.push_back(
+                    {CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)), texto});
+            }
+            registradas = RegistrarRegras(base, regras, valores, *diario, [this] { return PararAqui(); });
         }
 
+        size_t marcado = 0;
         for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
             if (lstTabelas.Marcado(item)) {
                 if (PararAqui()) break;
+                // A rule the journal's reading did not reach (it stopped) changes nothing.
+                if (comDiario && marcado >= registradas.size()) break;
+                const RegraRegistrada* registrada = comDiario ? &registradas[marcado] : nullptr;
+                if (registrada) fimExecutado = registrada->fimNoDiario;
+                ++marcado;
                 lstTabelas.DefinirItemAtual(item);
                 const QString texto = lstTabelas.Texto(item);
                 const QString condicao = CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto));
-                const ResultadoRegra regra =
-                    vGravar ? AtualizarRegra(base, condicao, ValoresDaAtualizacao(), diario.get(), texto)
-                            : ContarRegra(base, condicao);
+                const ResultadoRegra regra = vGravar ? AtualizarRegra(base, condicao, valores, registrada)
+                                                     : ContarRegra(base, condicao);
                 if (!vGravar) regrasConsultadas_ << texto;
                 total += regra.quantidade;
                 semCodigo += regra.semCodigo;
@@ -408,6 +444,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             if (bInterromper) break;
         }
 
+        if (diario) diario->Cortar(fimExecutado);
         DefinirAmpulheta(false);
         // A count stopped on request changed nothing and has nothing to report.
         if (!bInterromper || vGravar) {
@@ -432,15 +469,11 @@ void RotinasConverte::pAtualizar(bool vGravar) {
     } catch (...) {
         MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pAtualizar"));
         try {
-            DefinirAmpulheta(false);
-            DefinirAtualizarHabilitado(false);
-            lstTabelas.DefinirHabilitada(true);
-        } catch (const Plataforma::ProgramaEncerrado&) {
-            throw;
+            if (diario) diario->Cortar(fimExecutado);
         } catch (...) {
+            // The journal keeps the lines of rules not run: more than changed, never less.
         }
-        bProcessando = false;
-        bRecarregarLista = true;
+        RestaurarAposGravacao();
         ultimaExecucao_ = Execucao::Interrompida;
     }
 }

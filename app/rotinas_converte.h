@@ -117,6 +117,11 @@ private:
     void DefinirProgresso(int maximo, int valor);
     void DefinirLabel2(const QString& texto);
     void DefinirAmpulheta(bool ampulheta);
+    // After a run that may have changed products stopped on an error (or an undo ended): the
+    // default pointer, the list enabled, the update button disabled until a click on the list
+    // re-evaluates it, and a fresh list for the next run. Failures here are ignored: the run's own
+    // error has been reported.
+    void RestaurarAposGravacao();
     void AvisarControles();
     ValoresAtualizacao ValoresDaAtualizacao() const;
     [[noreturn]] void EncerrarPrograma();

@@ -86,24 +86,41 @@ std::unique_ptr<DiarioExecucao> DiarioExecucao::Criar(const QString& pasta, cons
         std::unique_ptr<DiarioExecucao> diario(new DiarioExecucao(QDir(pasta).filePath(nome)));
         // NewOnly: a journal is never written over, not even by a run that started in the same second.
         if (diario->arquivo_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            diario->Gravar(QByteArray(ArquivoCSV::kBOM) +
-                           (CabecalhoDiario() + QStringLiteral("\r\n")).toUtf8());
+            diario->Escrever(QByteArray(ArquivoCSV::kBOM) +
+                             (CabecalhoDiario() + QStringLiteral("\r\n")).toUtf8());
+            diario->Confirmar();
             return diario;
         }
         if (!QFileInfo::exists(diario->Caminho()) || vez >= 1000) FalhaGravacao(diario->arquivo_);
     }
 }
 
-void DiarioExecucao::Gravar(const QByteArray& bytes) {
-    if (arquivo_.write(bytes) != bytes.size() || !Rotinas::ForcarParaDisco(arquivo_)) FalhaGravacao(arquivo_);
+void DiarioExecucao::Escrever(const QByteArray& bytes) {
+    if (arquivo_.write(bytes) != bytes.size()) FalhaGravacao(arquivo_);
 }
 
-void DiarioExecucao::Registrar(const std::vector<LinhaDiario>& linhas) {
+void DiarioExecucao::Confirmar() {
+    if (!Rotinas::ForcarParaDisco(arquivo_)) FalhaGravacao(arquivo_);
+}
+
+void DiarioExecucao::Cortar(qint64 tamanho) {
+    if (tamanho >= arquivo_.pos()) return;
+    if (!arquivo_.flush() || !arquivo_.resize(tamanho) || !arquivo_.seek(tamanho)) FalhaGravacao(arquivo_);
+    Confirmar();
+}
+
+void DiarioExecucao::Acrescentar(const std::vector<LinhaDiario>& linhas) {
     if (linhas.empty()) return;
     QString texto;
     for (const LinhaDiario& linha : linhas)
         texto += ArquivoCSV::Linha(Campos(linha)) + QStringLiteral("\r\n");
-    Gravar(texto.toUtf8());
+    Escrever(texto.toUtf8());
+}
+
+void DiarioExecucao::Registrar(const std::vector<LinhaDiario>& linhas) {
+    if (linhas.empty()) return;
+    Acrescentar(linhas);
+    Confirmar();
 }
 
 std::vector<LinhaDiario> LerDiario(const QString& caminho) {

@@ -1,10 +1,10 @@
 #pragma once
 // The journal of an update run (or of an undo): one CSV file per run, in a folder beside the
 // database, named by the run's date and time. Each changed product has a line with its values
-// before and after, the rule and the time. The lines of a rule are written and forced to disk before
-// the statement that changes its products, so a run that stops at any point (an error, a killed
-// process, a power cut) leaves a journal that names every product that may have changed. The undo
-// reads a journal back and puts the "before" values back.
+// before and after, the rule and the time. The lines of every rule of a run are written and forced to
+// disk before the run's first statement that changes products, so a run that stops at any point (an
+// error, a killed process, a power cut) leaves a journal that names every product that may have
+// changed. The undo reads a journal back and puts the "before" values back.
 
 #include <QDateTime>
 #include <QFile>
@@ -57,10 +57,19 @@ public:
     QString Caminho() const { return arquivo_.fileName(); }
     // Appends the lines and returns once they are on disk; raises Rotinas::ErroArquivo otherwise.
     void Registrar(const std::vector<LinhaDiario>& linhas);
+    // Appends the lines without waiting for the disk (a run writes many rules' lines this way and
+    // forces them all at once); Confirmar returns once every line appended so far is on disk. Both
+    // raise Rotinas::ErroArquivo on failure.
+    void Acrescentar(const std::vector<LinhaDiario>& linhas);
+    void Confirmar();
+    // The journal's size in bytes so far, and the cut back to an earlier size, on disk when it
+    // returns: a run that stops takes out the lines of the rules it never ran.
+    qint64 Tamanho() const { return arquivo_.pos(); }
+    void Cortar(qint64 tamanho);
 
 private:
     explicit DiarioExecucao(const QString& caminho);
-    void Gravar(const QByteArray& bytes);
+    void Escrever(const QByteArray& bytes);
 
     QFile arquivo_;
 };

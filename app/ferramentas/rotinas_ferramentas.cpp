@@ -100,18 +100,8 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
         MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pDesfazer"));
         ultimaExecucao_ = Execucao::Interrompida;
     }
-    if (emAndamento) {
-        try {
-            DefinirAmpulheta(false);
-            lstTabelas.DefinirHabilitada(true);
-        } catch (const Plataforma::ProgramaEncerrado&) {
-            throw;
-        } catch (...) {
-        }
-        bProcessando = false;
-        // The products changed under the list's results: the next run starts from a fresh list.
-        bRecarregarLista = true;
-    }
+    // The products changed under the list's results: the next run starts from a fresh list.
+    if (emAndamento) RestaurarAposGravacao();
 }
 
 void RotinasConverte::mnu_Exportar_Click() {

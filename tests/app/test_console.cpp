@@ -332,32 +332,34 @@ TEST_F(ModoConsole, AtualizacaoMortaNoMeioDeixaNoDiarioTudoOQueMudou) {
     processo.start(qEnvironmentVariable("VELMO_BIN") + QStringLiteral("/converte"),
                    {QStringLiteral("--atualizar"), QStringLiteral("--sim")});
     ASSERT_TRUE(processo.waitForStarted(30000));
-    // Killed once the journal holds the lines of three rules: the UPDATEs of the first two have run,
-    // the later rules still wait.
-    const QDir diarios(QDir(pasta.path()).filePath(QStringLiteral("Diarios")));
-    QString diario;
+    // Killed once the first products have changed: the journal's lines are all on disk by then (the
+    // run writes them before its first UPDATE), and later rules' UPDATEs still wait.
+    sqlite3* leitor = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Banco().toUtf8().constData(), &leitor, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(leitor, 50);
+    const auto alteradosAgora = [leitor] {
+        sqlite3_stmt* passo = nullptr;
+        int quantos = 0;
+        if (sqlite3_prepare_v2(leitor, "SELECT COUNT(*) FROM TABELA_PRO WHERE Base_PIS = 100", -1, &passo,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(passo) == SQLITE_ROW)
+            quantos = sqlite3_column_int(passo, 0);
+        sqlite3_finalize(passo);
+        return quantos;
+    };
     QElapsedTimer relogio;
     relogio.start();
-    while (relogio.elapsed() < 60000 && processo.state() == QProcess::Running) {
-        const QStringList achados = diarios.entryList({QStringLiteral("atualizar_*.csv")});
-        if (!achados.isEmpty()) {
-            QFile arquivo(diarios.filePath(achados.first()));
-            std::set<QString> regras;
-            if (arquivo.open(QIODevice::ReadOnly))
-                for (const QByteArray& linha : arquivo.readAll().split('\n'))
-                    if (linha.count(';') > 10)
-                        regras.insert(QString::fromUtf8(linha.left(linha.indexOf('|'))));
-            if (regras.size() >= 4) {  // the header and three rules
-                diario = arquivo.fileName();
-                break;
-            }
-        }
+    while (relogio.elapsed() < 60000 && processo.state() == QProcess::Running && alteradosAgora() == 0)
         QThread::msleep(2);
-    }
     const bool noMeio = processo.state() == QProcess::Running;
     ::kill(static_cast<pid_t>(processo.processId()), SIGKILL);
     processo.waitForFinished(30000);
-    ASSERT_FALSE(diario.isEmpty()) << "no journal lines before the run ended";
+    sqlite3_close(leitor);
+    const QDir diarios(QDir(pasta.path()).filePath(QStringLiteral("Diarios")));
+    const QStringList achados = diarios.entryList({QStringLiteral("atualizar_*.csv")});
+    ASSERT_EQ(achados.size(), 1);
+    const QString diario = diarios.filePath(achados.first());
     EXPECT_TRUE(noMeio);
 
     std::set<QString> noDiario;

@@ -6,6 +6,7 @@
 
 #include "janela_teste.h"
 
+#include "app/diario_execucao.h"
 #include "app/rotinas_converte.h"
 
 #include <QAction>
@@ -206,6 +207,10 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
                   TextoAtualizacaoParada(static_cast<qint32>(alterados.size())));
         EXPECT_TRUE(alterados.count(QStringLiteral("P1")) && alterados.count(QStringLiteral("P2")));
         EXPECT_FALSE(alterados.count(QStringLiteral("S1")));  // rule 112 never ran
+        // Its lines were read before the first UPDATE and taken out when the run stopped.
+        std::set<QString> noDiario;
+        for (const LinhaDiario& linha : LerDiario(rotinas.CaminhoDiario())) noDiario.insert(linha.codigo);
+        EXPECT_EQ(noDiario, alterados);
         EXPECT_EQ(rotinas.lstTabelas.Texto(111), TextoItemRegra(RegrasNCM()[111]));
         EXPECT_EQ(plataforma->encerradoCom, 0);
         EXPECT_TRUE(janela->ProgramaEncerrado());
