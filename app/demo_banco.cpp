@@ -312,7 +312,15 @@ ResumoDemo CriarBancoDemo(const QString& caminho, const OpcoesDemo& opcoes) {
 
     ResumoDemo resumo;
     int codigo = 0;
+    // The products go in batches, each one transaction: a commit per row would cost a wait for the
+    // disk per row where the file keeps a rollback journal with full syncs (a shared folder).
+    constexpr int kLote = 5000;
+    banco->BeginTrans();
     for (const Produto& produto : produtos) {
+        if (codigo > 0 && codigo % kLote == 0) {
+            banco->CommitTrans();
+            banco->BeginTrans();
+        }
         ++codigo;
         const QString preco = QString::number(1 + sorteio.Ate(9900) / 100.0, 'f', 2);
         Executar(
@@ -326,6 +334,7 @@ ResumoDemo CriarBancoDemo(const QString& caminho, const OpcoesDemo& opcoes) {
         ++resumo.produtos;
         if (ProdutoQualificaDemo(produto.ncm, produto.situacaoPIS, produto.descricao)) ++resumo.qualificados;
     }
+    banco->CommitTrans();
     // Indexed as the ERP has them: the product's code is its key, the NCM is searched by prefix.
     Executar(banco, QStringLiteral("CREATE UNIQUE INDEX PrimaryKey ON TABELA_PRO (CODIGO)"));
     Executar(banco, QStringLiteral("CREATE INDEX NCM ON TABELA_PRO (NCM)"));

@@ -107,6 +107,9 @@ inline constexpr long TabelaBloqueada = 3211;       // could not lock table: in 
 inline constexpr long RegistroBloqueado = 3218;     // could not update: currently locked
 inline constexpr long BloqueadoPorOutro = 3260;     // could not update: locked by another user
 inline constexpr long BancoBloqueado = 3262;        // could not lock table/database
+// transactions
+inline constexpr long SemTransacao = 3034;             // commit or rollback without BeginTrans
+inline constexpr long NaoSuportadoEmTransacao = 3246;  // operation not supported in transactions
 // server path
 inline constexpr long OdbcFalhou = 3146;         // ODBC--call failed.
 inline constexpr long OdbcConexaoFalhou = 3151;  // ODBC--connection failed.

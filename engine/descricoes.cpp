@@ -115,6 +115,9 @@ QString DescricaoErro(long numero) {
         {Erro::BancoJaExiste, QStringLiteral("O banco de dados já existe.")},
         {Erro::FuncaoNaoDefinida, QStringLiteral("Função não definida na expressão.")},
         {Erro::SelectEmExecute, QStringLiteral("Não é possível executar uma consulta seleção.")},
+        {Erro::SemTransacao,
+         QStringLiteral("Você tentou confirmar ou reverter uma transação sem antes iniciá-la.")},
+        {Erro::NaoSuportadoEmTransacao, QStringLiteral("Operação não suportada em transações.")},
     };
     auto it = descricoes.find(numero);
     if (it != descricoes.end()) return *it;

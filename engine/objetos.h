@@ -189,6 +189,17 @@ public:
     // Source: a statement, a table name or a saved query name. Type 0: table-type for a bare
     // local table name, dynaset otherwise.
     virtual RecordsetPtr OpenRecordset(const QString& fonte, int tipo = 0, int opcoes = 0) = 0;
+    // Transactions. BeginTrans starts one (inside another it starts a nested one); the changes made
+    // until CommitTrans take effect together, and Rollback undoes them. Each call ends the innermost
+    // transaction; only the outermost CommitTrans makes the changes visible to other users. Without a
+    // transaction every statement takes effect at once. A transaction holds the database's write lock
+    // from BeginTrans on (another writer waits the bounded wait and gets the lock error); closing
+    // the database rolls back what was not committed. 3034 for CommitTrans or Rollback without a
+    // transaction; 3246 for what cannot be part of one (statements on linked tables or pass-through
+    // queries, which run on their server, and a password change).
+    virtual void BeginTrans() = 0;
+    virtual void CommitTrans() = 0;
+    virtual void Rollback() = 0;
     // Bare passwords; the database must be open exclusively.
     virtual void NewPassword(const QString& antiga, const QString& nova) = 0;
     virtual Colecao<TableDef>& TableDefs() = 0;
@@ -203,8 +214,8 @@ public:
     virtual void SetOption(int opcao, long valor) = 0;
     virtual long Option(int opcao) const = 0;
     // conexao: ";pwd=" + password, or empty.
-    virtual DatabasePtr OpenDatabase(const QString& caminho, bool exclusivo = false, bool somenteLeitura = false,
-                                     const QString& conexao = {}) = 0;
+    virtual DatabasePtr OpenDatabase(const QString& caminho, bool exclusivo = false,
+                                     bool somenteLeitura = false, const QString& conexao = {}) = 0;
     // Creates an empty database (bare password, empty for none) and returns it open.
     virtual DatabasePtr CreateDatabase(const QString& caminho, const QString& senha = {}) = 0;
     // Every record of the last failure.

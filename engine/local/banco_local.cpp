@@ -80,6 +80,8 @@ BancoLocal::~BancoLocal() {
 }
 
 void BancoLocal::Close() {
+    // Closing the connection rolls back a transaction left open.
+    nivelTransacao_ = 0;
     if (servidorOdbc_) servidorOdbc_->Fechar();
     servidorOdbc_.reset();
     formas_.reset();
@@ -321,8 +323,80 @@ RecordsetPtr BancoLocal::OpenRecordset(const QString& fonte, int tipo, int opcoe
                                  somenteLeitura || !atualizavel, traducao.colunasData, traduzida.valores);
 }
 
+// ---- Transactions: the outermost is an SQLite transaction, nested ones are savepoints ----------------
+
+namespace {
+
+QString PontoSalvo(int nivel) {
+    return QStringLiteral("velmo_transacao_%1").arg(nivel);
+}
+
+}  // namespace
+
+void BancoLocal::ExigirForaDeTransacao() const {
+    if (nivelTransacao_ > 0) Falhar(Erro::NaoSuportadoEmTransacao);
+}
+
+bool BancoLocal::TransacaoDesfeitaPeloSqlite() {
+    // SQLite rolls a whole transaction back by itself after some failures (a full disk, an I/O
+    // error); the statements since then ran on their own.
+    if (nivelTransacao_ == 0 || sqlite3_get_autocommit(conexao_->Bruta()) == 0) return false;
+    nivelTransacao_ = 0;
+    InvalidarEsquema();
+    return true;
+}
+
+void BancoLocal::BeginTrans() {
+    ExigirAberto();
+    TransacaoDesfeitaPeloSqlite();
+    if (nivelTransacao_ == 0)
+        // IMMEDIATE takes the write lock now, within the bounded wait, so a conflict with another
+        // writer is reported here and never midway; a read-only database only reads.
+        conexao_->ExecutarScript(
+            somenteLeitura_ ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"),
+            Situacao::Bloqueio);
+    else
+        conexao_->ExecutarScript(QStringLiteral("SAVEPOINT ") + PontoSalvo(nivelTransacao_ + 1),
+                                 Situacao::Gravacao);
+    ++nivelTransacao_;
+}
+
+void BancoLocal::CommitTrans() {
+    ExigirAberto();
+    if (TransacaoDesfeitaPeloSqlite())
+        Falhar(Erro::SemTransacao,
+               QStringLiteral("A transação foi desfeita após uma falha do disco ou do arquivo; nada do que "
+                              "foi feito nela até a falha foi gravado."));
+    if (nivelTransacao_ == 0) Falhar(Erro::SemTransacao);
+    // A COMMIT that fails (another process still reading, past the bounded wait) leaves the
+    // transaction open: it can be committed again or rolled back.
+    if (nivelTransacao_ == 1)
+        conexao_->ExecutarScript(QStringLiteral("COMMIT"), Situacao::Gravacao);
+    else
+        conexao_->ExecutarScript(QStringLiteral("RELEASE ") + PontoSalvo(nivelTransacao_),
+                                 Situacao::Gravacao);
+    --nivelTransacao_;
+}
+
+void BancoLocal::Rollback() {
+    ExigirAberto();
+    if (TransacaoDesfeitaPeloSqlite()) return;  // already undone
+    if (nivelTransacao_ == 0) Falhar(Erro::SemTransacao);
+    if (nivelTransacao_ == 1)
+        conexao_->ExecutarScript(QStringLiteral("ROLLBACK"), Situacao::Gravacao);
+    else
+        conexao_->ExecutarScript(QStringLiteral("ROLLBACK TO ") + PontoSalvo(nivelTransacao_) +
+                                     QStringLiteral("; RELEASE ") + PontoSalvo(nivelTransacao_),
+                                 Situacao::Gravacao);
+    --nivelTransacao_;
+    // A table created or changed inside it is gone again: the cached schema goes too.
+    InvalidarEsquema();
+}
+
 void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {
     ExigirAberto();
+    // The connect strings of links are sealed again under the new password as it changes.
+    ExigirForaDeTransacao();
     if (somenteLeitura_) Falhar(Erro::SomenteLeitura);
     if (!exclusivo_) Falhar(Erro::SenhaEmModoCompartilhado);
     const QString verificador = catalogo_->Propriedade(kPropriedadeSenha).toString();

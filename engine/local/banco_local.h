@@ -44,6 +44,9 @@ public:
     void Execute(const QString& sql, int opcoes = 0) override;
     long RecordsAffected() const override { return registrosAfetados_; }
     RecordsetPtr OpenRecordset(const QString& fonte, int tipo = 0, int opcoes = 0) override;
+    void BeginTrans() override;
+    void CommitTrans() override;
+    void Rollback() override;
     void NewPassword(const QString& antiga, const QString& nova) override;
     Colecao<TableDef>& TableDefs() override;
     Colecao<QueryDef>& QueryDefs() override;
@@ -73,6 +76,9 @@ public:
     };
     InstrucaoTraduzida TraduzirCacheado(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes = {});
     bool Exclusivo() const { return exclusivo_; }
+    // Inside BeginTrans; what runs on a server (links, pass-through) is then refused (3246).
+    bool EmTransacao() const { return nivelTransacao_ > 0; }
+    void ExigirForaDeTransacao() const;
     bool SomenteLeitura() const { return somenteLeitura_; }
     void InvalidarEsquema();
     void ExigirAberto() const;  // 3420 "object invalid" once closed
@@ -85,6 +91,8 @@ public:
 
 private:
     void ExecutarTraduzida(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes, bool guardar);
+    // True (and the transaction forgotten) when SQLite itself ended the transaction after a failure.
+    bool TransacaoDesfeitaPeloSqlite();
     // Reads the file's schema version; true (and the caches emptied) when it moved.
     bool VerificarEsquema();
 
@@ -92,6 +100,7 @@ private:
     bool exclusivo_ = false;
     bool somenteLeitura_ = false;
     long registrosAfetados_ = 0;
+    int nivelTransacao_ = 0;  // BeginTrans calls not yet ended
     std::unique_ptr<ArquivoBloqueio> bloqueio_;
     std::unique_ptr<ConexaoSqlite> conexao_;
     std::unique_ptr<Catalogo> catalogo_;

@@ -428,20 +428,25 @@ void ConexaoSqlite::EsvaziarCache() {
     }
 }
 
-ConexaoSqlite::Transacao::Transacao(ConexaoSqlite& conexao, Situacao situacao) : conexao_(conexao) {
-    conexao_.ExecutarScript(QStringLiteral("BEGIN IMMEDIATE"), situacao);
+ConexaoSqlite::Transacao::Transacao(ConexaoSqlite& conexao, Situacao situacao)
+    : conexao_(conexao), interna_(sqlite3_get_autocommit(conexao.Bruta()) == 0) {
+    // Inside a transaction of the program's (BeginTrans), a savepoint of it.
+    conexao_.ExecutarScript(
+        interna_ ? QStringLiteral("SAVEPOINT velmo_interna") : QStringLiteral("BEGIN IMMEDIATE"), situacao);
 }
 
 ConexaoSqlite::Transacao::~Transacao() {
     if (!ativa_) return;
     char* mensagem = nullptr;
-    if (sqlite3_exec(conexao_.Bruta(), "ROLLBACK", nullptr, nullptr, &mensagem) != SQLITE_OK)
+    const char* desfazer = interna_ ? "ROLLBACK TO velmo_interna; RELEASE velmo_interna" : "ROLLBACK";
+    if (sqlite3_exec(conexao_.Bruta(), desfazer, nullptr, nullptr, &mensagem) != SQLITE_OK)
         qWarning("velmo: ROLLBACK falhou: %s", mensagem ? mensagem : "");
     if (mensagem) sqlite3_free(mensagem);
 }
 
 void ConexaoSqlite::Transacao::Confirmar() {
-    conexao_.ExecutarScript(QStringLiteral("COMMIT"), Situacao::Gravacao);
+    conexao_.ExecutarScript(interna_ ? QStringLiteral("RELEASE velmo_interna") : QStringLiteral("COMMIT"),
+                            Situacao::Gravacao);
     ativa_ = false;
 }
 

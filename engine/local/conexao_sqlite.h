@@ -122,7 +122,8 @@ public:
     void EsvaziarCache();
 
     // A transaction that rolls back in its destructor unless committed. BEGIN IMMEDIATE, so a
-    // conflict with another writer surfaces at once (after the bounded wait) as a lock error.
+    // conflict with another writer surfaces at once (after the bounded wait) as a lock error;
+    // inside a transaction already open (the program's BeginTrans), a savepoint of it.
     class Transacao {
     public:
         explicit Transacao(ConexaoSqlite& conexao, Situacao situacao = Situacao::Ddl);
@@ -131,6 +132,7 @@ public:
 
     private:
         ConexaoSqlite& conexao_;
+        bool interna_;
         bool ativa_ = true;
     };
 

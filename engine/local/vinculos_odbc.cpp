@@ -230,6 +230,8 @@ bool ExecutarSeVinculado(BancoLocal& banco, const QString& sql, const std::vecto
     if (rota.tipo == Rota::Tipo::Local) return false;
     if (rota.tipo == Rota::Tipo::Misturado) RecusarMistura();
     if (analise.select) Falhar(Erro::SelectEmExecute);
+    // The server's statement would not be undone with the local transaction.
+    banco.ExigirForaDeTransacao();
     registrosAfetados = Servidor(banco).Executar(rota.conexao, TrocarNomes(sql, tokens, analise, rota.nomes));
     return true;
 }
@@ -255,6 +257,7 @@ RecordsetPtr AbrirPassagem(BancoLocal& banco, const DefinicaoConsulta& consulta,
 
 long ExecutarPassagem(BancoLocal& banco, const DefinicaoConsulta& consulta) {
     banco.ExigirAberto();
+    banco.ExigirForaDeTransacao();
     const QString clara = Servidor(banco).ConexaoParaUso(consulta.conexao);
     return Servidor(banco).ExecutarPassagem(clara, consulta.sql, consulta.tempoLimite);
 }
