@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cstring>
+
 namespace {
 
 // Columns of the values: numbers for the first four fields, dates for the last three.
@@ -30,17 +32,78 @@ QString UmaLinha(QString texto) {
     return texto;
 }
 
-QStringList Campos(const LinhaDiario& linha) {
-    QStringList campos = {linha.quando.toString(kFormatoHora),
-                          linha.operacao,
-                          UmaLinha(linha.regra),
-                          UmaLinha(linha.codigo),
-                          UmaLinha(linha.ncm),
-                          UmaLinha(linha.descricao)};
-    for (int campo = 0; campo < kValores; ++campo) campos << Valor(linha.antes[campo], campo);
-    for (int campo = 0; campo < kValores; ++campo) campos << Valor(linha.depois[campo], campo);
-    return campos;
-}
+}  // namespace
+
+// The texts of a line's fields, each through ArquivoCSV::Campo, joined by ";". The lines of a run share
+// their time, rule and values after, and most values before repeat from line to line, so each
+// column keeps its last value and that value's text.
+class DiarioExecucao::Textos {
+public:
+    void Acrescentar(const LinhaDiario& linha, QString& texto) {
+        if (linha.quando != quando_) {
+            quando_ = linha.quando;
+            textoQuando_ = ArquivoCSV::Campo(quando_.toString(kFormatoHora));
+        }
+        texto += textoQuando_;
+        Separar(texto, Repetido(operacao_, linha.operacao));
+        Separar(texto, Repetido(regra_, linha.regra));
+        Separar(texto, ArquivoCSV::Campo(UmaLinha(linha.codigo)));
+        Separar(texto, ArquivoCSV::Campo(UmaLinha(linha.ncm)));
+        Separar(texto, ArquivoCSV::Campo(UmaLinha(linha.descricao)));
+        for (int lado = 0; lado < 2; ++lado) {
+            const ValoresProduto& valores = lado == 0 ? linha.antes : linha.depois;
+            for (int campo = 0; campo < kValores; ++campo) {
+                Ultimo& ultimo = valores_[static_cast<size_t>(lado * kValores + campo)];
+                const QVariant& valor = valores[static_cast<size_t>(campo)];
+                if (!ultimo.lido || !Identicos(valor, ultimo.valor))
+                    ultimo = {valor, ArquivoCSV::Campo(Valor(valor, campo)), true};
+                Separar(texto, ultimo.texto);
+            }
+        }
+        texto += QStringLiteral("\r\n");
+    }
+
+private:
+    struct Ultimo {
+        QVariant valor;
+        QString texto;
+        bool lido = false;
+    };
+    struct TextoLembrado {
+        QString original;
+        QString texto;
+        bool lido = false;
+    };
+    // The same value to the bit (a number is never taken for another that compares equal, such as
+    // -0 for 0).
+    static bool Identicos(const QVariant& a, const QVariant& b) {
+        if (a.typeId() != b.typeId() || a.isNull() != b.isNull()) return false;
+        if (a.isNull()) return true;
+        if (a.typeId() == QMetaType::Double) {
+            const double x = a.toDouble();
+            const double y = b.toDouble();
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        }
+        return a == b;
+    }
+    static void Separar(QString& texto, const QString& campo) {
+        texto += QLatin1Char(';');
+        texto += campo;
+    }
+    static const QString& Repetido(TextoLembrado& lembrado, const QString& original) {
+        if (!lembrado.lido || lembrado.original != original)
+            lembrado = {original, ArquivoCSV::Campo(UmaLinha(original)), true};
+        return lembrado.texto;
+    }
+
+    QDateTime quando_;
+    QString textoQuando_;
+    TextoLembrado operacao_;
+    TextoLembrado regra_;
+    std::array<Ultimo, 2 * kValores> valores_;
+};
+
+namespace {
 
 [[noreturn]] void FalhaGravacao(const QFile& arquivo) {
     throw Rotinas::ErroArquivo(Rotinas::ErroArquivo::ErroAcessoCaminho,
@@ -69,7 +132,8 @@ QString PastaDiarios(const QString& caminhoBanco) {
     return QFileInfo(caminhoBanco).absoluteDir().filePath(QStringLiteral("Diarios"));
 }
 
-DiarioExecucao::DiarioExecucao(const QString& caminho) : arquivo_(caminho) {}
+DiarioExecucao::DiarioExecucao(const QString& caminho)
+    : arquivo_(caminho), textos_(std::make_unique<Textos>()) {}
 
 DiarioExecucao::~DiarioExecucao() = default;
 
@@ -112,8 +176,7 @@ void DiarioExecucao::Cortar(qint64 tamanho) {
 void DiarioExecucao::Acrescentar(const std::vector<LinhaDiario>& linhas) {
     if (linhas.empty()) return;
     QString texto;
-    for (const LinhaDiario& linha : linhas)
-        texto += ArquivoCSV::Linha(Campos(linha)) + QStringLiteral("\r\n");
+    for (const LinhaDiario& linha : linhas) textos_->Acrescentar(linha, texto);
     Escrever(texto.toUtf8());
 }
 

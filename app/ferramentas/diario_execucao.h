@@ -71,7 +71,9 @@ private:
     explicit DiarioExecucao(const QString& caminho);
     void Escrever(const QByteArray& bytes);
 
+    class Textos;
     QFile arquivo_;
+    std::unique_ptr<Textos> textos_;
 };
 
 // The folder of the journals: "Diarios" beside the database file.
