@@ -6,7 +6,7 @@
 
 #include "janela_teste.h"
 
-#include "app/diario_execucao.h"
+#include "app/ferramentas/diario_execucao.h"
 #include "app/rotinas_converte.h"
 
 #include <QAction>
