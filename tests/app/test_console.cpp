@@ -33,9 +33,17 @@ protected:
 
     QString Banco() const { return QDir(pasta.path()).filePath(QStringLiteral("Velmo.mdb")); }
 
-    Saida Rodar(const QStringList& argumentos, const QByteArray& entrada = {}) {
+    // The program with its locale taken from `idioma` (LANG) when one is given.
+    Saida Rodar(const QStringList& argumentos, const QByteArray& entrada = {}, const QString& idioma = {}) {
         QProcess processo;
         processo.setWorkingDirectory(pasta.path());
+        if (!idioma.isEmpty()) {
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            for (const char* nome : {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LC_MONETARY", "LANGUAGE"})
+                ambiente.remove(QString::fromLatin1(nome));
+            ambiente.insert(QStringLiteral("LANG"), idioma);
+            processo.setProcessEnvironment(ambiente);
+        }
         processo.start(qEnvironmentVariable("VELMO_BIN") + QStringLiteral("/converte"), argumentos);
         EXPECT_TRUE(processo.waitForStarted(30000));
         processo.write(entrada);
@@ -377,6 +385,66 @@ TEST_F(ModoConsole, AtualizacaoMortaNoMeioDeixaNoDiarioTudoOQueMudou) {
     EXPECT_GT(alterados, 0);
     std::cout << "killed with " << alterados << " products changed and " << noDiario.size()
               << " in the journal\n";
+}
+
+// The users' locale and the C one give the same count, the same update and the same stored values:
+// the numbers and dates the program writes never go through the C library's locale.
+TEST_F(ModoConsole, ContagemEAtualizacaoIguaisNosDoisLocais) {
+    const auto tabela = [this] {
+        auto banco = Motor::Engine().OpenDatabase(Banco(), false, true,
+                                                  QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+        auto registros =
+            banco->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_PRO"), Motor::dbOpenSnapshot);
+        QStringList linhas;
+        for (; !registros->Eof(); registros->MoveNext()) {
+            QStringList valores;
+            for (int campo = 0; campo < registros->Fields().Count(); ++campo) {
+                const QVariant valor = registros->Campo(campo)->Value();
+                if (valor.isNull())
+                    valores << QStringLiteral("\\N");
+                else if (valor.typeId() == QMetaType::Double)
+                    valores << QString::number(valor.toDouble(), 'g', 17);
+                else if (valor.typeId() == QMetaType::QDateTime)
+                    valores << valor.toDateTime().toString(Qt::ISODate);
+                else
+                    valores << valor.toString();
+            }
+            linhas << valores.join(QLatin1Char('\t'));
+        }
+        registros->Close();
+        banco->Close();
+        linhas.sort();
+        return linhas;
+    };
+    struct Resultado {
+        QString contagem, atualizacao;
+        QStringList antes, depois;
+    };
+    const auto rodar = [&](const QString& idioma) {
+        SCOPED_TRACE(idioma.toStdString());
+        QFile::remove(Banco());
+        OpcoesDemo opcoes;
+        opcoes.produtos = 400;
+        opcoes.semente = 11;
+        CriarBancoDemo(Banco(), opcoes);
+        Resultado r;
+        r.antes = tabela();
+        const Saida contagem = Rodar({QStringLiteral("--consultar")}, {}, idioma);
+        EXPECT_EQ(contagem.status, 0) << contagem.erros.toStdString();
+        r.contagem = contagem.saida;
+        const Saida atualizacao = Rodar({QStringLiteral("--atualizar"), QStringLiteral("--sim")}, {}, idioma);
+        EXPECT_EQ(atualizacao.status, 0) << atualizacao.erros.toStdString();
+        r.atualizacao = SemDiario(atualizacao.saida);
+        r.depois = tabela();
+        return r;
+    };
+    const Resultado brasil = rodar(QStringLiteral("pt_BR.UTF-8"));
+    const Resultado c = rodar(QStringLiteral("C.UTF-8"));
+    EXPECT_NE(brasil.antes, brasil.depois);  // the run changed products
+    EXPECT_EQ(brasil.antes, c.antes);
+    EXPECT_EQ(brasil.contagem, c.contagem);
+    EXPECT_EQ(brasil.atualizacao, c.atualizacao);
+    EXPECT_EQ(brasil.depois, c.depois);
 }
 
 }  // namespace
