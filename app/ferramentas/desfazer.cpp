@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <unordered_map>
+
 namespace {
 
 constexpr int kNumeros = 4;
@@ -58,14 +60,77 @@ void EnfileirarAnteriores(Camada_BaseDados& base, const LinhaDiario& linha) {
     }
 }
 
+bool MesmoValor(const QVariant& a, const QVariant& b, int campo) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (campo < kNumeros) return a.toDouble() == b.toDouble();
+    return a.toDateTime() == b.toDateTime();
+}
+
+bool MesmosValores(const ValoresProduto& a, const ValoresProduto& b) {
+    for (int campo = 0; campo < kValores; ++campo)
+        if (!MesmoValor(a[campo], b[campo], campo)) return false;
+    return true;
+}
+
+// The seven values each coded product holds now, by code (every row of a code).
+std::unordered_map<QString, std::vector<ValoresProduto>> ValoresAtuais(Camada_BaseDados& base) {
+    QString sql = QStringLiteral("SELECT CODIGO");
+    for (const char* campo : kCamposAtualizados) sql += QStringLiteral(", ") + QString::fromLatin1(campo);
+    sql += QStringLiteral(" FROM TABELA_PRO WHERE CODIGO IS NOT NULL");
+    qint16 tempo = 270;
+    auto registros = base.CONSULTA_Carregar(sql, false, true, tempo);
+    std::vector<Motor::FieldPtr> campos;
+    for (int coluna = 0; coluna <= kValores; ++coluna) campos.push_back(registros->Campo(coluna));
+    std::unordered_map<QString, std::vector<ValoresProduto>> atuais;
+    for (; !registros->Eof(); registros->MoveNext()) {
+        ValoresProduto valores;
+        for (int campo = 0; campo < kValores; ++campo) valores[campo] = campos[campo + 1]->Value();
+        atuais[campos[0]->Value().toString()].push_back(std::move(valores));
+    }
+    registros->Close();
+    return atuais;
+}
+
 }  // namespace
 
 ResultadoDesfazer DesfazerDiario(Camada_BaseDados& base, const std::vector<LinhaDiario>& linhas,
                                  DiarioExecucao& diario, const QString& origem, const QDateTime& agora) {
-    // The undo's own journal: the same products, the values now and the values to come back.
-    std::vector<LinhaDiario> proprias;
-    proprias.reserve(linhas.size());
+    // Which lines there is something to undo for, followed product by product from its values now,
+    // the last line first: a product that holds what the line wrote goes back to the line's "before"
+    // values; one that already holds them (its rule never ran: a run killed before it) has nothing
+    // to undo and stays out of the undo's journal, so that undoing the undo leaves it alone too; one
+    // that holds anything else changed since and is listed. A code of several rows is not followed:
+    // each of its lines is tried, the UPDATE's condition deciding.
+    std::unordered_map<QString, std::vector<ValoresProduto>> atuais = ValoresAtuais(base);
+    QStringList alterados;
+    QSet<QString> listados;
+    const auto listar = [&](const QString& codigo) {
+        if (!listados.contains(codigo)) {
+            listados.insert(codigo);
+            alterados << codigo;
+        }
+    };
+    std::vector<const LinhaDiario*> desfazer;
+    desfazer.reserve(linhas.size());
     for (auto linha = linhas.rbegin(); linha != linhas.rend(); ++linha) {
+        const auto atual = atuais.find(linha->codigo);
+        if (atual == atuais.end() || atual->second.size() != 1) {
+            desfazer.push_back(&*linha);
+            continue;
+        }
+        ValoresProduto& valores = atual->second.front();
+        if (MesmosValores(valores, linha->depois)) {
+            desfazer.push_back(&*linha);
+            valores = linha->antes;
+        } else if (!MesmosValores(valores, linha->antes)) {
+            listar(linha->codigo);
+        }
+    }
+
+    // The undo's own journal: the products it changes, the values now and the values to come back.
+    std::vector<LinhaDiario> proprias;
+    proprias.reserve(desfazer.size());
+    for (const LinhaDiario* linha : desfazer) {
         LinhaDiario propria = *linha;
         propria.quando = agora;
         propria.operacao = kOperacaoDesfazer;
@@ -77,7 +142,6 @@ ResultadoDesfazer DesfazerDiario(Camada_BaseDados& base, const std::vector<Linha
 
     base.EDITAR_Limpar();
     QSet<QString> restaurados;
-    QStringList alterados;
     for (const LinhaDiario& propria : proprias) {
         // propria.depois holds the values before the run; propria.antes what the run wrote.
         LinhaDiario linha = propria;
@@ -87,8 +151,8 @@ ResultadoDesfazer DesfazerDiario(Camada_BaseDados& base, const std::vector<Linha
                                     270);
         if (base.RegistrosAfetados > 0)
             restaurados.insert(linha.codigo);
-        else if (!alterados.contains(linha.codigo))
-            alterados << linha.codigo;
+        else
+            listar(linha.codigo);
     }
     ResultadoDesfazer resultado;
     resultado.restaurados = static_cast<qint32>(restaurados.size());

@@ -1,7 +1,8 @@
 #pragma once
 // Undoing a run from its journal: every product whose seven values are still the ones the run
 // wrote gets its values from before the run back; a product changed since is left alone and
-// listed. The undo writes its own journal first (so it can be undone in turn), then changes each
+// listed; one that already holds its earlier values has nothing to undo. The undo writes its own
+// journal (the products it changes) first (so it can be undone in turn), then changes each
 // product with one UPDATE whose condition is its code and the values the journal says it has.
 
 #include "app/ferramentas/diario_execucao.h"

@@ -214,8 +214,14 @@ TEST_F(Ferramentas, DesfazerRestauraPulaOAlteradoDepoisEDesfazerODesfazerVolta) 
     const QString diario = rotinas.CaminhoDiario();
     const Estado atualizado = LerEstado();
     ASSERT_NE(atualizado, original);
-    // B2 is changed by someone else after the run.
+    // B2 is changed by someone else after the run. D1 holds its values from before the run again, as
+    // when the run was killed before its rule: there is nothing to undo for it.
     Executar(QStringLiteral("UPDATE TABELA_PRO SET Aliquota_Cofins = 1.65 WHERE CODIGO = 'B2'"));
+    Executar(
+        QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 0, Aliquota_PIS = 0, Base_Cofins = 0, "
+                       "Aliquota_Cofins = 0, DATA_ATUALIZADO = NULL, DATA_KVT = NULL, DATA_WEB = NULL "
+                       "WHERE CODIGO = 'D1'"));
+    ASSERT_EQ(LerEstado()[QStringLiteral("D1")], original.at(QStringLiteral("D1")));
 
     // Answering No changes nothing.
     plataforma->caixas.clear();
@@ -238,18 +244,27 @@ TEST_F(Ferramentas, DesfazerRestauraPulaOAlteradoDepoisEDesfazerODesfazerVolta) 
     EXPECT_EQ(LerEstado(), esperado);
     EXPECT_EQ(
         plataforma->caixas.back().texto,
-        QStringLiteral("Operação finalizada.\r\n\r\n6 produto(s) voltou(voltaram) aos valores anteriores."
+        QStringLiteral("Operação finalizada.\r\n\r\n5 produto(s) voltou(voltaram) aos valores anteriores."
                        "\r\n\r\n1 produto(s) alterado(s) depois da atualização não foi(foram) mexido(s): "
                        "B2.\r\n\r\nDiário: ") +
             diarioDesfazer);
 
-    // Undoing the undo gives the updated state again (B2 still as its last change left it).
+    // The undo's journal names what it changed, neither B2 nor D1.
+    std::set<QString> noDiarioDesfazer;
+    for (const LinhaDiario& linha : LerDiario(diarioDesfazer)) noDiarioDesfazer.insert(linha.codigo);
+    EXPECT_EQ(noDiarioDesfazer.count(QStringLiteral("B2")) + noDiarioDesfazer.count(QStringLiteral("D1")),
+              0u);
+    EXPECT_EQ(noDiarioDesfazer.size(), 5u);
+
+    // Undoing the undo gives the updated state again (B2 still as its last change left it), and
+    // leaves D1 alone: the run never changed it.
     plataforma->agora = QDateTime(kHoje, QTime(16, 5, 0));
     plataforma->respostas = {Plataforma::RespostaSim};
     rotinas.pDesfazer(diarioDesfazer);
     ASSERT_EQ(rotinas.UltimaExecucao(), RotinasConverte::Execucao::Concluida);
     esperado = atualizado;
     esperado[QStringLiteral("B2")] = LerEstado()[QStringLiteral("B2")];
+    esperado[QStringLiteral("D1")] = original.at(QStringLiteral("D1"));
     EXPECT_EQ(LerEstado(), esperado);
 
     // A file that is not a journal is refused, with its line, before anything changes.
