@@ -40,27 +40,9 @@ Conexao& Banco() {
     return conexao;
 }
 
-void Contar(benchmark::State& estado, const char* condicao) {
+// One statement that gives one row, run again and again over the whole table.
+void UmaLinha(benchmark::State& estado, const std::string& sql) {
     sqlite3* db = Banco().db.get();
-    const std::string sql = std::string("SELECT COUNT(*) FROM p WHERE ") + condicao;
-    sqlite3_stmt* instrucao = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &instrucao, nullptr) != SQLITE_OK) {
-        estado.SkipWithError(sqlite3_errmsg(db));
-        return;
-    }
-    for (auto _ : estado) {
-        sqlite3_reset(instrucao);
-        if (sqlite3_step(instrucao) != SQLITE_ROW) estado.SkipWithError(sqlite3_errmsg(db));
-        benchmark::DoNotOptimize(sqlite3_column_int64(instrucao, 0));
-    }
-    sqlite3_finalize(instrucao);
-    estado.SetItemsProcessed(estado.iterations() * kLinhas);
-}
-
-// One aggregate over the whole table.
-void Agregar(benchmark::State& estado, const char* expressao) {
-    sqlite3* db = Banco().db.get();
-    const std::string sql = std::string("SELECT ") + expressao + " FROM p";
     sqlite3_stmt* instrucao = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &instrucao, nullptr) != SQLITE_OK) {
         estado.SkipWithError(sqlite3_errmsg(db));
@@ -73,6 +55,15 @@ void Agregar(benchmark::State& estado, const char* expressao) {
     }
     sqlite3_finalize(instrucao);
     estado.SetItemsProcessed(estado.iterations() * kLinhas);
+}
+
+void Contar(benchmark::State& estado, const char* condicao) {
+    UmaLinha(estado, std::string("SELECT COUNT(*) FROM p WHERE ") + condicao);
+}
+
+// One aggregate over the whole table.
+void Agregar(benchmark::State& estado, const char* expressao) {
+    UmaLinha(estado, std::string("SELECT ") + expressao + " FROM p");
 }
 
 #define CASO(nome, condicao) BENCHMARK_CAPTURE(Contar, nome, condicao)->Unit(benchmark::kMillisecond)
