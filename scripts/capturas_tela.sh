@@ -168,6 +168,8 @@ echo "capturas: pintada de novo durante a atualização: ok"
 capturar "$SAIDA/pergunta-fechar.png" "$P"
 teclar "$P" alt+n
 echo "capturas: pedido de fechar respondido durante a atualização: ok"
+# The question's box goes away first (until then it is the program's box on the screen).
+for _ in $(seq 100); do [ "$(caixa 0)" = "$P" ] || break; sleep 0.1; done
 B=$(caixa 600)
 [ -n "$B" ] || falha "a atualização não terminou"
 teclar "$B" Return
