@@ -33,15 +33,6 @@ QString Linhas(Motor::Recordset& registros) {
     return linhas.join(QLatin1Char(';'));
 }
 
-long NumeroDoErro(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const Motor::ErroEngine& erro) {
-        return erro.Number();
-    }
-    return 0;
-}
-
 std::unique_ptr<QProcess> IniciarAuxiliar(const QStringList& argumentos, const char* esperar) {
     auto processo = std::make_unique<QProcess>();
     processo->setProcessChannelMode(QProcess::SeparateChannels);

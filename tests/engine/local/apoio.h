@@ -2,6 +2,7 @@
 // Shared pieces of the engine's tests: a temporary database, values as text, error numbers.
 
 #include "engine/objetos.h"
+#include "tests/comum/erro_motor.h"
 
 #include <QProcess>
 #include <QString>
@@ -18,8 +19,7 @@ namespace TesteMotor {
 QString Texto(const QVariant& valor);
 // Every row of a recordset: fields joined by '|', rows by ';'.
 QString Linhas(Motor::Recordset& registros);
-// The engine number raised by the call, 0 when it raised none.
-long NumeroDoErro(const std::function<void()>& acao);
+using teste_comum::NumeroDoErro;
 
 // Starts the helper process with the arguments and waits for its "pronto" line.
 std::unique_ptr<QProcess> IniciarAuxiliar(const QStringList& argumentos, const char* esperar = "pronto");

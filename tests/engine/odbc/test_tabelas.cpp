@@ -5,6 +5,7 @@
 #include "engine/odbc/conexao.h"
 #include "engine/odbc/recordset_odbc.h"
 #include "engine/odbc/tabela_servidor.h"
+#include "tests/comum/erro_motor.h"
 #include "tests/engine/odbc/servidores.h"
 
 #include <QLocale>
@@ -17,15 +18,7 @@ using namespace TesteOdbc;
 
 namespace {
 
-template <class F>
-long NumeroDaFalha(F&& f) {
-    try {
-        f();
-    } catch (const ErroEngine& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using teste_comum::NumeroDoErro;
 
 class Tabelas : public ComServidor {
 protected:
@@ -120,9 +113,9 @@ TEST_P(Tabelas, ColunasChaveEIndicesDaTabela) {
 
     EXPECT_TRUE(LerTabelaServidor(*c, QStringLiteral("velmo_sem_chave")).chave.isEmpty());
     // "_" is a wildcard of catalog searches: it must not find velmo_chave under another name.
-    EXPECT_EQ(NumeroDaFalha([&] { LerTabelaServidor(*c, QStringLiteral("velmo_chav_")); }),
+    EXPECT_EQ(NumeroDoErro([&] { LerTabelaServidor(*c, QStringLiteral("velmo_chav_")); }),
               Erro::ObjetoNaoEncontradoServidor);
-    EXPECT_EQ(NumeroDaFalha([&] { LerTabelaServidor(*c, QStringLiteral("velmo_nao_existe")); }),
+    EXPECT_EQ(NumeroDoErro([&] { LerTabelaServidor(*c, QStringLiteral("velmo_nao_existe")); }),
               Erro::ObjetoNaoEncontradoServidor);
 
     QStringList nomes;
@@ -174,7 +167,7 @@ TEST_P(Tabelas, DynasetGravaPelaChavePrimaria) {
     rs->MoveNext();
     EXPECT_EQ(rs->Valor(QStringLiteral("id")).toInt(), 2);
     rs->Delete();
-    EXPECT_EQ(NumeroDaFalha([&] { rs->Valor(QStringLiteral("id")); }), kErroRegistroExcluido);
+    EXPECT_EQ(NumeroDoErro([&] { rs->Valor(QStringLiteral("id")); }), kErroRegistroExcluido);
     rs->MoveNext();
     EXPECT_EQ(rs->Valor(QStringLiteral("id")).toInt(), 3);
     EXPECT_EQ(Ler(QStringLiteral("SELECT COUNT(*) FROM velmo_chave")).toInt(), 3);
@@ -184,7 +177,7 @@ TEST_P(Tabelas, DynasetGravaPelaChavePrimaria) {
     c->Executar(QStringLiteral("DELETE FROM velmo_chave WHERE id = 3"));
     rs->Edit();
     rs->Campo(QStringLiteral("nome"))->setValue(QStringLiteral("x"));
-    EXPECT_EQ(NumeroDaFalha([&] { rs->Update(); }), kErroRegistroExcluido);
+    EXPECT_EQ(NumeroDoErro([&] { rs->Update(); }), kErroRegistroExcluido);
     rs->CancelUpdate();
 
     // A changed key goes to the server too.
@@ -233,7 +226,7 @@ TEST_P(Tabelas, RegrasDeEdicao) {
     };
     for (auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        EXPECT_EQ(NumeroDaFalha(caso.acao), caso.numero);
+        EXPECT_EQ(NumeroDoErro(caso.acao), caso.numero);
         if (caso.editando) rs->CancelUpdate();
     }
     // A number in the regional form converts.
@@ -267,8 +260,8 @@ TEST_P(Tabelas, IndiceUnicoSemChaveESomenteLeitura) {
     auto sem = Dynaset(QStringLiteral("velmo_sem_chave"));
     EXPECT_FALSE(sem->Updatable());
     EXPECT_EQ(sem->Valor(QStringLiteral("b")).toInt(), 2);
-    EXPECT_EQ(NumeroDaFalha([&] { sem->Edit(); }), Erro::SomenteLeitura);
-    EXPECT_EQ(NumeroDaFalha([&] { sem->AddNew(); }), Erro::SomenteLeitura);
+    EXPECT_EQ(NumeroDoErro([&] { sem->Edit(); }), Erro::SomenteLeitura);
+    EXPECT_EQ(NumeroDoErro([&] { sem->AddNew(); }), Erro::SomenteLeitura);
     EXPECT_FALSE(sem->Campo(0)->Attributes() & dbUpdatableField);
 
     // A statement whose result lacks the key reads only.
@@ -278,13 +271,13 @@ TEST_P(Tabelas, IndiceUnicoSemChaveESomenteLeitura) {
 }
 
 TEST_P(Tabelas, IdentidadePedeDbSeeChangesEVoltaDoServidor) {
-    EXPECT_EQ(NumeroDaFalha([&] { Dynaset(QStringLiteral("velmo_ident")); }), kErroSemDbSeeChanges);
+    EXPECT_EQ(NumeroDoErro([&] { Dynaset(QStringLiteral("velmo_ident")); }), kErroSemDbSeeChanges);
     auto rs = Dynaset(QStringLiteral("velmo_ident"), dbSeeChanges);
     EXPECT_TRUE(rs->Eof());
     EXPECT_TRUE(rs->Campo(QStringLiteral("id"))->Attributes() & dbAutoIncrField);
     for (const char* nome : {"primeiro", "segundo"}) {
         rs->AddNew();
-        EXPECT_EQ(NumeroDaFalha([&] { rs->Campo(QStringLiteral("id"))->setValue(5); }),
+        EXPECT_EQ(NumeroDoErro([&] { rs->Campo(QStringLiteral("id"))->setValue(5); }),
                   kErroCampoNaoAtualizavel);
         rs->Campo(QStringLiteral("nome"))->setValue(QString::fromLatin1(nome));
         rs->Update();

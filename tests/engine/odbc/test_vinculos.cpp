@@ -7,6 +7,7 @@
 #include "engine/objetos.h"
 #include "engine/odbc/cadeia_conexao.h"
 #include "engine/odbc/conexao.h"
+#include "tests/comum/erro_motor.h"
 #include "tests/engine/odbc/servidores.h"
 
 #include <QFile>
@@ -21,17 +22,9 @@ namespace Vinculos = Motor::Local::Vinculos;
 
 namespace {
 
-const QString kSenha = QStringLiteral("senha-de-teste");
+using teste_comum::NumeroDoErro;
 
-template <class F>
-long NumeroDaFalha(F&& f) {
-    try {
-        f();
-    } catch (const ErroEngine& e) {
-        return e.Number();
-    }
-    return 0;
-}
+const QString kSenha = QStringLiteral("senha-de-teste");
 
 class Vinculados : public ComServidor {
 protected:
@@ -174,14 +167,14 @@ TEST_P(Vinculados, InstrucoesSobreVinculosRodamNoServidor) {
     };
     for (const auto& caso : recusas) {
         SCOPED_TRACE(caso.nome);
-        EXPECT_EQ(NumeroDaFalha(caso.acao), caso.numero);
+        EXPECT_EQ(NumeroDoErro(caso.acao), caso.numero);
     }
     // The local table is untouched by all of it, and still answers locally.
     EXPECT_EQ(Ler(QStringLiteral("SELECT COUNT(*) FROM TABELA_LOCAL")).toInt(), 1);
 }
 
 TEST_P(Vinculados, ListaDeErrosDoMotorTrazORegistroDoServidorPrimeiro) {
-    const long numero = NumeroDaFalha([&] {
+    const long numero = NumeroDoErro([&] {
         banco->Execute(QStringLiteral("UPDATE TABELA_CLIENTE SET coluna_que_nao_existe = 1"), dbFailOnError);
     });
     EXPECT_EQ(numero, Erro::OdbcFalhou);
@@ -193,7 +186,7 @@ TEST_P(Vinculados, ListaDeErrosDoMotorTrazORegistroDoServidorPrimeiro) {
     EXPECT_EQ(erros.back().Number, Erro::OdbcFalhou);
     EXPECT_EQ(erros.back().Description, QStringLiteral("ODBC--call failed."));
     // A local failure after it replaces the list.
-    EXPECT_NE(NumeroDaFalha([&] { banco->Execute(QStringLiteral("DELETE FROM TABELA_NAO_EXISTE")); }), 0);
+    EXPECT_NE(NumeroDoErro([&] { banco->Execute(QStringLiteral("DELETE FROM TABELA_NAO_EXISTE")); }), 0);
     EXPECT_EQ(Engine().Errors().size(), 1u);
 }
 
@@ -211,17 +204,17 @@ TEST_P(Vinculados, RefreshLinkReleColunasE3011SemATabela) {
     EXPECT_EQ(campos(), (QStringList{"codigo", "nome", "saldo", "email"}));
 
     servidor->Executar(S().Apagar(QStringLiteral("velmo_cliente")));
-    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Atualizar(Local(), QStringLiteral("TABELA_CLIENTE")); }),
+    EXPECT_EQ(NumeroDoErro([&] { Vinculos::Atualizar(Local(), QStringLiteral("TABELA_CLIENTE")); }),
               Erro::ObjetoNaoEncontradoServidor);
-    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Atualizar(Local(), QStringLiteral("TABELA_LOCAL")); }),
+    EXPECT_EQ(NumeroDoErro([&] { Vinculos::Atualizar(Local(), QStringLiteral("TABELA_LOCAL")); }),
               Erro::OperacaoInvalida);
-    EXPECT_EQ(NumeroDaFalha([&] {
+    EXPECT_EQ(NumeroDoErro([&] {
                   Vinculos::Criar(Local(), QStringLiteral("TABELA_X"), Connect(),
                                   QStringLiteral("velmo_nao_existe"), dbAttachSavePWD);
               }),
               Erro::ObjetoNaoEncontradoServidor);
     EXPECT_EQ(
-        NumeroDaFalha([&] { Vinculos::Criar(Local(), QStringLiteral("TABELA_LOCAL"), Connect(), {}, 0); }),
+        NumeroDoErro([&] { Vinculos::Criar(Local(), QStringLiteral("TABELA_LOCAL"), Connect(), {}, 0); }),
         Erro::TabelaJaExiste);
 
     // Pointed at another table, the link refreshes again; removed, it is gone from the file only.
@@ -233,7 +226,7 @@ TEST_P(Vinculados, RefreshLinkReleColunasE3011SemATabela) {
     EXPECT_EQ(campos(), QStringList{QStringLiteral("id")});
     Vinculos::Remover(Local(), QStringLiteral("TABELA_CLIENTE"));
     EXPECT_FALSE(Local().CamposDaTabela(QStringLiteral("TABELA_CLIENTE")).has_value());
-    EXPECT_EQ(NumeroDaFalha([&] { Vinculos::Remover(Local(), QStringLiteral("TABELA_CLIENTE")); }),
+    EXPECT_EQ(NumeroDoErro([&] { Vinculos::Remover(Local(), QStringLiteral("TABELA_CLIENTE")); }),
               Erro::ItemNaoEncontrado);
     EXPECT_EQ(AbrirNoServidor(QStringLiteral("SELECT COUNT(*) AS n FROM velmo_cliente")), 0);
 }
@@ -271,13 +264,13 @@ TEST_P(Vinculados, ConsultaDePassagemMandaOLoteComoEsta) {
     c.tempoLimite = 1;
     Vinculos::GravarPassagem(Local(), c);
     EXPECT_EQ(
-        NumeroDaFalha([&] { banco->OpenRecordset(QStringLiteral("ConsultaPadraoTeste"), dbOpenSnapshot); }),
+        NumeroDoErro([&] { banco->OpenRecordset(QStringLiteral("ConsultaPadraoTeste"), dbOpenSnapshot); }),
         Erro::OdbcFalhou);
     EXPECT_GE(Engine().Errors().size(), 2u);
 
     // Closing the database closes its connections and its server recordsets.
     banco->Close();
-    EXPECT_EQ(NumeroDaFalha([&] { rs->MoveNext(); }), Erro::ObjetoInvalido);
+    EXPECT_EQ(NumeroDoErro([&] { rs->MoveNext(); }), Erro::ObjetoInvalido);
 }
 
 // The database shell makes links and sends pass-through batches through the engine's object model:
@@ -323,7 +316,7 @@ TEST(VinculosSemServidor, ServidorInalcancavelDa3151) {
     const QString conexao =
         QStringLiteral("ODBC;DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=x;UID=x;PWD=x")
             .arg(PortaLivre());
-    EXPECT_EQ(NumeroDaFalha(
+    EXPECT_EQ(NumeroDoErro(
                   [&] { Vinculos::Criar(local, QStringLiteral("TABELA_X"), conexao, {}, dbAttachSavePWD); }),
               Erro::OdbcConexaoFalhou);
     const auto erros = Engine().Errors();
@@ -331,7 +324,7 @@ TEST(VinculosSemServidor, ServidorInalcancavelDa3151) {
     EXPECT_EQ(erros.back().Number, Erro::OdbcConexaoFalhou);
     EXPECT_NE(erros.front().Number, 0);
     // Not an ODBC connect string.
-    EXPECT_EQ(NumeroDaFalha([&] {
+    EXPECT_EQ(NumeroDoErro([&] {
                   Vinculos::Criar(local, QStringLiteral("TABELA_Y"), QStringLiteral("FoxPro 2.6;DATABASE=x"),
                                   {}, 0);
               }),

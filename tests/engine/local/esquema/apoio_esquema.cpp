@@ -60,15 +60,6 @@ QString Linhas(Motor::Database& banco, const QString& sql) {
     return linhas.join(QLatin1Char(';'));
 }
 
-long NumeroDoErro(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const Motor::ErroEngine& erro) {
-        return erro.Number();
-    }
-    return 0;
-}
-
 SaidaShell Shell(const QStringList& argumentos) {
     QProcess processo;
     processo.start(QStringLiteral(VELMO_SQL_EXECUTAVEL), argumentos);

@@ -3,6 +3,7 @@
 // of a table's definition, the rows of a statement, and the number an action raises.
 
 #include "engine/objetos.h"
+#include "tests/comum/erro_motor.h"
 #include "tests/comum/texto_qt.h"
 
 #include <QProcess>
@@ -22,8 +23,7 @@ namespace TesteEsquema {
 QString Descrever(Motor::Database& banco, const QString& tabela);
 // Every row of a statement: fields joined by '|', rows by ';', nulls as \N.
 QString Linhas(Motor::Database& banco, const QString& sql);
-// The engine number raised by the action, 0 when it raised none.
-long NumeroDoErro(const std::function<void()>& acao);
+using teste_comum::NumeroDoErro;
 
 // velmo-sql run with the arguments: exit status, standard output and standard error.
 struct SaidaShell {
