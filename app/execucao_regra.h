@@ -47,6 +47,8 @@ struct RegraRegistrada {
     qint64 fimNoDiario = 0;  // the journal's size after the rule's lines
 };
 
+// The journal of a run on a table the engine cannot watch (a server's; a local file's is written as
+// the statements change rows, diario_durante_atualizacao.h).
 // Reads the products of every rule of the run, in the run's order, with their values, and writes
 // their lines to the journal, forced to disk once, before the run's first UPDATE. A product that an
 // earlier rule of the run also selects starts, in the later rule's line, from the values the earlier

@@ -1,5 +1,6 @@
 #include "app/rotinas_converte.h"
 
+#include "app/ferramentas/diario_durante_atualizacao.h"
 #include "app/ferramentas/diario_execucao.h"
 #include "app/erro_janela.h"
 #include "app/execucao_regra.h"
@@ -367,6 +368,10 @@ void RotinasConverte::pAtualizar(bool vGravar) {
     // stops leaves only the lines of products that may have changed.
     std::unique_ptr<DiarioExecucao> diario;
     qint64 fimExecutado = 0;
+    // On a local file the engine hands each UPDATE's changed rows to the journal as it commits;
+    // otherwise every rule's products are read into the journal before the first UPDATE.
+    std::unique_ptr<DiarioDuranteAtualizacao> diarioDurante;
+    bool lerAntes = false;
     try {
         if (vGravar) {
             const int resposta = Plataforma::Mensagem(
@@ -399,14 +404,17 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         // One date and one pair of rates for the whole run: the journal's lines say what the
         // statements write.
         const ValoresAtualizacao valores = ValoresDaAtualizacao();
-        // With the journal, every checked rule's products are on disk before the first UPDATE.
-        const bool comDiario = vGravar && gravarDiario;
+        // Without the engine's watch, the journal reads every checked rule's products first.
         std::vector<RegraRegistrada> registradas;
-        if (comDiario) {
+        if (vGravar && gravarDiario) {
             diario =
                 DiarioExecucao::Criar(PastaDosDiarios(), kOperacaoAtualizar, Plataforma::Atual().Agora());
             caminhoDiario_ = diario->Caminho();
             fimExecutado = diario->Tamanho();
+            diarioDurante = DiarioDuranteAtualizacao::Iniciar(base, *diario);
+            lerAntes = !diarioDurante;
+        }
+        if (lerAntes) {
             std::vector<RegraExecucao> regras;
             for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
                 if (!lstTabelas.Marcado(item)) continue;
@@ -422,12 +430,13 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             if (lstTabelas.Marcado(item)) {
                 if (PararAqui()) break;
                 // A rule the journal's reading did not reach (it stopped) changes nothing.
-                if (comDiario && marcado >= registradas.size()) break;
-                const RegraRegistrada* registrada = comDiario ? &registradas[marcado] : nullptr;
+                if (lerAntes && marcado >= registradas.size()) break;
+                const RegraRegistrada* registrada = lerAntes ? &registradas[marcado] : nullptr;
                 if (registrada) fimExecutado = registrada->fimNoDiario;
                 ++marcado;
                 lstTabelas.DefinirItemAtual(item);
                 const QString texto = lstTabelas.Texto(item);
+                if (diarioDurante) diarioDurante->DefinirRegra(texto, Plataforma::Atual().Agora());
                 const QString condicao = CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto));
                 const ResultadoRegra regra = vGravar ? AtualizarRegra(base, condicao, valores, registrada)
                                                      : ContarRegra(base, condicao);
@@ -444,7 +453,8 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             if (bInterromper) break;
         }
 
-        if (diario) diario->Cortar(fimExecutado);
+        diarioDurante.reset();
+        if (lerAntes) diario->Cortar(fimExecutado);
         DefinirAmpulheta(false);
         // A count stopped on request changed nothing and has nothing to report.
         if (!bInterromper || vGravar) {
@@ -467,9 +477,11 @@ void RotinasConverte::pAtualizar(bool vGravar) {
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (...) {
+        diarioDurante.reset();
         MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pAtualizar"));
         try {
-            if (diario) diario->Cortar(fimExecutado);
+            // A watched run's journal holds only what was committed, or about to be.
+            if (lerAntes) diario->Cortar(fimExecutado);
         } catch (...) {
             // The journal keeps the lines of rules not run: more than changed, never less.
         }

@@ -178,6 +178,35 @@ public:
     QVariant Valor(const QString& nome) { return Fields().Item(nome)->Value(); }
 };
 
+// A row an UPDATE is changing, as an observer is told of it (below): the watched fields' values
+// before the change and after it, by their position in the list the watch was started with, typed
+// as a recordset field gives them. Valid only during the call that hands it over.
+class LinhaAlterada {
+public:
+    virtual QVariant Antes(int campo) const = 0;
+    virtual QVariant Depois(int campo) const = 0;
+
+protected:
+    ~LinhaAlterada() = default;
+};
+
+// Told of the rows that UPDATE statements change in a watched table (Database::ObservarAlteracoes),
+// from inside the statement, before its change is committed. Its calls must not use the database.
+class ObservadorAlteracoes {
+public:
+    virtual ~ObservadorAlteracoes() = default;
+    // A row an UPDATE is changing. An exception refuses the next commit, as one from Confirmando does.
+    virtual void Alterando(const LinhaAlterada& linha) = 0;
+    // The rows told since the last call are about to be committed (the statement's own commit, or
+    // the outermost CommitTrans). An exception refuses the commit: what the transaction changed is
+    // undone and the statement (or CommitTrans) raises that exception.
+    virtual void Confirmando() = 0;
+    // The rows told since the last Confirmando were rolled back (a failed statement outside a
+    // transaction, a Rollback of the outermost one). Rows of a statement that fails inside a
+    // transaction, which undoes that statement alone, stay told.
+    virtual void Desfeitas() = 0;
+};
+
 class Database {
 public:
     virtual ~Database() = default;
@@ -200,6 +229,13 @@ public:
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
     virtual void Rollback() = 0;
+    // Watches a local table: until PararObservacao (or Close), `observador` is told of every row an
+    // UPDATE changes in it, with the values of `campos`. One observer at a time (a new one replaces
+    // the last). False, and nothing watched, for a linked table, whose statements run on its server.
+    // 3078 for an unknown table, 3265 for an unknown field.
+    virtual bool ObservarAlteracoes(const QString& tabela, const QStringList& campos,
+                                    std::shared_ptr<ObservadorAlteracoes> observador) = 0;
+    virtual void PararObservacao() = 0;
     // Bare passwords; the database must be open exclusively.
     virtual void NewPassword(const QString& antiga, const QString& nova) = 0;
     virtual Colecao<TableDef>& TableDefs() = 0;

@@ -10,4 +10,9 @@ namespace Rotinas {
 // step fails.
 bool ForcarParaDisco(QFileDevice& arquivo);
 
+// Flushes the file's buffer and has the system start writing its data to disk without waiting, so
+// that a later ForcarParaDisco finds little left to write; false when the flush fails. (Where the
+// system cannot be asked, the data is written by ForcarParaDisco alone.)
+bool AdiantarParaDisco(QFileDevice& arquivo);
+
 }  // namespace Rotinas

@@ -167,6 +167,10 @@ void DiarioExecucao::Confirmar() {
     if (!Rotinas::ForcarParaDisco(arquivo_)) FalhaGravacao(arquivo_);
 }
 
+void DiarioExecucao::Adiantar() {
+    if (!Rotinas::AdiantarParaDisco(arquivo_)) FalhaGravacao(arquivo_);
+}
+
 void DiarioExecucao::Cortar(qint64 tamanho) {
     if (tamanho >= arquivo_.pos()) return;
     if (!arquivo_.flush() || !arquivo_.resize(tamanho) || !arquivo_.seek(tamanho)) FalhaGravacao(arquivo_);

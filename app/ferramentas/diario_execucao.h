@@ -1,10 +1,11 @@
 #pragma once
 // The journal of an update run (or of an undo): one CSV file per run, in a folder beside the
 // database, named by the run's date and time. Each changed product has a line with its values
-// before and after, the rule and the time. The lines of every rule of a run are written and forced to
-// disk before the run's first statement that changes products, so a run that stops at any point (an
-// error, a killed process, a power cut) leaves a journal that names every product that may have
-// changed. The undo reads a journal back and puts the "before" values back.
+// before and after, the rule and the time. A line is on disk before its product's change is
+// committed (diario_durante_atualizacao.h on a local file; on a server, every rule's lines before
+// the run's first UPDATE, execucao_regra.h), so a run that stops at any point (an error, a killed
+// process, a power cut) leaves a journal that names every product that may have changed. The undo
+// reads a journal back and puts the "before" values back.
 
 #include <QDateTime>
 #include <QFile>
@@ -62,6 +63,8 @@ public:
     // raise Rotinas::ErroArquivo on failure.
     void Acrescentar(const std::vector<LinhaDiario>& linhas);
     void Confirmar();
+    // Has the system start writing the lines appended so far, so that Confirmar waits less.
+    void Adiantar();
     // The journal's size in bytes so far, and the cut back to an earlier size, on disk when it
     // returns: a run that stops takes out the lines of the rules it never ran.
     qint64 Tamanho() const { return arquivo_.pos(); }

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace Motor::Local {
 
 namespace {
@@ -143,6 +145,43 @@ std::optional<std::vector<DefinicaoCampo>> BancoLocal::CamposDaTabela(const QStr
     }
     ausentesCache_.insert(chave, true);
     return std::nullopt;
+}
+
+bool BancoLocal::ObservarAlteracoes(const QString& tabela, const QStringList& campos,
+                                    std::shared_ptr<ObservadorAlteracoes> observador) {
+    ExigirAberto();
+    if (!observador) Falhar(Erro::OperacaoInvalida);
+    VerificarEsquema();
+    const QString nome = catalogo_->NomeTabelaLocal(tabela);
+    if (nome.isEmpty()) {
+        // A link's statements run on its server, where no hook of this connection sees them.
+        if (catalogo_->Vinculo(tabela)) return false;
+        Falhar(Erro::ObjetoNaoEncontrado, tabela);
+    }
+    const auto definicoes = CamposDaTabela(nome);
+    // The hook names a column by its position in SQLite's table.
+    QHash<QString, int> posicoes;
+    {
+        Instrucao instrucao =
+            conexao_->Preparar(QStringLiteral("SELECT cid, name FROM pragma_table_info(?1)"), Situacao::Leitura);
+        instrucao.Vincular(1, nome);
+        while (instrucao.Passo()) posicoes.insert(instrucao.Valor(1).toString().toUpper(), instrucao.Valor(0).toInt());
+    }
+    std::vector<ObservacaoAlteracoes::Coluna> colunas;
+    for (const QString& campo : campos) {
+        const auto posicao = posicoes.constFind(campo.toUpper());
+        const auto definicao = std::find_if(definicoes->begin(), definicoes->end(), [&campo](const auto& definicao) {
+            return definicao.nome.compare(campo, Qt::CaseInsensitive) == 0;
+        });
+        if (posicao == posicoes.constEnd() || definicao == definicoes->end()) Falhar(Erro::ItemNaoEncontrado, campo);
+        colunas.push_back({*posicao, definicao->tipo});
+    }
+    conexao_->Observar(nome, std::move(colunas), std::move(observador));
+    return true;
+}
+
+void BancoLocal::PararObservacao() {
+    if (conexao_) conexao_->PararObservacao();
 }
 
 std::optional<QString> BancoLocal::SqlDaConsulta(const QString& nome) {

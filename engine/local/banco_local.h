@@ -47,6 +47,9 @@ public:
     void BeginTrans() override;
     void CommitTrans() override;
     void Rollback() override;
+    bool ObservarAlteracoes(const QString& tabela, const QStringList& campos,
+                            std::shared_ptr<ObservadorAlteracoes> observador) override;
+    void PararObservacao() override;
     void NewPassword(const QString& antiga, const QString& nova) override;
     Colecao<TableDef>& TableDefs() override;
     Colecao<QueryDef>& QueryDefs() override;

@@ -121,6 +121,7 @@ bool Instrucao::Passo() {
     const int estendido = sqlite3_extended_errcode(conexao_->Bruta());
     const QString mensagem = QString::fromUtf8(sqlite3_errmsg(conexao_->Bruta()));
     sqlite3_reset(instrucao_);
+    conexao_->LancarFalhaDaObservacao(estendido);
     const long numero = NumeroDoErroSqlite(estendido, mensagem, situacao_, tipo_);
     QString descricao;
     if (mensagem.startsWith(QLatin1String("velmo:"))) descricao = mensagem.section(QLatin1Char(':'), 2);
@@ -318,6 +319,7 @@ void ConexaoSqlite::DefinirDiario(bool gravavel) {
 }
 
 ConexaoSqlite::~ConexaoSqlite() {
+    observacao_.reset();
     cache_.clear();
     ordemUso_.clear();
     if (conexao_ && emWal_) {
@@ -388,7 +390,10 @@ void ConexaoSqlite::ExecutarScript(const QString& sql, Situacao situacao, TipoIn
     char* mensagem = nullptr;
     const int resultado = sqlite3_exec(conexao_.get(), sql.toUtf8().constData(), nullptr, nullptr, &mensagem);
     if (mensagem) sqlite3_free(mensagem);
-    if (resultado != SQLITE_OK) FalharSqlite(conexao_.get(), resultado, situacao, tipo);
+    if (resultado != SQLITE_OK) {
+        LancarFalhaDaObservacao(sqlite3_extended_errcode(conexao_.get()));
+        FalharSqlite(conexao_.get(), resultado, situacao, tipo);
+    }
 }
 
 long ConexaoSqlite::Executar(const QString& sql, const std::vector<QVariant>& valores, Situacao situacao,
@@ -403,6 +408,19 @@ QVariant ConexaoSqlite::ValorUnico(const QString& sql, const std::vector<QVarian
     for (size_t i = 0; i < valores.size(); ++i) instrucao.Vincular(static_cast<int>(i) + 1, valores[i]);
     if (!instrucao.Passo()) return {};
     return instrucao.Valor(0);
+}
+
+void ConexaoSqlite::Observar(const QString& tabela, std::vector<ObservacaoAlteracoes::Coluna> colunas,
+                             std::shared_ptr<ObservadorAlteracoes> observador) {
+    // The old watch's hooks go before the new one's are set.
+    observacao_.reset();
+    observacao_ =
+        std::make_unique<ObservacaoAlteracoes>(conexao_.get(), tabela, std::move(colunas), std::move(observador));
+}
+
+void ConexaoSqlite::LancarFalhaDaObservacao(int codigoEstendido) {
+    if (codigoEstendido != SQLITE_CONSTRAINT_COMMITHOOK || !observacao_) return;
+    if (const std::exception_ptr falha = observacao_->TomarFalha()) std::rethrow_exception(falha);
 }
 
 long long ConexaoSqlite::UltimoRowid() const {

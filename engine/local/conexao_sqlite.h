@@ -5,6 +5,7 @@
 // statement and read rows.
 
 #include "engine/local/erros_sqlite.h"
+#include "engine/local/observacao_alteracoes.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -120,6 +121,10 @@ public:
     int VersaoEsquema();  // PRAGMA schema_version, changes with every DDL of any process
     void DefinirEsperaMaxima(int milissegundos);
     void EsvaziarCache();
+    // Watches a table's changes (observacao_alteracoes.h), in place of any earlier watch.
+    void Observar(const QString& tabela, std::vector<ObservacaoAlteracoes::Coluna> colunas,
+                  std::shared_ptr<ObservadorAlteracoes> observador);
+    void PararObservacao() { observacao_.reset(); }
 
     // A transaction that rolls back in its destructor unless committed. BEGIN IMMEDIATE, so a
     // conflict with another writer surfaces at once (after the bounded wait) as a lock error;
@@ -142,6 +147,8 @@ private:
     void Abrir(int flags, bool uri);
     void DefinirDiario(bool gravavel);
     static int EsperarBloqueio(void* conexao, int tentativas);
+    // After a failed step or script: raises the watch's own failure when it refused the commit.
+    void LancarFalhaDaObservacao(int codigoEstendido);
 
     QString caminho_;
     Opcoes opcoes_;
@@ -162,6 +169,8 @@ private:
     static constexpr size_t kLimiteCache = 200;
     std::unordered_map<QString, Entrada> cache_;
     std::list<QString> ordemUso_;
+    // Declared after the connection, so it is gone (its hooks removed) before the connection.
+    std::unique_ptr<ObservacaoAlteracoes> observacao_;
 };
 
 // A name as an SQLite identifier: in double quotes, a quote inside doubled.

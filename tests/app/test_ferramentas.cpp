@@ -5,6 +5,7 @@
 
 #include "ambiente_converte.h"
 
+#include "app/execucao_regra.h"
 #include "app/ferramentas/diario_execucao.h"
 #include "app/ferramentas/regras_arquivo.h"
 #include "app/rotinas_converte.h"
@@ -199,6 +200,41 @@ TEST_F(Ferramentas, ExportacaoListaOQueAAtualizacaoMudaEODiarioCobreTudo) {
     ASSERT_EQ(b1.size(), 2u);
     EXPECT_DOUBLE_EQ(b1[0]->antes[0].toDouble(), 0.0);
     EXPECT_TRUE(b1[0]->antes[4].isNull());
+    EXPECT_DOUBLE_EQ(b1[1]->antes[0].toDouble(), 100.0);
+}
+
+// A product table the engine cannot watch (a server's) has its journal read before the first
+// UPDATE: the same products, and a product of two rules starts its second line from what the
+// first wrote.
+TEST_F(Ferramentas, DiarioLidoAntesDasAtualizacoesCobreOsMesmosProdutos) {
+    Iniciar();
+    Camada_BaseDados& base = BaseDados();
+    const std::set<int> marcados = Marcados();
+    std::vector<RegraExecucao> regras;
+    for (int item : marcados) {
+        const QString texto = rotinas.lstTabelas.Texto(item);
+        regras.push_back({CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)), texto});
+    }
+    const ValoresAtualizacao valores{AliquotaPIS(rotinas.bHabilita9141), AliquotaCofins(rotinas.bHabilita9141),
+                                     kHoje};
+    auto diario = DiarioExecucao::Criar(Arquivo(QStringLiteral("Diarios")), kOperacaoAtualizar,
+                                        QDateTime(kHoje, QTime(15, 42, 10)));
+    const std::vector<RegraRegistrada> registradas = RegistrarRegras(base, regras, valores, *diario);
+    ASSERT_EQ(registradas.size(), regras.size());
+    qint32 alterados = 0;
+    for (size_t regra = 0; regra < regras.size(); ++regra)
+        alterados += AtualizarRegra(base, regras[regra].condicao, valores, &registradas[regra]).quantidade;
+
+    const std::vector<LinhaDiario> lidas = LerDiario(diario->Caminho());
+    std::multiset<std::pair<QString, QString>> noDiario;
+    for (const LinhaDiario& linha : lidas) noDiario.insert({CodigoDoItem(linha.regra), linha.codigo});
+    EXPECT_EQ(noDiario, Esperados(Produtos(), marcados));
+    EXPECT_EQ(static_cast<size_t>(alterados), lidas.size());
+    std::vector<const LinhaDiario*> b1;
+    for (const LinhaDiario& linha : lidas)
+        if (linha.codigo == QLatin1String("B1")) b1.push_back(&linha);
+    ASSERT_EQ(b1.size(), 2u);
+    EXPECT_DOUBLE_EQ(b1[0]->antes[0].toDouble(), 0.0);
     EXPECT_DOUBLE_EQ(b1[1]->antes[0].toDouble(), 100.0);
 }
 

@@ -1,0 +1,197 @@
+// Watching a table's changes: each updated row is told with its values before and after, before
+// the change is committed; an observer that fails undoes the change; a rollback is told; what is
+// not an UPDATE of the watched table is not told.
+
+#include "apoio.h"
+
+#include <stdexcept>
+
+namespace TesteMotor {
+namespace {
+
+struct FalhaObservador : std::runtime_error {
+    FalhaObservador() : std::runtime_error("diário indisponível") {}
+};
+
+// Writes down what it is told: "A:" and the values before and after of each row, "C" for a commit
+// (with what another user of the file sees at that moment), "D" for a rollback.
+class Anotador : public Motor::ObservadorAlteracoes {
+public:
+    explicit Anotador(int campos, std::function<QString()> vistoPorOutro = {})
+        : campos_(campos), vistoPorOutro_(std::move(vistoPorOutro)) {}
+
+    void Alterando(const Motor::LinhaAlterada& linha) override {
+        if (falharAoAlterar) throw FalhaObservador();
+        QStringList antes, depois;
+        for (int campo = 0; campo < campos_; ++campo) {
+            antes << Texto(linha.Antes(campo));
+            depois << Texto(linha.Depois(campo));
+        }
+        notas << QStringLiteral("A:") + antes.join(QLatin1Char(',')) + QStringLiteral(">") +
+                     depois.join(QLatin1Char(','));
+    }
+    void Confirmando() override {
+        notas << (vistoPorOutro_ ? QStringLiteral("C:") + vistoPorOutro_() : QStringLiteral("C"));
+        if (falharAoConfirmar) throw FalhaObservador();
+    }
+    void Desfeitas() override { notas << QStringLiteral("D"); }
+
+    // A value with its type: the observer gets what a recordset field gives.
+    static QString Texto(const QVariant& valor) {
+        if (valor.isNull()) return QStringLiteral("null");
+        switch (valor.typeId()) {
+            case QMetaType::QString:
+                return QLatin1Char('\'') + valor.toString() + QLatin1Char('\'');
+            case QMetaType::Double:
+                return QString::number(valor.toDouble()) + QLatin1Char('d');
+            case QMetaType::Int:
+                return QString::number(valor.toInt()) + QLatin1Char('i');
+            case QMetaType::QDateTime:
+                return valor.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+            default:
+                return QStringLiteral("?") + valor.toString();
+        }
+    }
+
+    QStringList notas;
+    bool falharAoAlterar = false;
+    bool falharAoConfirmar = false;
+
+private:
+    int campos_;
+    std::function<QString()> vistoPorOutro_;
+};
+
+class Observacao : public BancoTemporario {
+protected:
+    void SetUp() override {
+        BancoTemporario::SetUp();
+        Executar(QStringLiteral("CREATE TABLE PRODUTOS (ID LONG, NOME TEXT(10), PRECO DOUBLE, DATA DATETIME, "
+                                "QTD INTEGER, CONSTRAINT PK PRIMARY KEY (ID))"));
+        Executar(QStringLiteral("CREATE TABLE OUTRA (ID LONG, NOME TEXT(10))"));
+        Executar(QStringLiteral("INSERT INTO PRODUTOS VALUES (1, 'um', 1.5, #01/02/2024#, 7)"));
+        Executar(QStringLiteral("INSERT INTO PRODUTOS (ID, NOME) VALUES (2, 'dois')"));
+        Executar(QStringLiteral("INSERT INTO PRODUTOS VALUES (3, 'tres', 3, #03/04/2024#, 9)"));
+        Executar(QStringLiteral("INSERT INTO OUTRA VALUES (1, 'x')"));
+    }
+
+    // Watches PRODUTOS' NOME, PRECO, DATA and QTD.
+    std::shared_ptr<Anotador> Observar(bool verOutro = false) {
+        auto anotador = std::make_shared<Anotador>(
+            4, verOutro ? std::function<QString()>([this] { return VistoPorOutro(); }) : nullptr);
+        EXPECT_TRUE(banco_->ObservarAlteracoes(QStringLiteral("produtos"),
+                                               {QStringLiteral("NOME"), QStringLiteral("preco"),
+                                                QStringLiteral("DATA"), QStringLiteral("QTD")},
+                                               anotador));
+        return anotador;
+    }
+
+    QString Produtos() { return Consultar(QStringLiteral("SELECT ID, NOME, PRECO FROM PRODUTOS ORDER BY ID")); }
+
+    // The rows as a second user of the file sees them.
+    QString VistoPorOutro() {
+        auto outro = Motor::Engine().OpenDatabase(Caminho());
+        auto registros = outro->OpenRecordset(QStringLiteral("SELECT ID, NOME, PRECO FROM PRODUTOS ORDER BY ID"),
+                                              Motor::dbOpenSnapshot);
+        const QString linhas = Linhas(*registros);
+        registros->Close();
+        outro->Close();
+        return linhas;
+    }
+};
+
+TEST_F(Observacao, CadaLinhaAlteradaEInformadaAntesDeConfirmada) {
+    auto anotador = Observar(true);
+    Executar(QStringLiteral("UPDATE PRODUTOS SET NOME = UCASE(NOME), PRECO = PRECO * 2, DATA = #12/25/2024#, "
+                            "QTD = NULL WHERE ID <= 2"));
+    // Typed as a recordset gives them; at the commit another user still sees the old rows.
+    EXPECT_EQ(anotador->notas,
+              (QStringList{QStringLiteral("A:'um',1.5d,2024-01-02,7i>'UM',3d,2024-12-25,null"),
+                           QStringLiteral("A:'dois',null,null,null>'DOIS',null,2024-12-25,null"),
+                           QStringLiteral("C:1|um|1.5;2|dois|;3|tres|3")}));
+    EXPECT_EQ(VistoPorOutro(), QStringLiteral("1|UM|3;2|DOIS|;3|tres|3"));
+
+    // A recordset's edit is an UPDATE too; inserts, deletes and other tables are not told.
+    anotador->notas.clear();
+    auto registros = banco_->OpenRecordset(QStringLiteral("SELECT * FROM PRODUTOS WHERE ID = 3"),
+                                           Motor::dbOpenDynaset);
+    registros->Edit();
+    registros->Campo(QStringLiteral("QTD"))->setValue(10);
+    registros->Update();
+    registros->Close();
+    Executar(QStringLiteral("INSERT INTO PRODUTOS (ID, NOME) VALUES (4, 'quatro')"));
+    Executar(QStringLiteral("DELETE FROM PRODUTOS WHERE ID = 4"));
+    Executar(QStringLiteral("UPDATE OUTRA SET NOME = 'y'"));
+    EXPECT_EQ(anotador->notas.filter(QStringLiteral("A:")),
+              QStringList{QStringLiteral("A:'tres',3d,2024-03-04,9i>'tres',3d,2024-03-04,10i")});
+    EXPECT_FALSE(anotador->notas.contains(QStringLiteral("D")));
+}
+
+TEST_F(Observacao, FalhaDoObservadorDesfazAAlteracao) {
+    for (const bool aoAlterar : {true, false}) {
+        SCOPED_TRACE(aoAlterar ? "ao alterar" : "ao confirmar");
+        auto anotador = Observar();
+        anotador->falharAoAlterar = aoAlterar;
+        anotador->falharAoConfirmar = !aoAlterar;
+        // The statement raises the observer's own failure, and nothing it changed stays.
+        EXPECT_THROW(Executar(QStringLiteral("UPDATE PRODUTOS SET PRECO = 0")), FalhaObservador);
+        EXPECT_EQ(Produtos(), QStringLiteral("1|um|1.5;2|dois|;3|tres|3"));
+        EXPECT_EQ(anotador->notas.last(), QStringLiteral("D"));
+        // The failure does not outlive its statement.
+        anotador->falharAoAlterar = anotador->falharAoConfirmar = false;
+        Executar(QStringLiteral("UPDATE PRODUTOS SET PRECO = 5 WHERE ID = 1"));
+        EXPECT_EQ(Produtos(), QStringLiteral("1|um|5;2|dois|;3|tres|3"));
+        Executar(QStringLiteral("UPDATE PRODUTOS SET PRECO = 1.5 WHERE ID = 1"));
+    }
+}
+
+TEST_F(Observacao, InstrucaoQueFalhaETransacoes) {
+    auto anotador = Observar();
+    // A statement that fails after changing rows: its own error, and the rollback is told.
+    EXPECT_EQ(NumeroDoErro([&] {
+                  Executar(QStringLiteral("UPDATE PRODUTOS SET NOME = NOME & 'xxxxxxx' WHERE ID <> 2"));
+              }),
+              Motor::Erro::TextoLongoDemais);
+    EXPECT_EQ(anotador->notas.last(), QStringLiteral("D"));
+    EXPECT_EQ(Produtos(), QStringLiteral("1|um|1.5;2|dois|;3|tres|3"));
+
+    // In a transaction, the rows are confirmed at the outermost commit, or told undone.
+    anotador->notas.clear();
+    banco_->BeginTrans();
+    Executar(QStringLiteral("UPDATE PRODUTOS SET QTD = 1 WHERE ID = 1"));
+    banco_->BeginTrans();
+    Executar(QStringLiteral("UPDATE PRODUTOS SET QTD = 2 WHERE ID = 3"));
+    banco_->CommitTrans();
+    EXPECT_EQ(anotador->notas.size(), 2);
+    banco_->CommitTrans();
+    EXPECT_EQ(anotador->notas.size(), 3);
+    EXPECT_EQ(anotador->notas.last(), QStringLiteral("C"));
+    banco_->BeginTrans();
+    Executar(QStringLiteral("UPDATE PRODUTOS SET QTD = 3"));
+    banco_->Rollback();
+    EXPECT_EQ(anotador->notas.last(), QStringLiteral("D"));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT QTD FROM PRODUTOS ORDER BY ID")), QStringLiteral("1;;2"));
+}
+
+TEST_F(Observacao, TabelaOuCampoDesconhecidoEFimDaObservacao) {
+    auto anotador = std::make_shared<Anotador>(1);
+    EXPECT_EQ(NumeroDoErro([&] { banco_->ObservarAlteracoes(QStringLiteral("NENHUMA"), {}, anotador); }),
+              Motor::Erro::ObjetoNaoEncontrado);
+    EXPECT_EQ(NumeroDoErro([&] {
+                  banco_->ObservarAlteracoes(QStringLiteral("PRODUTOS"), {QStringLiteral("CUSTO")}, anotador);
+              }),
+              Motor::Erro::ItemNaoEncontrado);
+
+    // A new watch replaces the last; once stopped, nothing more is told.
+    auto primeiro = Observar();
+    auto segundo = Observar();
+    Executar(QStringLiteral("UPDATE PRODUTOS SET QTD = 1 WHERE ID = 1"));
+    EXPECT_TRUE(primeiro->notas.isEmpty());
+    EXPECT_EQ(segundo->notas.size(), 2);
+    banco_->PararObservacao();
+    Executar(QStringLiteral("UPDATE PRODUTOS SET QTD = 2 WHERE ID = 1"));
+    EXPECT_EQ(segundo->notas.size(), 2);
+}
+
+}  // namespace
+}  // namespace TesteMotor
