@@ -3,7 +3,13 @@
 // not an UPDATE of the watched table is not told.
 
 #include "apoio.h"
+#include "tests/comum/texto_qt.h"
 
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <functional>
 #include <stdexcept>
 
 namespace TesteMotor {
@@ -14,11 +20,11 @@ struct FalhaObservador : std::runtime_error {
 };
 
 // Writes down what it is told: "A:" and the values before and after of each row, "C" for a commit
-// (with what another user of the file sees at that moment), "D" for a rollback.
+// (with what the file holds at that moment), "D" for a rollback.
 class Anotador : public Motor::ObservadorAlteracoes {
 public:
-    explicit Anotador(int campos, std::function<QString()> vistoPorOutro = {})
-        : campos_(campos), vistoPorOutro_(std::move(vistoPorOutro)) {}
+    explicit Anotador(int campos, std::function<QString()> noArquivo = {})
+        : campos_(campos), noArquivo_(std::move(noArquivo)) {}
 
     void Alterando(const Motor::LinhaAlterada& linha) override {
         if (falharAoAlterar) throw FalhaObservador();
@@ -31,7 +37,7 @@ public:
                      depois.join(QLatin1Char(','));
     }
     void Confirmando() override {
-        notas << (vistoPorOutro_ ? QStringLiteral("C:") + vistoPorOutro_() : QStringLiteral("C"));
+        notas << (noArquivo_ ? QStringLiteral("C:") + noArquivo_() : QStringLiteral("C"));
         if (falharAoConfirmar) throw FalhaObservador();
     }
     void Desfeitas() override { notas << QStringLiteral("D"); }
@@ -59,7 +65,7 @@ public:
 
 private:
     int campos_;
-    std::function<QString()> vistoPorOutro_;
+    std::function<QString()> noArquivo_;
 };
 
 class Observacao : public BancoTemporario {
@@ -76,9 +82,9 @@ protected:
     }
 
     // Watches PRODUTOS' NOME, PRECO, DATA and QTD.
-    std::shared_ptr<Anotador> Observar(bool verOutro = false) {
+    std::shared_ptr<Anotador> Observar(bool noArquivo = false) {
         auto anotador = std::make_shared<Anotador>(
-            4, verOutro ? std::function<QString()>([this] { return VistoPorOutro(); }) : nullptr);
+            4, noArquivo ? std::function<QString()>([this] { return NomesNoArquivo(); }) : nullptr);
         EXPECT_TRUE(banco_->ObservarAlteracoes(QStringLiteral("produtos"),
                                                {QStringLiteral("NOME"), QStringLiteral("preco"),
                                                 QStringLiteral("DATA"), QStringLiteral("QTD")},
@@ -98,18 +104,35 @@ protected:
         outro->Close();
         return linhas;
     }
+
+    // The names as the database file holds them, read past every lock: while a commit is under way
+    // the writer holds the file exclusively, and another user waits.
+    QString NomesNoArquivo() {
+        sqlite3* bruta = nullptr;
+        const QByteArray uri = QUrl::fromLocalFile(Caminho()).toString().toUtf8() + "?immutable=1";
+        QStringList nomes;
+        if (sqlite3_open_v2(uri.constData(), &bruta, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* instrucao = nullptr;
+            sqlite3_prepare_v2(bruta, "SELECT NOME FROM PRODUTOS ORDER BY ID", -1, &instrucao, nullptr);
+            while (instrucao && sqlite3_step(instrucao) == SQLITE_ROW)
+                nomes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(instrucao, 0)));
+            sqlite3_finalize(instrucao);
+        }
+        sqlite3_close(bruta);
+        return nomes.join(QLatin1Char(','));
+    }
 };
 
 TEST_F(Observacao, CadaLinhaAlteradaEInformadaAntesDeConfirmada) {
     auto anotador = Observar(true);
     Executar(QStringLiteral("UPDATE PRODUTOS SET NOME = UCASE(NOME), PRECO = PRECO * 2, DATA = #12/25/2024#, "
                             "QTD = NULL WHERE ID <= 2"));
-    // Typed as a recordset gives them; at the commit another user still sees the old rows.
+    // Typed as a recordset gives them; at the commit the file still holds the old rows.
     EXPECT_EQ(anotador->notas,
               (QStringList{QStringLiteral("A:'um',1.5d,2024-01-02,7i>'UM',3d,2024-12-25,null"),
                            QStringLiteral("A:'dois',null,null,null>'DOIS',null,2024-12-25,null"),
-                           QStringLiteral("C:1|um|1.5;2|dois|;3|tres|3")}));
-    EXPECT_EQ(VistoPorOutro(), QStringLiteral("1|UM|3;2|DOIS|;3|tres|3"));
+                           QStringLiteral("C:um,dois,tres")}));
+    EXPECT_EQ(VistoPorOutro(), QStringLiteral("1|UM|3;2|DOIS|\\N;3|tres|3"));
 
     // A recordset's edit is an UPDATE too; inserts, deletes and other tables are not told.
     anotador->notas.clear();
@@ -135,12 +158,12 @@ TEST_F(Observacao, FalhaDoObservadorDesfazAAlteracao) {
         anotador->falharAoConfirmar = !aoAlterar;
         // The statement raises the observer's own failure, and nothing it changed stays.
         EXPECT_THROW(Executar(QStringLiteral("UPDATE PRODUTOS SET PRECO = 0")), FalhaObservador);
-        EXPECT_EQ(Produtos(), QStringLiteral("1|um|1.5;2|dois|;3|tres|3"));
+        EXPECT_EQ(Produtos(), QStringLiteral("1|um|1.5;2|dois|\\N;3|tres|3"));
         EXPECT_EQ(anotador->notas.last(), QStringLiteral("D"));
         // The failure does not outlive its statement.
         anotador->falharAoAlterar = anotador->falharAoConfirmar = false;
         Executar(QStringLiteral("UPDATE PRODUTOS SET PRECO = 5 WHERE ID = 1"));
-        EXPECT_EQ(Produtos(), QStringLiteral("1|um|5;2|dois|;3|tres|3"));
+        EXPECT_EQ(Produtos(), QStringLiteral("1|um|5;2|dois|\\N;3|tres|3"));
         Executar(QStringLiteral("UPDATE PRODUTOS SET PRECO = 1.5 WHERE ID = 1"));
     }
 }
@@ -153,7 +176,7 @@ TEST_F(Observacao, InstrucaoQueFalhaETransacoes) {
               }),
               Motor::Erro::TextoLongoDemais);
     EXPECT_EQ(anotador->notas.last(), QStringLiteral("D"));
-    EXPECT_EQ(Produtos(), QStringLiteral("1|um|1.5;2|dois|;3|tres|3"));
+    EXPECT_EQ(Produtos(), QStringLiteral("1|um|1.5;2|dois|\\N;3|tres|3"));
 
     // In a transaction, the rows are confirmed at the outermost commit, or told undone.
     anotador->notas.clear();
@@ -170,7 +193,7 @@ TEST_F(Observacao, InstrucaoQueFalhaETransacoes) {
     Executar(QStringLiteral("UPDATE PRODUTOS SET QTD = 3"));
     banco_->Rollback();
     EXPECT_EQ(anotador->notas.last(), QStringLiteral("D"));
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT QTD FROM PRODUTOS ORDER BY ID")), QStringLiteral("1;;2"));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT QTD FROM PRODUTOS ORDER BY ID")), QStringLiteral("1;\\N;2"));
 }
 
 TEST_F(Observacao, TabelaOuCampoDesconhecidoEFimDaObservacao) {
