@@ -2,8 +2,9 @@
 // the count run (rule by rule, every default rule) against one scan that counts each checked
 // rule's products, a product of two rules once for each as the tool counts it; the update run
 // against one UPDATE of the same rows with the same values. The update runs with its journal (as
-// users run it), without it (what the journal costs) and in the shape it had before, one UPDATE per
-// product (for reference). Each update starts from a fresh copy of the file, and after it the
+// users run it: each statement's lines forced to disk before its commit, and counted afterwards),
+// without it (what the journal costs) and in the shape it had before, one UPDATE per product (for
+// reference). Each update starts from a fresh copy of the file, and after it the
 // table's checksum is compared with plain SQLite's, so "identical results" is checked, not assumed.
 //
 // The database is the demo of `velmo-sql demo FILE --produtos 200000 --seed 7`, generated once and
@@ -11,6 +12,7 @@
 
 #include "app/demo_banco.h"
 #include "app/execucao_regra.h"
+#include "app/ferramentas/diario_execucao.h"
 #include "app/regras_ncm.h"
 #include "app/rotinas_converte.h"
 #include "dblayer/camada_basedados.h"
@@ -186,6 +188,7 @@ void BM_Contagem_SQLite(benchmark::State& estado) {
 // true runs the earlier shape (one UPDATE per product, keyed by its code).
 void Atualizar(benchmark::State& estado, bool diario, bool porProduto) {
     qint32 total = 0;
+    qint64 linhasDiario = 0;
     double verificacao = 0;
     for (auto _ : estado) {
         estado.PauseTiming();
@@ -222,12 +225,15 @@ void Atualizar(benchmark::State& estado, bool diario, bool porProduto) {
             total = TotalDoTexto(final);
         }
         estado.PauseTiming();
+        // The journal names every changed product: one line for each row the statements changed.
+        if (diario) linhasDiario = static_cast<qint64>(LerDiario(rotinas.CaminhoDiario()).size());
         LiberarBaseDados();
         verificacao = Verificacao(copia->Caminho());
         copia.reset();
         estado.ResumeTiming();
     }
     estado.counters["alterados"] = total;
+    if (diario) estado.counters["linhas_diario"] = static_cast<double>(linhasDiario);
     estado.counters["verificacao"] = verificacao;
 }
 
