@@ -4,12 +4,6 @@
 #include "app/ferramentas/diario_execucao.h"
 #include "dblayer/camada_basedados.h"
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -25,76 +19,9 @@ QStringList CamposObservados() {
 
 }  // namespace
 
-// Turns lines into text and writes them on a thread of its own, while the statement goes on
-// changing rows; the statement's commit waits for it, then forces the lines to disk.
-class EscritorDiario {
-public:
-    explicit EscritorDiario(DiarioExecucao& diario) : diario_(diario), linha_([this] { Executar(); }) {}
-
-    // Lines handed over and not yet written when it ends are dropped: none of their rows was
-    // committed.
-    ~EscritorDiario() {
-        {
-            std::lock_guard trava(mutex_);
-            fim_ = true;
-        }
-        sinal_.notify_all();
-        linha_.join();
-    }
-
-    void Entregar(std::vector<LinhaDiario> lote) {
-        {
-            std::lock_guard trava(mutex_);
-            lotes_.push_back(std::move(lote));
-        }
-        sinal_.notify_all();
-    }
-
-    // Returns once every line handed over is written; raises what writing them raised.
-    void Esperar() {
-        std::unique_lock trava(mutex_);
-        sinal_.wait(trava, [this] { return lotes_.empty() && !escrevendo_; });
-        if (falha_) std::rethrow_exception(std::exchange(falha_, nullptr));
-    }
-
-private:
-    void Executar() {
-        std::unique_lock trava(mutex_);
-        for (;;) {
-            sinal_.wait(trava, [this] { return fim_ || !lotes_.empty(); });
-            if (fim_) return;
-            std::vector<LinhaDiario> lote = std::move(lotes_.front());
-            lotes_.pop_front();
-            escrevendo_ = true;
-            trava.unlock();
-            std::exception_ptr falha;
-            try {
-                diario_.Acrescentar(lote);
-                diario_.Adiantar();
-            } catch (...) {
-                falha = std::current_exception();
-            }
-            trava.lock();
-            escrevendo_ = false;
-            if (falha && !falha_) falha_ = falha;
-            sinal_.notify_all();
-        }
-    }
-
-    DiarioExecucao& diario_;
-    std::mutex mutex_;
-    std::condition_variable sinal_;
-    std::deque<std::vector<LinhaDiario>> lotes_;
-    bool escrevendo_ = false;
-    bool fim_ = false;
-    std::exception_ptr falha_;
-    std::thread linha_;  // last: started once the rest is ready
-};
-
 class DiarioDuranteAtualizacao::Observador : public Motor::ObservadorAlteracoes {
 public:
-    explicit Observador(DiarioExecucao& diario)
-        : diario_(diario), confirmado_(diario.Tamanho()), escritor_(diario) {}
+    explicit Observador(DiarioExecucao& diario) : diario_(diario), confirmado_(diario.Tamanho()) {}
 
     void DefinirRegra(const QString& texto, const QDateTime& quando) {
         regra_ = texto;
@@ -116,51 +43,41 @@ public:
             linha.depois[campo] = alterada.Depois(observado);
         }
         lote_.push_back(std::move(linha));
-        ++pendentes_;
-        if (lote_.size() >= kLote) Entregar();
+        if (lote_.size() >= kLote) {
+            Escrever();
+            diario_.Adiantar();
+        }
     }
 
     // The statement's lines on disk before its change is.
     void Confirmando() override {
-        if (pendentes_ == 0) return;
-        Entregar();
-        escritor_.Esperar();
+        if (lote_.empty() && diario_.Tamanho() == confirmado_) return;
+        Escrever();
         diario_.Confirmar();
         confirmado_ = diario_.Tamanho();
-        pendentes_ = 0;
     }
 
     // The rows were not changed: their lines, written or not, are taken out.
     void Desfeitas() override {
         lote_.clear();
-        if (pendentes_ == 0) return;
-        pendentes_ = 0;
-        try {
-            escritor_.Esperar();
-        } catch (...) {
-            // A half-written line goes with the cut below.
-        }
-        diario_.Cortar(confirmado_);
+        if (diario_.Tamanho() != confirmado_) diario_.Cortar(confirmado_);
     }
 
 private:
-    // Lines handed to the writer at a time: few hand-overs, and the writer starts early.
+    // Lines written at a time while the statement goes on: the system starts putting them on disk
+    // meanwhile, so the commit waits for little.
     static constexpr size_t kLote = 512;
 
-    void Entregar() {
-        if (lote_.empty()) return;
-        escritor_.Entregar(std::move(lote_));
-        lote_ = {};
-        lote_.reserve(kLote);
+    void Escrever() {
+        diario_.Acrescentar(lote_);
+        lote_.clear();
     }
 
     DiarioExecucao& diario_;
     QString regra_;
     QDateTime quando_;
     std::vector<LinhaDiario> lote_;
-    size_t pendentes_ = 0;  // lines of rows told since the last commit
-    qint64 confirmado_;     // the journal's size at the last commit
-    EscritorDiario escritor_;
+    qint64 confirmado_;  // the journal's size at the last commit
 };
 
 std::unique_ptr<DiarioDuranteAtualizacao> DiarioDuranteAtualizacao::Iniciar(Camada_BaseDados& base,
