@@ -14,28 +14,6 @@
 
 namespace Motor::Local {
 
-namespace {
-
-// A value as SQLite holds it: qlonglong, double, QString, QByteArray or null.
-QVariant ValorBruto(sqlite3_value* valor) {
-    switch (sqlite3_value_type(valor)) {
-        case SQLITE_INTEGER:
-            return QVariant(static_cast<qlonglong>(sqlite3_value_int64(valor)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_value_double(valor));
-        case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(valor)),
-                                              sqlite3_value_bytes(valor)));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(valor)),
-                                       sqlite3_value_bytes(valor)));
-        default:
-            return QVariant();
-    }
-}
-
-}  // namespace
-
 ObservacaoAlteracoes::ObservacaoAlteracoes(sqlite3* conexao, const QString& tabela, std::vector<Coluna> colunas,
                                            std::shared_ptr<ObservadorAlteracoes> observador)
     : conexao_(conexao),

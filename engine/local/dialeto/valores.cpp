@@ -186,9 +186,7 @@ int TipoDoValorBruto(const QVariant& bruto) {
     }
 }
 
-namespace {
-
-QVariant ValorDoArgumento(sqlite3_value* valor) {
+QVariant ValorBruto(sqlite3_value* valor) {
     switch (sqlite3_value_type(valor)) {
         case SQLITE_INTEGER:
             return QVariant(static_cast<qlonglong>(sqlite3_value_int64(valor)));
@@ -204,6 +202,8 @@ QVariant ValorDoArgumento(sqlite3_value* valor) {
             return {};
     }
 }
+
+namespace {
 
 void DefinirResultado(sqlite3_context* contexto, const QVariant& valor) {
     if (!valor.isValid() || valor.isNull()) {
@@ -236,7 +236,7 @@ void FuncaoGravar(sqlite3_context* contexto, int, sqlite3_value** argumentos) {
         campo.tipo = sqlite3_value_int(argumentos[1]);
         campo.tamanho = sqlite3_value_int(argumentos[2]);
         campo.permiteVazio = sqlite3_value_int(argumentos[3]) != 0;
-        DefinirResultado(contexto, ValorParaGravar(campo, ValorDoArgumento(argumentos[0]), true));
+        DefinirResultado(contexto, ValorParaGravar(campo, ValorBruto(argumentos[0]), true));
     } catch (const ErroEngine& erro) {
         const QByteArray mensagem = MensagemErroFuncao(erro.Number(), erro.Description()).toUtf8();
         sqlite3_result_error(contexto, mensagem.constData(), static_cast<int>(mensagem.size()));

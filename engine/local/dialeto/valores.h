@@ -8,6 +8,7 @@
 #include <QVariant>
 
 struct sqlite3;
+struct sqlite3_value;
 
 namespace Motor::Local {
 
@@ -21,6 +22,9 @@ QVariant ValorParaGravar(const DefinicaoCampo& campo, const QVariant& valor, boo
 // A stored SQLite value read back as the field's type: Date gives QDateTime, Boolean bool,
 // Byte/Integer/Long int, Currency the double of its four decimals, Text QString ...
 QVariant ValorLido(int tipo, const QVariant& bruto);
+
+// A value as SQLite holds it: qlonglong, double, QString, QByteArray, or null.
+QVariant ValorBruto(sqlite3_value* valor);
 
 // The engine type of a result column with no catalog entry, from its SQLite value.
 int TipoDoValorBruto(const QVariant& bruto);
