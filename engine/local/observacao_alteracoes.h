@@ -20,7 +20,7 @@ struct sqlite3;
 
 namespace Motor::Local {
 
-class ObservacaoAlteracoes : private LinhaAlterada {
+class ObservacaoAlteracoes final : private LinhaAlterada {
 public:
     // A watched column: its position in the SQLite table and its engine type (dbText, dbDate, ...).
     struct Coluna {
