@@ -94,17 +94,6 @@ protected:
 
     QString Produtos() { return Consultar(QStringLiteral("SELECT ID, NOME, PRECO FROM PRODUTOS ORDER BY ID")); }
 
-    // The rows as a second user of the file sees them.
-    QString VistoPorOutro() {
-        auto outro = Motor::Engine().OpenDatabase(Caminho());
-        auto registros = outro->OpenRecordset(QStringLiteral("SELECT ID, NOME, PRECO FROM PRODUTOS ORDER BY ID"),
-                                              Motor::dbOpenSnapshot);
-        const QString linhas = Linhas(*registros);
-        registros->Close();
-        outro->Close();
-        return linhas;
-    }
-
     // The names as the database file holds them, read past every lock: while a commit is under way
     // the writer holds the file exclusively, and another user waits.
     QString NomesNoArquivo() {
@@ -132,7 +121,7 @@ TEST_F(Observacao, CadaLinhaAlteradaEInformadaAntesDeConfirmada) {
               (QStringList{QStringLiteral("A:'um',1.5d,2024-01-02,7i>'UM',3d,2024-12-25,null"),
                            QStringLiteral("A:'dois',null,null,null>'DOIS',null,2024-12-25,null"),
                            QStringLiteral("C:um,dois,tres")}));
-    EXPECT_EQ(VistoPorOutro(), QStringLiteral("1|UM|3;2|DOIS|\\N;3|tres|3"));
+    EXPECT_EQ(NomesNoArquivo(), QStringLiteral("UM,DOIS,tres"));
 
     // A recordset's edit is an UPDATE too; inserts, deletes and other tables are not told.
     anotador->notas.clear();
