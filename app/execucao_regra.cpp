@@ -2,12 +2,7 @@
 
 #include "app/ferramentas/diario_execucao.h"
 #include "dblayer/camada_basedados.h"
-#include "engine/valores_dialeto.h"
 #include "util/plataforma.h"
-
-#include <array>
-#include <cstring>
-#include <iterator>
 
 #include <unordered_set>
 
@@ -50,44 +45,15 @@ void EnfileirarValores(Camada_BaseDados& base, const ValoresAtualizacao& valores
 
 namespace {
 
-// The columns the journal's reading takes, by position, and the first date among the seven values.
+// The columns the journal's reading takes, by position.
 enum Coluna { kCodigo, kNcm, kDescricao, kPrimeiroValor };
-constexpr int kPrimeiraData = 4;
 
-// An Access file keeps a date as its day number. The journal's reading takes it as that number
-// (`* 1`) and makes the date once per distinct value (the dates of a register repeat from product to
-// product), where the engine would make a date of every value. A server's dates come as dates.
-QString ConsultaRegistro(const QString& condicao, bool diasComoNumero) {
+QString ConsultaRegistro(const QString& condicao) {
     QString campos;
-    for (int campo = 0; campo < static_cast<int>(std::size(kCamposAtualizados)); ++campo) {
-        const QString nome = QString::fromLatin1(kCamposAtualizados[campo]);
-        campos += QStringLiteral(", ");
-        campos +=
-            diasComoNumero && campo >= kPrimeiraData ? nome + QStringLiteral(" * 1 AS DIAS_") + nome : nome;
-    }
+    for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
     return QStringLiteral("SELECT CODIGO, NCM, DESCRICAO") + campos +
            QStringLiteral(" FROM TABELA_PRO WHERE ") + condicao;
 }
-
-// The date of a day number, remembering the last one.
-class DatasLembradas {
-public:
-    QVariant Data(const QVariant& lido) {
-        if (lido.isNull() || lido.typeId() == QMetaType::QDateTime) return lido;
-        const double dias = lido.toDouble();
-        if (!lembrada_ || std::memcmp(&dias, &dias_, sizeof dias) != 0) {
-            dias_ = dias;
-            data_ = QVariant(Motor::Dialeto::DataDeDias(dias));
-            lembrada_ = true;
-        }
-        return data_;
-    }
-
-private:
-    bool lembrada_ = false;
-    double dias_ = 0;
-    QVariant data_;
-};
 
 // A product as the rules see it: a rule selects by NCM and description (among products of PIS
 // situation 6, which a run does not change), so every row with the same code, NCM and description
@@ -109,15 +75,13 @@ std::vector<RegraRegistrada> RegistrarRegras(Camada_BaseDados& base, const std::
     // Every rule of a run writes the same values.
     const ValoresProduto depois = {100, valores.aliquotaPIS, 100, valores.aliquotaCofins, dia, dia, dia};
     std::unordered_set<QString> jaSelecionados;
-    const bool diasComoNumero = base.BancoAccess();
-    std::array<DatasLembradas, std::size(kCamposAtualizados) - kPrimeiraData> datas;
     std::vector<RegraRegistrada> registradas;
     registradas.reserve(regras.size());
     std::vector<LinhaDiario> linhas;
     for (const RegraExecucao& regra : regras) {
         if (parar && parar()) break;
         RegraRegistrada registrada;
-        auto registros = Consultar(base, ConsultaRegistro(regra.condicao, diasComoNumero));
+        auto registros = Consultar(base, ConsultaRegistro(regra.condicao));
         // The fields by position, taken once: each gives the current record's value.
         std::vector<Motor::FieldPtr> campos;
         for (int coluna = 0; coluna < kPrimeiroValor + static_cast<int>(depois.size()); ++coluna)
@@ -138,11 +102,8 @@ std::vector<RegraRegistrada> RegistrarRegras(Camada_BaseDados& base, const std::
             if (!jaSelecionados.insert(ChaveProduto(codigo, ncm, descricao)).second)
                 linha.antes = depois;
             else
-                for (size_t campo = 0; campo < linha.antes.size(); ++campo) {
-                    const QVariant valor = campos[kPrimeiroValor + campo]->Value();
-                    linha.antes[campo] =
-                        campo < kPrimeiraData ? valor : datas[campo - kPrimeiraData].Data(valor);
-                }
+                for (size_t campo = 0; campo < linha.antes.size(); ++campo)
+                    linha.antes[campo] = campos[kPrimeiroValor + campo]->Value();
             linhas.push_back(std::move(linha));
         }
         registros->Close();

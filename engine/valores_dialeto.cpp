@@ -1,8 +1,10 @@
 #include "engine/valores_dialeto.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -369,9 +371,24 @@ double DiasDeData(const QDateTime& data) {
 }
 
 QDateTime DataDeDias(double dias) {
+    // Making a local date looks up the time zone, and the dates read from a table repeat from row to
+    // row: the last few are kept, per thread, by the exact bits of their day number.
+    struct Lembrada {
+        quint64 bits = 0;
+        bool usada = false;
+        QDateTime data;
+    };
+    thread_local std::array<Lembrada, 4> lembradas;
+    thread_local size_t proxima = 0;
+    quint64 bits = 0;
+    std::memcpy(&bits, &dias, sizeof bits);
+    for (const Lembrada& lembrada : lembradas)
+        if (lembrada.usada && lembrada.bits == bits) return lembrada.data;
     const auto civil = CivilDeDias(dias);
-    if (!civil) return {};
-    return DataHoraDeCivil(*civil);
+    QDateTime data = civil ? DataHoraDeCivil(*civil) : QDateTime();
+    lembradas[proxima] = {bits, true, data};
+    proxima = (proxima + 1) % lembradas.size();
+    return data;
 }
 
 // ---------------------------------------------------------------------------------------------

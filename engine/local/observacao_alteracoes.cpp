@@ -19,8 +19,7 @@ ObservacaoAlteracoes::ObservacaoAlteracoes(sqlite3* conexao, const QString& tabe
     : conexao_(conexao),
       tabela_(tabela.toUtf8()),
       colunas_(std::move(colunas)),
-      observador_(std::move(observador)),
-      datas_(colunas_.size() * 2) {
+      observador_(std::move(observador)) {
     sqlite3_preupdate_hook(conexao_, &ObservacaoAlteracoes::AoAlterar, this);
     sqlite3_commit_hook(conexao_, &ObservacaoAlteracoes::AoConfirmar, this);
     sqlite3_rollback_hook(conexao_, &ObservacaoAlteracoes::AoDesfazer, this);
@@ -55,13 +54,7 @@ QVariant ObservacaoAlteracoes::Valor(int campo, bool novo) const {
             if (numero) return QVariant(sqlite3_value_double(valor));
             break;
         case dbDate:
-            if (numero) {
-                const double dias = sqlite3_value_double(valor);
-                UltimaData& ultima = datas_[static_cast<size_t>(campo) * 2 + (novo ? 1 : 0)];
-                if (!ultima.lida || std::memcmp(&dias, &ultima.dias, sizeof dias) != 0)
-                    ultima = {true, dias, QVariant(Dialeto::DataDeDias(dias))};
-                return ultima.data;
-            }
+            if (numero) return QVariant(Dialeto::DataDeDias(sqlite3_value_double(valor)));
             break;
         default:
             break;

@@ -60,14 +60,6 @@ private:
     // The observer's failure while told of a row: the commit is then refused with it.
     std::exception_ptr falha_;
     bool recusada_ = false;  // a commit was refused for falha_, not yet reported
-    // The date of the last day number read in each column: a table's dates repeat from row to
-    // row, and making a date from a day number looks up the time zone.
-    struct UltimaData {
-        bool lida = false;
-        double dias = 0;
-        QVariant data;
-    };
-    mutable std::vector<UltimaData> datas_;
 };
 
 }  // namespace Motor::Local
