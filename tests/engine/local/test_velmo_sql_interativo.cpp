@@ -94,21 +94,24 @@ TEST(VelmoSqlInterativo, SessaoComInstrucoesEmVariasLinhasErrosEComandos) {
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     const QString arquivo = pasta.filePath(QStringLiteral("loja.mdb"));
-    {
-        QProcess criar;
+    auto rodar = [](const QStringList& argumentos, const QByteArray& entrada) {
+        QProcess shell;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("VELMO_SENHA_BANCO"), QStringLiteral("padrao"));
-        criar.setProcessEnvironment(ambiente);
-        criar.start(QStringLiteral(VELMO_SQL_EXECUTAVEL),
-                    {QStringLiteral("exec"), arquivo, QStringLiteral("-")});
-        ASSERT_TRUE(criar.waitForStarted(10000));
-        criar.write("CREATE TABLE PRODUTOS (CODIGO TEXT(10), DESCRICAO TEXT(50), PRECO DOUBLE)\n"
-                    "INSERT INTO PRODUTOS VALUES ('00123', 'PÃO D''ALHO', 7.5)\n"
-                    "INSERT INTO PRODUTOS VALUES ('9', 'LEITE; INTEGRAL', 4.25)\n");
-        criar.closeWriteChannel();
-        ASSERT_TRUE(criar.waitForFinished(60000));
-        ASSERT_EQ(criar.exitCode(), 0) << criar.readAllStandardError().toStdString();
-    }
+        shell.setProcessEnvironment(ambiente);
+        shell.start(QStringLiteral(VELMO_SQL_EXECUTAVEL), argumentos);
+        EXPECT_TRUE(shell.waitForStarted(10000));
+        shell.write(entrada);
+        shell.closeWriteChannel();
+        EXPECT_TRUE(shell.waitForFinished(60000));
+        EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    };
+    rodar({QStringLiteral("create"), arquivo}, {});
+    rodar({QStringLiteral("exec"), arquivo, QStringLiteral("-")},
+          "CREATE TABLE PRODUTOS (CODIGO TEXT(10), DESCRICAO TEXT(50), PRECO DOUBLE)\n"
+          "INSERT INTO PRODUTOS VALUES ('00123', 'PÃO D''ALHO', 7.5)\n"
+          "INSERT INTO PRODUTOS VALUES ('9', 'LEITE; INTEGRAL', 4.25)\n");
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     Terminal terminal(arquivo, pasta.path());
     ASSERT_TRUE(terminal.Iniciou());
@@ -144,10 +147,11 @@ TEST(VelmoSqlInterativo, SessaoComInstrucoesEmVariasLinhasErrosEComandos) {
     terminal.AteOPrompt();
     EXPECT_EQ(terminal.Status(), 0);
 
-    // The statements typed are kept for the next session.
+    // The statements typed are kept for the next session (libedit writes blanks as octal escapes).
     QFile historico(pasta.filePath(QStringLiteral(".velmo_sql_historico")));
     ASSERT_TRUE(historico.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(historico.readAll().contains("UPDATE PRODUTOS SET PRECO = 8"));
+    const QByteArray gravado = historico.readAll().replace("\\040", " ");
+    EXPECT_TRUE(gravado.contains("UPDATE PRODUTOS SET PRECO = 8 WHERE CODIGO = '9';")) << gravado.toStdString();
 }
 
 }  // namespace
