@@ -15,6 +15,10 @@ PACOTES=(
   # the README's screenshots (scripts/capturas_tela.sh): a virtual display, a light window
   # manager, and tools that drive and cover the window
   xvfb jwm xdotool wmctrl x11-utils
+  # the shell's line editing
+  libedit-dev
+  # the Debian package and the distribution's checks of it (scripts/verificar_pacote.sh)
+  dpkg-dev file lintian desktop-file-utils appstream adduser qt6-qpa-plugins man-db
 )
 
 faltando=()

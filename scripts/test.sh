@@ -49,3 +49,6 @@ LANG=C.UTF-8 VELMO_BIN="$BUILD/bin" "$BUILD/bin/test_engine_local" --gtest_brief
 
 # The translator and the engine's statements under libFuzzer, for a short time.
 bash scripts/fuzz.sh
+
+# The Debian package: built, checked by the distribution's tools, installed and run once.
+bash scripts/verificar_pacote.sh

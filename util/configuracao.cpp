@@ -36,7 +36,10 @@ QString Ler(const char* variavel, const QString& chave) {
 QString ArquivoConfiguracao() {
     const QString escolhido = qEnvironmentVariable(kVariavelArquivo);
     if (!escolhido.isEmpty()) return escolhido;
-    return QFileInfo(Plataforma::CaminhoExecutavel()).absolutePath() + QStringLiteral("/converte.ini");
+    const QString aoLado = QFileInfo(Plataforma::CaminhoExecutavel()).absolutePath() + QStringLiteral("/converte.ini");
+    const QString doSistema = QStringLiteral(VELMO_DIR_CONFIG_SISTEMA "/converte.ini");
+    if (!QFileInfo::exists(aoLado) && QFileInfo::exists(doSistema)) return doSistema;
+    return aoLado;
 }
 
 QString SenhaBanco() { return Ler(kVariavelSenhaBanco, QStringLiteral("banco/senha")); }

@@ -1,7 +1,7 @@
 #pragma once
 // Program settings that must not live in the code: the database password and the two older ones.
 // They come from the INI file beside the executable ("converte.ini", or the file named by
-// VELMO_CONFIG), and each can be overridden by an environment variable.
+// VELMO_CONFIG, or the installed one), and each can be overridden by an environment variable.
 
 #include <QString>
 
@@ -26,7 +26,9 @@ QString SenhaBanco();
 QString SenhaAntiga1();
 QString SenhaAntiga2();
 
-// The INI file read: VELMO_CONFIG when set, otherwise converte.ini beside the executable.
+// The INI file read: VELMO_CONFIG when set, otherwise converte.ini beside the executable, otherwise
+// the installed one in the system's settings folder (/etc/converte). When none exists, the one
+// beside the executable is named in the error.
 QString ArquivoConfiguracao();
 
 }  // namespace Configuracao

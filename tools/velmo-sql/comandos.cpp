@@ -6,23 +6,23 @@ namespace VelmoSql {
 
 const std::vector<Comando>& Comandos() {
     static const std::vector<Comando> comandos = {
-        {"create", "FILE [--password P]", &ComandoCreate},
+        {"create", "ARQUIVO   (cria um banco vazio)", &ComandoCreate},
         {"exec",
-         "FILE [--password P] SQL [SQL ...]   (a single - reads the statements from standard input, one a "
-         "line)",
+         "ARQUIVO SQL [SQL ...]   (executa as instruções; um único - lê as instruções da entrada "
+         "padrão, uma por linha)",
          &ComandoExec},
-        {"query", "FILE [--password P] SQL", &ComandoQuery},
-        {"schema", "FILE [--password P] [TABLE]   (the tables and links, or one table's fields and indexes)",
+        {"query", "ARQUIVO SQL   (as linhas de uma consulta, separadas por tabulação)", &ComandoQuery},
+        {"schema", "ARQUIVO [TABELA]   (as tabelas e os vínculos, ou os campos e índices de uma tabela)",
          &ComandoSchema},
         {"link",
-         "FILE [--password P] NAME CONNECT [SOURCE]   (a link NAME to the server table SOURCE over ODBC)",
+         "ARQUIVO NOME CONEXAO [ORIGEM]   (o vínculo NOME com a tabela ORIGEM de um servidor, por ODBC)",
          &ComandoLink},
         {"passthrough",
-         "FILE [--password P] CONNECT SQL   (SQL sent to the server as one batch; CONNECT: a connect "
-         "string, or a link of FILE)",
+         "ARQUIVO CONEXAO SQL   (SQL enviado ao servidor como um lote; CONEXAO: uma cadeia de "
+         "conexão ODBC ou um vínculo do ARQUIVO)",
          &ComandoPassthrough},
         {"demo",
-         "FILE [--produtos N] [--seed S]   (an ERP database of N products, default 5000, to try the tool on)",
+         "ARQUIVO [--produtos N] [--seed S]   (um banco de demonstração com N produtos, padrão 5000)",
          &ComandoDemo, true},
     };
     return comandos;

@@ -1,12 +1,15 @@
 // velmo-sql: the database shell. Runs statements of the ERP's dialect through the engine.
-//   velmo-sql create FILE [--password P]
-//   velmo-sql exec FILE [--password P] SQL [SQL ...]    (or a single - to read stdin)
-//   velmo-sql query FILE [--password P] SQL
+//   velmo-sql ARQUIVO                      an interactive session (line editing, history)
+//   velmo-sql COMANDO ARQUIVO [ARGUMENTOS]  one command (create, exec, query, schema, link,
+//                                           passthrough, demo)
+//   velmo-sql --help | --version
 // Exit status 0 on success, 1 on an engine error (last line of stderr: "erro N: description"),
 // 2 on a usage error.
 
 #include "tools/velmo-sql/comandos.h"
+#include "tools/velmo-sql/interativo.h"
 #include "util/configuracao.h"
+#include "util/versao_programa.h"
 
 #include <QCoreApplication>
 
@@ -19,14 +22,29 @@ void EscreverErro(const QString& texto) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
 }
 
+QString TextoUso() {
+    QString texto = QStringLiteral(
+        "uso: velmo-sql ARQUIVO [OPÇÕES DE SENHA]\n"
+        "       abre uma sessão interativa no banco: instruções terminadas por ';', .ajuda lista os\n"
+        "       comandos da sessão\n"
+        "     velmo-sql COMANDO ARQUIVO [OPÇÕES DE SENHA] [ARGUMENTOS]\n"
+        "comandos:\n");
+    for (const VelmoSql::Comando& comando : VelmoSql::Comandos())
+        texto += QStringLiteral("  %1 %2\n").arg(QLatin1String(comando.nome), QString::fromUtf8(comando.uso));
+    texto += QStringLiteral(
+        "opções de senha (sem elas, vale a senha configurada em converte.ini):\n"
+        "  --password SENHA  a senha na linha de comando (outros usuários a veem na lista de processos)\n"
+        "outras opções:\n"
+        "  --help            mostra este texto e termina\n"
+        "  --version         mostra a versão e termina\n"
+        "saída: 0 sucesso; 1 erro do motor (a última linha da saída de erro é \"erro N: descrição\");\n"
+        "2 uso incorreto.");
+    return texto;
+}
+
 int Uso(const QString& problema) {
     if (!problema.isEmpty()) EscreverErro(QStringLiteral("velmo-sql: ") + problema);
-    EscreverErro(QStringLiteral("uso:"));
-    for (const VelmoSql::Comando& comando : VelmoSql::Comandos())
-        EscreverErro(
-            QStringLiteral("  velmo-sql %1 %2").arg(QLatin1String(comando.nome), QLatin1String(comando.uso)));
-    EscreverErro(
-        QStringLiteral("--password P: a senha do banco (padrão: a senha configurada em converte.ini)"));
+    EscreverErro(TextoUso());
     return VelmoSql::kErroUso;
 }
 
@@ -36,11 +54,24 @@ int main(int argc, char** argv) {
     QCoreApplication aplicacao(argc, argv);
     QStringList argumentos = aplicacao.arguments().mid(1);
     if (argumentos.isEmpty()) return Uso({});
-    const QString nome = argumentos.takeFirst();
+    if (argumentos.front() == QLatin1String("--help") || argumentos.front() == QLatin1String("--ajuda")) {
+        VelmoSql::EscreverLinha(TextoUso());
+        return VelmoSql::kSucesso;
+    }
+    if (argumentos.front() == QLatin1String("--version")) {
+        VelmoSql::EscreverLinha(QStringLiteral("velmo-sql %1.%2.%3")
+                                    .arg(VELMO_VERSAO_MAIOR)
+                                    .arg(VELMO_VERSAO_MENOR)
+                                    .arg(VELMO_VERSAO_REVISAO));
+        return VelmoSql::kSucesso;
+    }
     const VelmoSql::Comando* comando = nullptr;
     for (const VelmoSql::Comando& candidato : VelmoSql::Comandos())
-        if (nome == QLatin1String(candidato.nome)) comando = &candidato;
-    if (!comando) return Uso(QStringLiteral("comando desconhecido: ") + nome);
+        if (argumentos.front() == QLatin1String(candidato.nome)) comando = &candidato;
+    // Without a command, the first argument is the database of an interactive session.
+    const bool interativo = !comando && !argumentos.front().startsWith(QLatin1String("--"));
+    if (!comando && !interativo) return Uso(QStringLiteral("opção desconhecida: ") + argumentos.front());
+    if (comando) argumentos.removeFirst();
 
     VelmoSql::Argumentos dados;
     bool senhaInformada = false;
@@ -57,7 +88,7 @@ int main(int argc, char** argv) {
         } else if (argumento == QLatin1String("--")) {
             posicionais += argumentos.mid(i + 1);
             break;
-        } else if (argumento.startsWith(QLatin1String("--")) && !comando->opcoesProprias) {
+        } else if (argumento.startsWith(QLatin1String("--")) && (!comando || !comando->opcoesProprias)) {
             return Uso(QStringLiteral("opção desconhecida: ") + argumento);
         } else {
             posicionais << argumento;
@@ -66,9 +97,11 @@ int main(int argc, char** argv) {
     if (posicionais.isEmpty()) return Uso(QStringLiteral("falta o arquivo do banco de dados"));
     dados.arquivo = posicionais.takeFirst();
     dados.valores = posicionais;
+    if (interativo && !dados.valores.isEmpty())
+        return Uso(QStringLiteral("comando desconhecido: ") + dados.arquivo);
     try {
         if (!senhaInformada) dados.senha = Configuracao::SenhaBanco();
-        const int status = comando->executar(dados);
+        const int status = interativo ? VelmoSql::SessaoInterativa(dados) : comando->executar(dados);
         std::fflush(stdout);
         return status;
     } catch (const VelmoSql::ErroUso& erro) {
