@@ -8,7 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace Motor::Local {
 
@@ -34,6 +39,7 @@ PoliticaArquivo PoliticaDoArquivo(const QString& caminho) {
     PoliticaArquivo politica;
     politica.rede = sistema.rede;
     politica.somenteLeitura = sistema.somenteLeitura;
+    politica.imutavel = sistema.montagemSomenteLeitura;
     const QString perfil = Plataforma::PastaPerfil();
     politica.wal =
         !sistema.rede && !sistema.somenteLeitura && !perfil.isEmpty() && Dentro(pasta, PastaReal(perfil));
@@ -52,6 +58,55 @@ bool CabecalhoEmWal(const QString& caminho) {
     if (!arquivo.open(QIODevice::ReadOnly)) return false;
     const QByteArray cabecalho = arquivo.read(20);
     return cabecalho.size() == 20 && (cabecalho[18] == 2 || cabecalho[19] == 2);
+}
+
+namespace {
+
+// The header's two version bytes both say rollback mode (1).
+bool CabecalhoEmRollback(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly)) return false;
+    const QByteArray cabecalho = arquivo.read(20);
+    return cabecalho.size() == 20 && cabecalho[18] == 1 && cabecalho[19] == 1;
+}
+
+// Some process holds a lock on the log's index (the -shm bytes SQLite locks while it uses the
+// log: its eight WAL locks and the "in use" byte after them).
+bool IndiceDoWalEmUso(const QString& caminho) {
+    const int descritor =
+        ::open(QFile::encodeName(caminho + QStringLiteral("-shm")).constData(), O_RDONLY | O_CLOEXEC);
+    if (descritor < 0) return false;
+    struct flock trava {};
+    trava.l_type = F_WRLCK;
+    trava.l_whence = SEEK_SET;
+    trava.l_start = 120;
+    trava.l_len = 9;
+    const bool emUso = ::fcntl(descritor, F_OFD_GETLK, &trava) == 0 && trava.l_type != F_UNLCK;
+    ::close(descritor);
+    return emUso;
+}
+
+}  // namespace
+
+qint64 TamanhoAnexo(const QString& caminho, const char* sufixo) {
+    const QFileInfo info(caminho + QLatin1String(sufixo));
+    return info.exists() ? info.size() : 0;
+}
+
+void AfastarWalAlheio(const QString& caminho, bool pastaGravavel) {
+    const QString wal = caminho + QStringLiteral("-wal");
+    for (int tentativa = 0; tentativa < 10; ++tentativa) {
+        if (!QFileInfo::exists(wal) || !CabecalhoEmRollback(caminho)) return;
+        if (IndiceDoWalEmUso(caminho)) Falhar(Erro::ArquivoEmUso);
+        if (!pastaGravavel) Falhar(Erro::SemPermissao);
+        QString destino = wal + QStringLiteral(".antigo");
+        for (int numero = 2; QFileInfo::exists(destino); ++numero)
+            destino = wal + QStringLiteral(".antigo") + QString::number(numero);
+        if (::rename(QFile::encodeName(wal).constData(), QFile::encodeName(destino).constData()) == 0) return;
+        // Another opener set it aside first (or took the name): look again.
+        if (errno != ENOENT && errno != EEXIST) Falhar(Erro::SemPermissao);
+    }
+    Falhar(Erro::ArquivoEmUso);
 }
 
 }  // namespace Motor::Local

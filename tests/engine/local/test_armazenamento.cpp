@@ -152,7 +152,9 @@ TEST_F(Armazenamento, PastaSomenteLeituraAbreParaLeituraSemArquivoDeBloqueio) {
     banco_.reset();
     EXPECT_EQ(QDir(pasta_.path()).entryList(QDir::Files), QStringList{QStringLiteral("teste.mdb")});
 
-    // A backup taken while the file was in WAL mode is read as immutable.
+    // A backup taken while the file was in WAL mode, on a read-only mount (where no one writes),
+    // is read as immutable.
+    plataforma_->sistemasArquivos.insert(pasta_.path(), Plataforma::SistemaArquivos{false, true, true});
     {
         SqlitePuro outro(Caminho());
         ASSERT_EQ(outro.Executar("PRAGMA journal_mode=WAL"), SQLITE_OK);
