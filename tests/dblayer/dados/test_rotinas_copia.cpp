@@ -200,23 +200,28 @@ TEST_F(Copia, TabelaSobreSiMesmaPorOutroCaminhoMantemOsDados) {
               0);
     QStringList caminhos = {ligacao};
     QTemporaryDir montagem;
-    const bool montado = ::geteuid() == 0 &&
-                         ::mount(QFile::encodeName(pasta_.path()).constData(),
-                                 QFile::encodeName(montagem.path()).constData(), nullptr, MS_BIND, nullptr) == 0;
+    const bool montado = ::geteuid() == 0 && ::mount(QFile::encodeName(pasta_.path()).constData(),
+                                                     QFile::encodeName(montagem.path()).constData(), nullptr,
+                                                     MS_BIND, nullptr) == 0;
     if (montado) caminhos << montagem.filePath("origem.mdb");
     for (const QString& caminho : caminhos) {
-        ASSERT_NE(QFileInfo(caminho).canonicalFilePath(), QFileInfo(pasta_.filePath("origem.mdb")).canonicalFilePath());
+        ASSERT_NE(QFileInfo(caminho).canonicalFilePath(),
+                  QFileInfo(pasta_.filePath("origem.mdb")).canonicalFilePath());
         auto pelaOutraPasta = Motor::Engine().OpenDatabase(caminho);
         QString destino = "PRODUTOS";
-        EXPECT_FALSE(Rotinas::CopiarEstruturaTabela(pelaOutraPasta, origem_, "PRODUTOS", destino, true)) << caminho.toStdString();
-        EXPECT_FALSE(Rotinas::CopiarEstruturaTabela(origem_, pelaOutraPasta, "PRODUTOS", destino, true)) << caminho.toStdString();
+        EXPECT_FALSE(Rotinas::CopiarEstruturaTabela(pelaOutraPasta, origem_, "PRODUTOS", destino, true))
+            << caminho.toStdString();
+        EXPECT_FALSE(Rotinas::CopiarEstruturaTabela(origem_, pelaOutraPasta, "PRODUTOS", destino, true))
+            << caminho.toStdString();
         pelaOutraPasta->Close();
         auto r = origem_->OpenRecordset("SELECT COUNT(*) AS N FROM PRODUTOS", Motor::dbOpenSnapshot);
         EXPECT_EQ(r->Valor("N").toInt(), 1) << caminho.toStdString();
         r->Close();
     }
-    if (montado) ::umount2(QFile::encodeName(montagem.path()).constData(), MNT_DETACH);
-    else std::cerr << "sem montagem: só a ligação foi provada\n";
+    if (montado)
+        ::umount2(QFile::encodeName(montagem.path()).constData(), MNT_DETACH);
+    else
+        std::cerr << "sem montagem: só a ligação foi provada\n";
 }
 
 class CopiaRegistros : public Copia {
