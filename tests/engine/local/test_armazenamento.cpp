@@ -442,6 +442,22 @@ TEST_F(Armazenamento, QuemNaoPodeGravarNaPastaLeSemArquivoDeBloqueio) {
     // Read, no lock file, and the write refused as read-only.
     EXPECT_EQ(leitor->readAllStandardOutput().trimmed(), QByteArray("linhas 1\nerro 3027"));
     EXPECT_FALSE(QFileInfo::exists(Bloqueio()));
+
+    // A file an older program left in WAL mode needs index files that this user cannot make there,
+    // and may be written by users who can: refused, not read without locks.
+    {
+        SqlitePuro outro(Caminho());
+        ASSERT_EQ(outro.Executar("PRAGMA journal_mode=WAL"), SQLITE_OK);
+    }
+    ASSERT_TRUE(EmWal(Caminho()));
+    const QByteArray arquivo = Bytes(Caminho());
+    ASSERT_EQ(::chmod(QFile::encodeName(pasta_.path()).constData(), 0555), 0);
+    leitor = IniciarAuxiliar({QStringLiteral("--como-ninguem"), QStringLiteral("consultar"), Caminho()}, nullptr);
+    ASSERT_TRUE(leitor);
+    ASSERT_TRUE(leitor->waitForFinished(30000));
+    ::chmod(QFile::encodeName(pasta_.path()).constData(), 0700);
+    EXPECT_EQ(leitor->readAllStandardOutput().trimmed(), QByteArray("erro 3051"));
+    EXPECT_EQ(Bytes(Caminho()), arquivo);
 }
 
 TEST_F(Armazenamento, OQueNaoEArquivoComumERecusadoSemArquivoDeBloqueio) {
