@@ -169,9 +169,9 @@ namespace {
 // database, and its "not a database" only shows on the first read.
 void VerificarArquivo(const QString& caminho) {
     ExigirArquivoComum(caminho);
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) Falhar(Erro::SemPermissao);
-    const QByteArray cabecalho = arquivo.read(100);
+    const std::optional<QByteArray> inicio = LerInicio(caminho, 100);
+    if (!inicio) Falhar(Erro::SemPermissao);
+    const QByteArray& cabecalho = *inicio;
     if (cabecalho.size() < 100 || !cabecalho.startsWith(QByteArray("SQLite format 3\0", 16)))
         Falhar(Erro::FormatoNaoReconhecido);
 }

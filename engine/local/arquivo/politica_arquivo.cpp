@@ -9,8 +9,12 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <memory>
 
 #include <cerrno>
 #include <cstdio>
@@ -53,10 +57,26 @@ void ExigirArquivoComum(const QString& caminho) {
     if (!S_ISREG(dados.st_mode)) Falhar(Erro::FormatoNaoReconhecido);
 }
 
+std::optional<QByteArray> LerInicio(const QString& caminho, int tamanho) {
+    sqlite3* bruta = nullptr;
+    // Opening reads nothing and looks for no journal or log; the file is only read below.
+    const int aberta = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &bruta, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> conexao(bruta, &sqlite3_close_v2);
+    if (aberta != SQLITE_OK) return std::nullopt;
+    sqlite3_file* arquivo = nullptr;
+    if (sqlite3_file_control(bruta, "main", SQLITE_FCNTL_FILE_POINTER, &arquivo) != SQLITE_OK || !arquivo ||
+        !arquivo->pMethods)
+        return std::nullopt;
+    sqlite3_int64 tamanhoArquivo = 0;
+    if (arquivo->pMethods->xFileSize(arquivo, &tamanhoArquivo) != SQLITE_OK) return std::nullopt;
+    QByteArray bytes(static_cast<int>(std::min<sqlite3_int64>(tamanho, tamanhoArquivo)), '\0');
+    if (!bytes.isEmpty() && arquivo->pMethods->xRead(arquivo, bytes.data(), static_cast<int>(bytes.size()), 0) != SQLITE_OK)
+        return std::nullopt;
+    return bytes;
+}
+
 bool CabecalhoEmWal(const QString& caminho) {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) return false;
-    const QByteArray cabecalho = arquivo.read(20);
+    const QByteArray cabecalho = LerInicio(caminho, 20).value_or(QByteArray());
     return cabecalho.size() == 20 && (cabecalho[18] == 2 || cabecalho[19] == 2);
 }
 
@@ -64,9 +84,7 @@ namespace {
 
 // The header's two version bytes both say rollback mode (1).
 bool CabecalhoEmRollback(const QString& caminho) {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) return false;
-    const QByteArray cabecalho = arquivo.read(20);
+    const QByteArray cabecalho = LerInicio(caminho, 20).value_or(QByteArray());
     return cabecalho.size() == 20 && cabecalho[18] == 1 && cabecalho[19] == 1;
 }
 

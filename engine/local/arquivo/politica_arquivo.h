@@ -50,7 +50,10 @@
 // The file system kind comes from the platform seam (Plataforma::SistemaArquivosDe), so tests can
 // play a network share or a read-only medium.
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace Motor::Local {
 
@@ -67,6 +70,12 @@ PoliticaArquivo PoliticaDoArquivo(const QString& caminho);
 // Refuses what is not a regular file before anything opens it: a FIFO would block the open for
 // ever, a device or socket is no database. 3024 when nothing is there, 3343 otherwise.
 void ExigirArquivoComum(const QString& caminho);
+
+// The first bytes of the file (fewer when it is shorter); nothing when it cannot be opened for
+// reading. Read through SQLite's own file layer: closing a descriptor of the file would drop every
+// POSIX lock this process holds on it (another database object's transaction), and SQLite keeps
+// such a descriptor open until those locks are gone.
+std::optional<QByteArray> LerInicio(const QString& caminho, int tamanho);
 
 // True when the header of the database file says WAL mode (file format versions 2).
 bool CabecalhoEmWal(const QString& caminho);

@@ -370,6 +370,27 @@ TEST_F(Armazenamento, JornalQuenteEmPastaSomenteLeituraERecusadoNuncaLidoPelaMet
     leitura->Close();
 }
 
+// A second open of a file inside a program that has it in a transaction keeps the transaction's
+// locks: reading the file's header must not drop them (closing any descriptor of a file drops every
+// POSIX lock the process holds on it), or another process could write into the transaction.
+TEST_F(Armazenamento, SegundaAberturaNoMesmoProcessoMantemOsBloqueiosDaTransacao) {
+    banco_ = Abrir();
+    banco_->BeginTrans();
+    Executar(QStringLiteral("UPDATE T SET N = 5"));
+    for (bool somenteLeitura : {false, true}) {
+        auto segunda = Abrir(somenteLeitura);
+        segunda->Close();
+        // Another process's writer cannot get in: plain SQLite, no wait, fails at BEGIN IMMEDIATE.
+        auto outro = IniciarAuxiliar({QStringLiteral("segurar"), Caminho()}, nullptr);
+        ASSERT_TRUE(outro);
+        outro->closeWriteChannel();
+        ASSERT_TRUE(outro->waitForFinished(20000));
+        EXPECT_EQ(outro->exitCode(), 4) << "somente leitura: " << somenteLeitura;
+    }
+    banco_->CommitTrans();
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT N FROM T")), QStringLiteral("5"));
+}
+
 TEST_F(Armazenamento, DuasEstacoesDeMaquinasDiferentesGravandoNadaPerdemENuncaUsamWal) {
     constexpr int kLinhas = 120;
     banco_ = Abrir();
