@@ -205,6 +205,13 @@ TEST_F(Armazenamento, WalAlheioAoLadoDeArquivoEmRollbackNuncaEReproduzido) {
     banco_.reset();
     EXPECT_TRUE(QFileInfo::exists(Caminho() + QStringLiteral("-wal.antigo2")));
     EXPECT_EQ(Integridade(Caminho()), QStringLiteral("ok"));
+
+    // A program that opened the file with such a log anyway holds the log's index: in use.
+    DeixarWalAlheio(QStringLiteral("outro3.mdb"));
+    SqlitePuro outro(Caminho());
+    ASSERT_EQ(outro.Executar("SELECT count(*) FROM T"), SQLITE_OK);
+    EXPECT_EQ(NumeroDoErro([&] { Abrir(); }), Motor::Erro::ArquivoEmUso);
+    EXPECT_TRUE(QFileInfo::exists(Caminho() + QStringLiteral("-wal")));
 }
 
 // An open refused (a file that is no database of the engine, a wrong password) leaves a file found
