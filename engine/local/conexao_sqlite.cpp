@@ -221,12 +221,14 @@ ConexaoSqlite::ConexaoSqlite(const QString& caminho, const Opcoes& opcoes)
 
 void ConexaoSqlite::PrimeiraLeitura() {
     sqlite3* bruta = conexao_.get();
-    const int resultado = sqlite3_exec(bruta, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const int resultado =
+        sqlite3_exec(bruta, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (resultado == SQLITE_OK) return;
     const int primario = sqlite3_extended_errcode(bruta) & 0xff;
     // A reader that would need to write: a journal left hot by a killed statement (only a writer
     // rolls it back), a log whose index files it cannot make.
-    if (!gravavel_ && (primario == SQLITE_READONLY || primario == SQLITE_CANTOPEN)) Falhar(Erro::SemPermissao);
+    if (!gravavel_ && (primario == SQLITE_READONLY || primario == SQLITE_CANTOPEN))
+        Falhar(Erro::SemPermissao);
     if (sairDoWal_ && primario == SQLITE_BUSY) Falhar(Erro::ArquivoEmUso);
     FalharSqlite(bruta, resultado, Situacao::Abertura);
 }

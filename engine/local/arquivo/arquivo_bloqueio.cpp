@@ -94,7 +94,8 @@ constexpr off_t kBytePresenca = static_cast<off_t>((1ULL << 40) - 1);
 
 }  // namespace
 
-ArquivoBloqueio::ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool semArquivoPermitido, int esperaMs)
+ArquivoBloqueio::ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool semArquivoPermitido,
+                                 int esperaMs)
     : caminho_(NomeArquivoBloqueio(caminhoBanco)), modo_(modo) {
     const QByteArray caminho = QFile::encodeName(caminho_);
     for (int tentativa = 0; tentativa < 50; ++tentativa) {

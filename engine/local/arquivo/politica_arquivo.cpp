@@ -60,7 +60,8 @@ void ExigirArquivoComum(const QString& caminho) {
 std::optional<QByteArray> LerInicio(const QString& caminho, int tamanho) {
     sqlite3* bruta = nullptr;
     // Opening reads nothing and looks for no journal or log; the file is only read below.
-    const int aberta = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &bruta, SQLITE_OPEN_READONLY, nullptr);
+    const int aberta =
+        sqlite3_open_v2(QFile::encodeName(caminho).constData(), &bruta, SQLITE_OPEN_READONLY, nullptr);
     std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> conexao(bruta, &sqlite3_close_v2);
     if (aberta != SQLITE_OK) return std::nullopt;
     sqlite3_file* arquivo = nullptr;
@@ -70,7 +71,8 @@ std::optional<QByteArray> LerInicio(const QString& caminho, int tamanho) {
     sqlite3_int64 tamanhoArquivo = 0;
     if (arquivo->pMethods->xFileSize(arquivo, &tamanhoArquivo) != SQLITE_OK) return std::nullopt;
     QByteArray bytes(static_cast<int>(std::min<sqlite3_int64>(tamanho, tamanhoArquivo)), '\0');
-    if (!bytes.isEmpty() && arquivo->pMethods->xRead(arquivo, bytes.data(), static_cast<int>(bytes.size()), 0) != SQLITE_OK)
+    if (!bytes.isEmpty() &&
+        arquivo->pMethods->xRead(arquivo, bytes.data(), static_cast<int>(bytes.size()), 0) != SQLITE_OK)
         return std::nullopt;
     return bytes;
 }
