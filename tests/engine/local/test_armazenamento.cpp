@@ -256,7 +256,8 @@ TEST_F(Armazenamento, AberturaRecusadaNaoMudaArquivoDeixadoEmWal) {
         EXPECT_FALSE(QFileInfo::exists(caso.caminho + QStringLiteral("-shm"))) << caso.caminho.toStdString();
     }
 
-    auto aceita = Motor::Engine().OpenDatabase(senha, false, false, QStringLiteral(";pwd=segredo"));
+    // Accepted, even for reading only: converted with every row.
+    auto aceita = Motor::Engine().OpenDatabase(senha, false, true, QStringLiteral(";pwd=segredo"));
     EXPECT_FALSE(EmWal(senha));
     EXPECT_EQ(
         Linhas(*aceita->OpenRecordset(QStringLiteral("SELECT ID FROM T ORDER BY ID"), Motor::dbOpenSnapshot)),
