@@ -38,6 +38,9 @@ struct DialogoArquivo {
 struct SistemaArquivos {
     bool rede = false;            // a network file system (NFS, SMB/CIFS, ...)
     bool somenteLeitura = false;  // nothing can be created or changed in the folder
+    // Mounted read-only (a CD, a read-only mount): no one, whatever their rights, changes a file
+    // there. A folder that only this user may not write can still be written by others.
+    bool montagemSomenteLeitura = false;
     bool operator==(const SistemaArquivos&) const = default;
 };
 

@@ -125,6 +125,7 @@ SistemaArquivos PlataformaConsole::SistemaArquivosDe(const QString& pasta) const
     struct statvfs montagem {};
     const bool montagemSomenteLeitura =
         ::statvfs(caminho.constData(), &montagem) == 0 && (montagem.f_flag & ST_RDONLY) != 0;
+    sistema.montagemSomenteLeitura = montagemSomenteLeitura;
     sistema.somenteLeitura = montagemSomenteLeitura || ::access(caminho.constData(), W_OK) != 0;
     return sistema;
 }

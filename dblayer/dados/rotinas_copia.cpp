@@ -2,10 +2,12 @@
 
 #include "dblayer/dados/rotinas_copia.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStringList>
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace Rotinas {
@@ -47,11 +49,14 @@ bool Listado(const QString& lista, const QString& nomeCampo) {
     return lista.contains(QStringLiteral(",") + nomeCampo.toUpper() + QStringLiteral(","), Qt::CaseSensitive);
 }
 
-// Two database objects on one file (or the same object).
+// Two database objects on one file (or the same object). The file itself, device and inode, tells:
+// a second path to it (a bind mount, a hard link, the share's own name) resolves to another text.
 bool MesmoBanco(const Motor::DatabasePtr& a, const Motor::DatabasePtr& b) {
     if (a == b) return true;
-    const QString arquivoA = QFileInfo(a->Name()).canonicalFilePath();
-    return !arquivoA.isEmpty() && arquivoA == QFileInfo(b->Name()).canonicalFilePath();
+    std::error_code erro;
+    const bool mesmo = std::filesystem::equivalent(QFile::encodeName(a->Name()).toStdString(),
+                                                   QFile::encodeName(b->Name()).toStdString(), erro);
+    return mesmo && !erro;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ BancoLocal::BancoLocal(const Parametros& parametros)
     } else {
         bloqueio_ = std::make_unique<ArquivoBloqueio>(
             caminho_, exclusivo_ ? ArquivoBloqueio::Modo::Exclusivo : ArquivoBloqueio::Modo::Compartilhado,
-            somenteLeitura_);
+            somenteLeitura_, parametros.esperaMaximaMs);
     }
     ConexaoSqlite::Opcoes opcoes;
     opcoes.somenteLeitura = somenteLeitura_;
@@ -49,6 +49,7 @@ BancoLocal::BancoLocal(const Parametros& parametros)
     opcoes.criar = parametros.criar;
     opcoes.wal = politica.wal;
     opcoes.pastaSomenteLeitura = politica.somenteLeitura;
+    opcoes.montagemImutavel = politica.imutavel;
     conexao_ = std::make_unique<ConexaoSqlite>(caminho_, opcoes);
     somenteLeitura_ = conexao_->SomenteLeitura();
     catalogo_ = std::make_unique<Catalogo>(*conexao_);
@@ -56,6 +57,7 @@ BancoLocal::BancoLocal(const Parametros& parametros)
     formas_ = std::make_unique<CacheFormas>(*tradutor_);
 
     if (parametros.criar) {
+        ConcluirAbertura();
         servidorOdbc_ = std::make_unique<Odbc::ServidorDoBanco>(parametros.senhaNova);
         ConexaoSqlite::Transacao transacao(*conexao_, Situacao::Abertura);
         catalogo_->Criar();
@@ -69,6 +71,7 @@ BancoLocal::BancoLocal(const Parametros& parametros)
     const QString verificador = catalogo_->Propriedade(kPropriedadeSenha).toString();
     if (!verificador.isEmpty() && !ConferirSenha(verificador, SenhaDaConexao(parametros.conexao)))
         Falhar(Erro::SenhaInvalida);
+    ConcluirAbertura();
     // The password opened with is the key of the sealed connect strings of links and queries.
     servidorOdbc_ = std::make_unique<Odbc::ServidorDoBanco>(SenhaDaConexao(parametros.conexao));
 }
@@ -94,6 +97,19 @@ void BancoLocal::Close() {
     bloqueio_.reset();
     camposCache_.clear();
     ausentesCache_.clear();
+}
+
+// The open is accepted: the connection settles the journal mode. Into WAL mode only while this is
+// the one open database of the file anywhere (its presence lock made exclusive meanwhile).
+void BancoLocal::ConcluirAbertura() {
+    const bool sozinho = bloqueio_ && bloqueio_->TomarPresencaExclusiva();
+    try {
+        conexao_->ConcluirAbertura(sozinho);
+    } catch (...) {
+        if (sozinho) bloqueio_->DevolverPresenca();
+        throw;
+    }
+    if (sozinho) bloqueio_->DevolverPresenca();
 }
 
 void BancoLocal::ExigirAberto() const {

@@ -84,6 +84,7 @@ public:
     void ExigirForaDeTransacao() const;
     bool SomenteLeitura() const { return somenteLeitura_; }
     void InvalidarEsquema();
+    void ConcluirAbertura();
     void ExigirAberto() const;  // 3420 "object invalid" once closed
     // The server path of this database (links, pass-through): its ODBC connections live and die
     // with the database (vinculos_odbc.h).

@@ -169,9 +169,9 @@ namespace {
 // database, and its "not a database" only shows on the first read.
 void VerificarArquivo(const QString& caminho) {
     ExigirArquivoComum(caminho);
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly)) Falhar(Erro::SemPermissao);
-    const QByteArray cabecalho = arquivo.read(100);
+    const std::optional<QByteArray> inicio = LerInicio(caminho, 100);
+    if (!inicio) Falhar(Erro::SemPermissao);
+    const QByteArray& cabecalho = *inicio;
     if (cabecalho.size() < 100 || !cabecalho.startsWith(QByteArray("SQLite format 3\0", 16)))
         Falhar(Erro::FormatoNaoReconhecido);
 }
@@ -183,73 +183,71 @@ QByteArray UriDoArquivo(const QString& caminho, const char* parametros) {
            QByteArrayLiteral("?") + parametros;
 }
 
-// Takes a file out of WAL mode without touching its -shm file: with exclusive locking SQLite keeps
-// the WAL index in its own memory. Fails (3045) while another process has the file open in WAL
-// mode, whose index this process cannot see.
-void SairDoWal(const QString& caminho, int esperaMs) {
-    sqlite3* bruta = nullptr;
-    const int resultado = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &bruta,
-                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
-    PonteiroConexao conexao(bruta);
-    if (resultado != SQLITE_OK) {
-        if (!bruta) Falhar(Erro::DiscoOuRede);
-        FalharSqlite(bruta, resultado, Situacao::Abertura);
-    }
-    sqlite3_busy_timeout(bruta, esperaMs);
-    sqlite3_stmt* instrucao = nullptr;
-    bool convertido = false;
-    if (sqlite3_exec(bruta, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(bruta, "PRAGMA journal_mode=DELETE", -1, &instrucao, nullptr) == SQLITE_OK) {
-        PonteiroInstrucao dono(instrucao);
-        convertido = sqlite3_step(instrucao) == SQLITE_ROW &&
-                     qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(instrucao, 0)), "delete") == 0;
-    }
-    if (!convertido) Falhar(Erro::ArquivoEmUso);
-    // Still holding the exclusive lock: a -shm left by a dead process goes too.
-    QFile::remove(caminho + QStringLiteral("-shm"));
-}
-
 }  // namespace
 
 ConexaoSqlite::ConexaoSqlite(const QString& caminho, const Opcoes& opcoes)
     : caminho_(caminho), opcoes_(opcoes) {
-    if (!opcoes.criar) VerificarArquivo(caminho);
+    if (!opcoes.criar) {
+        VerificarArquivo(caminho);
+        AfastarWalAlheio(caminho, !opcoes.pastaSomenteLeitura);
+    }
     const QFileInfo info(caminho);
-    const bool gravavel = !opcoes.pastaSomenteLeitura && (opcoes.criar || info.isWritable());
-    if (!gravavel) opcoes_.somenteLeitura = true;
-    if (gravavel && !opcoes.wal && !opcoes.criar && CabecalhoEmWal(caminho))
-        SairDoWal(caminho, opcoes.esperaMaximaMs);
+    gravavel_ = !opcoes.pastaSomenteLeitura && (opcoes.criar || info.isWritable());
+    if (!gravavel_) opcoes_.somenteLeitura = true;
 
     const int base = SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_EXRESCODE;
-    if (gravavel) {
+    if (gravavel_) {
         Abrir(base | SQLITE_OPEN_READWRITE | (opcoes.criar ? SQLITE_OPEN_CREATE : 0), false);
-        // The first read tells a database from anything else (3343) or a damaged one (3049).
-        ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        // A file left in WAL mode, for an opener that must not use WAL: with exclusive locking
+        // SQLite keeps the log's index in its own memory and never touches the -shm file; the
+        // first read fails (3045) while another process has the file open in WAL mode, whose index
+        // this process cannot see.
+        sairDoWal_ = !opcoes.wal && !opcoes.criar && CabecalhoEmWal(caminho);
+        if (sairDoWal_) ExecutarScript(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), Situacao::Abertura);
     } else {
-        // Read-only: SQLite reads a rollback-mode file with its own locks and makes no file; a
-        // WAL-mode file, or one with a journal left beside it, needs files it cannot make here, so
-        // it is read as immutable (no locks, no journal).
-        const bool imutavel = CabecalhoEmWal(caminho) ||
-                              QFileInfo::exists(caminho + QStringLiteral("-journal")) ||
-                              QFileInfo::exists(caminho + QStringLiteral("-wal"));
-        try {
-            Abrir(base | SQLITE_OPEN_READONLY | (imutavel ? SQLITE_OPEN_URI : 0), imutavel);
-            ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        } catch (const ErroEngine& erro) {
-            if (imutavel || erro.Number() == Erro::FormatoNaoReconhecido ||
-                erro.Number() == Erro::NaoEBancoDeDados)
-                throw;
-            cache_.clear();
-            ordemUso_.clear();
-            Abrir(base | SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, true);
-            ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        }
+        // Read-only: SQLite's read-only open takes its shared locks like any reader. Immutable (no
+        // locks, no journal, no log) only where no one can write: a WAL-mode file on a read-only
+        // mount, whose index files cannot be made there, with nothing beside it to replay.
+        const bool imutavel = opcoes.montagemImutavel && CabecalhoEmWal(caminho) &&
+                              TamanhoAnexo(caminho, "-wal") == 0 && TamanhoAnexo(caminho, "-journal") == 0;
+        Abrir(base | SQLITE_OPEN_READONLY | (imutavel ? SQLITE_OPEN_URI : 0), imutavel);
     }
-    DefinirDiario(gravavel);
+    PrimeiraLeitura();
     if (opcoes_.somenteLeitura) ExecutarScript(QStringLiteral("PRAGMA query_only=1"), Situacao::Abertura);
 
     RegistrarFuncoesDialeto(conexao_.get());
     RegistrarFuncoesMotor(conexao_.get());
+}
+
+void ConexaoSqlite::PrimeiraLeitura() {
+    sqlite3* bruta = conexao_.get();
+    const int resultado =
+        sqlite3_exec(bruta, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (resultado == SQLITE_OK) return;
+    const int primario = sqlite3_extended_errcode(bruta) & 0xff;
+    // A reader that would need to write: a journal left hot by a killed statement (only a writer
+    // rolls it back), a log whose index files it cannot make.
+    if (!gravavel_ && (primario == SQLITE_READONLY || primario == SQLITE_CANTOPEN))
+        Falhar(Erro::SemPermissao);
+    if (sairDoWal_ && primario == SQLITE_BUSY) Falhar(Erro::ArquivoEmUso);
+    FalharSqlite(bruta, resultado, Situacao::Abertura);
+}
+
+void ConexaoSqlite::ConcluirAbertura(bool podeIniciarWal) {
+    if (sairDoWal_) {
+        // Still holding the exclusive lock: the log merged and removed, the header in rollback mode,
+        // and a -shm left by a dead process goes too.
+        if (ValorUnico(QStringLiteral("PRAGMA journal_mode=DELETE")).toString().toLower() !=
+            QLatin1String("delete"))
+            Falhar(Erro::ArquivoEmUso);
+        QFile::remove(caminho_ + QStringLiteral("-shm"));
+        // Back to normal locking: the exclusive lock goes with the next read.
+        ExecutarScript(QStringLiteral("PRAGMA locking_mode=NORMAL"), Situacao::Abertura);
+        ValorUnico(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        sairDoWal_ = false;
+    }
+    DefinirDiario(podeIniciarWal);
+    sqlite3_db_config(conexao_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 }
 
 void ConexaoSqlite::Abrir(int flags, bool imutavel) {
@@ -267,6 +265,8 @@ void ConexaoSqlite::Abrir(int flags, bool imutavel) {
     sqlite3_db_config(bruta, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(bruta, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(bruta, 1);
+    // Until the open is accepted (ConcluirAbertura) closing merges no log into the file.
+    sqlite3_db_config(bruta, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_handler(bruta, &ConexaoSqlite::EsperarBloqueio, this);
     sqlite3_set_authorizer(bruta, &ConexaoSqlite::Autorizar, this);
     // No statement may build a value bigger than this (SPACE, REPLACE, & of huge texts): 3163.
@@ -286,13 +286,15 @@ int ConexaoSqlite::EsperarBloqueio(void* dados, int tentativas) {
     return 1;
 }
 
-void ConexaoSqlite::DefinirDiario(bool gravavel) {
+void ConexaoSqlite::DefinirDiario(bool podeIniciarWal) {
     const auto modo = [this] {
         return ValorUnico(QStringLiteral("PRAGMA journal_mode")).toString().toLower();
     };
+    const bool gravavel = gravavel_;
     if (opcoes_.wal) {
-        // A read-only open joins WAL mode when others are in it, but never starts it.
-        if (gravavel && !opcoes_.somenteLeitura && modo() != QLatin1String("wal")) {
+        // A read-only open joins WAL mode when others are in it, but never starts it; nor does an
+        // opener that may not be alone with the file.
+        if (gravavel && !opcoes_.somenteLeitura && podeIniciarWal && modo() != QLatin1String("wal")) {
             try {
                 ValorUnico(QStringLiteral("PRAGMA journal_mode=WAL"));
             } catch (const ErroEngine&) {

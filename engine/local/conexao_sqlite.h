@@ -87,18 +87,27 @@ public:
         int esperaMaximaMs = 2000;         // bounded wait on another process's lock
         bool criar = false;                // create the file (new database)
         bool wal = false;                  // WAL journal while open (politica_arquivo.h); else rollback
-        bool pastaSomenteLeitura = false;  // read-only folder or medium: read-only, immutable if need be
+        bool pastaSomenteLeitura = false;  // read-only folder or medium: read-only open
+        bool montagemImutavel = false;     // read-only mount: a WAL-mode file without log is immutable
     };
 
     // The largest text or binary value a statement may make or store: beyond any real Memo (the
     // dialect's forms take 65,535 characters), far below what would exhaust memory.
     static constexpr int kTamanhoMaximoValor = 16 * 1024 * 1024;
 
-    // Opens the file; raises the engine's opening errors (3024, 3043, 3343, ...).
+    // Opens the file; raises the engine's opening errors (3024, 3043, 3343, ...). Until
+    // ConcluirAbertura nothing is changed in the file: the caller checks what it must (catalog,
+    // password) and a refused open leaves the file as it was.
     ConexaoSqlite(const QString& caminho, const Opcoes& opcoes);
     ~ConexaoSqlite();
     ConexaoSqlite(const ConexaoSqlite&) = delete;
     ConexaoSqlite& operator=(const ConexaoSqlite&) = delete;
+
+    // The open is accepted: a file left in WAL mode is converted (3045 while another process uses
+    // it in WAL mode), the journal mode is settled, and the log is merged at close from now on.
+    // podeIniciarWal: no other connection has the file open (the lock file's presence lock is held
+    // exclusively), so a WAL opener may switch the file into WAL mode.
+    void ConcluirAbertura(bool podeIniciarWal);
 
     sqlite3* Bruta() const { return conexao_.get(); }
     const QString& Caminho() const { return caminho_; }
@@ -145,7 +154,9 @@ private:
     friend class Instrucao;
     static int Autorizar(void* conexao, int, const char*, const char*, const char*, const char*);
     void Abrir(int flags, bool uri);
-    void DefinirDiario(bool gravavel);
+    void DefinirDiario(bool podeIniciarWal);
+    // The open's first read: tells a database from anything else (3343) or a damaged one (3049).
+    void PrimeiraLeitura();
     static int EsperarBloqueio(void* conexao, int tentativas);
     // After a failed step or script: raises the watch's own failure when it refused the commit.
     void LancarFalhaDaObservacao(int codigoEstendido);
@@ -157,6 +168,10 @@ private:
     bool passoGuardado_ = false;
     bool esquemaAlterado_ = false;
     bool emWal_ = false;
+    bool gravavel_ = false;
+    // A file found in WAL mode by an opener that must not use WAL: held with exclusive locking until
+    // ConcluirAbertura converts it.
+    bool sairDoWal_ = false;
     std::chrono::steady_clock::time_point inicioEspera_;
     PonteiroConexao conexao_;
     // Prepared statements by SQL text, least recently used at the front; a statement in use is

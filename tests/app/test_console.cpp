@@ -8,6 +8,7 @@
 #include "app/rotinas_converte.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -241,6 +242,38 @@ TEST_F(ModoConsole, PortoesEFalhasDeAberturaSaemComStatus1) {
     EXPECT_EQ(saida.erros,
               QStringLiteral("Este módulo somente está disponível para a versão 11 do Velmo!\n"));
     EXPECT_TRUE(saida.saida.isEmpty());
+}
+
+// Another program's SQLite file named Velmo.mdb, left in WAL mode with rows only in its log: refused
+// as no database of the program before anything in it (or its log) changes.
+TEST_F(ModoConsole, ArquivoSqliteAlheioEmWalRecusadoSemMudar) {
+    const QString origem = QDir(pasta.path()).filePath(QStringLiteral("alheio.db"));
+    {
+        sqlite3* alheio = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(origem).constData(), &alheio), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(alheio,
+                               "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE X (A INTEGER);"
+                               "INSERT INTO X VALUES (1)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        // Copied while open, as a killed program leaves it.
+        ASSERT_TRUE(QFile::copy(origem, Banco()));
+        ASSERT_TRUE(QFile::copy(origem + QStringLiteral("-wal"), Banco() + QStringLiteral("-wal")));
+        sqlite3_close(alheio);
+    }
+    const auto bytes = [](const QString& caminho) {
+        QFile arquivo(caminho);
+        return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+    };
+    const QByteArray arquivo = bytes(Banco());
+    const QByteArray wal = bytes(Banco() + QStringLiteral("-wal"));
+    ASSERT_FALSE(wal.isEmpty());
+    Saida saida = Rodar({QStringLiteral("--consultar")});
+    EXPECT_EQ(saida.status, 1);
+    EXPECT_TRUE(saida.erros.contains(QStringLiteral("A Base de dados precisa ser reparada.")))
+        << saida.erros.toStdString();
+    EXPECT_EQ(bytes(Banco()), arquivo);
+    EXPECT_EQ(bytes(Banco() + QStringLiteral("-wal")), wal);
 }
 
 TEST_F(ModoConsole, ErrosDeUsoSaemComStatus2) {

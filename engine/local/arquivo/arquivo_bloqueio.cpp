@@ -89,9 +89,13 @@ bool TravarComEspera(int descritor, off_t byte, short tipo, int esperaMs) {
     }
 }
 
+// The presence byte: below the tables' range, far beyond anything written in the file.
+constexpr off_t kBytePresenca = static_cast<off_t>((1ULL << 40) - 1);
+
 }  // namespace
 
-ArquivoBloqueio::ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool semArquivoPermitido)
+ArquivoBloqueio::ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool semArquivoPermitido,
+                                 int esperaMs)
     : caminho_(NomeArquivoBloqueio(caminhoBanco)), modo_(modo) {
     const QByteArray caminho = QFile::encodeName(caminho_);
     for (int tentativa = 0; tentativa < 50; ++tentativa) {
@@ -118,6 +122,18 @@ ArquivoBloqueio::ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool se
             Falhar(numero);
         }
         if (MesmoArquivo(descritor, caminho)) {
+            // Present, unless a journal switch elsewhere holds the byte for longer than the wait.
+            bool presente = false;
+            try {
+                presente = TravarComEspera(descritor, kBytePresenca, F_RDLCK, esperaMs);
+            } catch (const ErroEngine&) {
+                ::close(descritor);
+                throw;
+            }
+            if (!presente) {
+                ::close(descritor);
+                Falhar(Erro::ArquivoEmUso);
+            }
             descritor_ = descritor;
             // The file itself, however its path was written, keys this process's account of tables.
             struct stat dados {};
@@ -162,6 +178,30 @@ bool ArquivoBloqueio::EmUso(const QString& caminhoArquivoBloqueio) {
     const bool livre = ::flock(descritor, LOCK_EX | LOCK_NB) == 0;
     ::close(descritor);  // closing drops the probe's lock
     return !livre;
+}
+
+bool ArquivoBloqueio::TomarPresencaExclusiva() noexcept {
+    if (descritor_ < 0) return false;
+    // An open file description lock changes from shared to exclusive in one step, or stays shared.
+    // It fails on a lock file this process may only read: then it cannot know, and says no.
+    struct flock trava {};
+    trava.l_type = F_WRLCK;
+    trava.l_whence = SEEK_SET;
+    trava.l_start = kBytePresenca;
+    trava.l_len = 1;
+    int resultado;
+    do {
+        resultado = ::fcntl(descritor_, F_OFD_SETLK, &trava);
+    } while (resultado != 0 && errno == EINTR);
+    return resultado == 0;
+}
+
+void ArquivoBloqueio::DevolverPresenca() noexcept {
+    if (descritor_ < 0) return;
+    try {
+        TravarByte(descritor_, kBytePresenca, F_RDLCK);
+    } catch (const ErroEngine&) {
+    }
 }
 
 void ArquivoBloqueio::UsarTabela(const QString& tabela, int esperaMs) {

@@ -5,6 +5,12 @@
 // for a shared open, exclusive for an exclusive one. The kernel drops the lock when the process
 // ends, however it ends, so a lock file that nobody holds locked is stale: it is reused by the
 // next open and reported as not in use. The last holder to close deletes the file.
+//
+// Every open database also holds a shared lock on one byte of the file (its presence). A change
+// that must know the database is open nowhere else (switching the journal into WAL mode) makes
+// that lock exclusive for its duration; meanwhile new opens wait. The lock file is found through
+// the database's folder, so a second path to that folder (a bind mount, the share's own name)
+// meets the same locks.
 
 #include <QHash>
 #include <QString>
@@ -18,7 +24,7 @@ public:
     // Takes the lock; raises 3356 when another holder has the database exclusively, 3045 when an
     // exclusive open finds it open elsewhere. semArquivoPermitido: a read-only open in a folder
     // where the lock file cannot be created goes on without one.
-    ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool semArquivoPermitido);
+    ArquivoBloqueio(const QString& caminhoBanco, Modo modo, bool semArquivoPermitido, int esperaMs = 2000);
     ~ArquivoBloqueio();
     ArquivoBloqueio(const ArquivoBloqueio&) = delete;
     ArquivoBloqueio& operator=(const ArquivoBloqueio&) = delete;
@@ -30,6 +36,12 @@ public:
 
     // True while some open database (of any process, this one included) holds the lock file.
     static bool EmUso(const QString& caminhoArquivoBloqueio);
+
+    // Makes this database's presence lock exclusive: true when no other open database (of any
+    // process, this one included) is there; false otherwise, and without a lock file. Until
+    // DevolverPresenca, other opens wait.
+    bool TomarPresencaExclusiva() noexcept;
+    void DevolverPresenca() noexcept;
 
     // Tables in use. While a recordset of this database reads a table, the database holds a shared
     // lock on that table's byte of the lock file (an open file description lock: independent of the

@@ -79,6 +79,8 @@ std::filesystem::path Nativo(const QString& caminho) {
 
 void CopiarBanco(const QString& origem, const QString& destino) {
     ExigirArquivoComum(origem);
+    // A stale log beside the source would be read into the copy as if it were the file's.
+    AfastarWalAlheio(origem, !PoliticaDoArquivo(origem).somenteLeitura);
     const QFileInfo alvo(destino);
     const QString temporario = alvo.absolutePath() + QDir::separator() + QStringLiteral(".") +
                                alvo.fileName() + QStringLiteral(".copia");

@@ -5,11 +5,17 @@
 #include "engine/objetos.h"
 #include "tests/comum/texto_qt.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <iostream>
 #include <ostream>
 
 namespace {
@@ -180,6 +186,42 @@ TEST_F(Copia, TabelaSobreSiMesmaMantemOsDados) {
         }
     }
     outraAbertura->Close();
+}
+
+// The same file reached through another path, which no text comparison of paths resolves: a hard
+// link in another folder, and (where the test may mount) the folder bound at a second place, as a
+// share reached by two names.
+TEST_F(Copia, TabelaSobreSiMesmaPorOutroCaminhoMantemOsDados) {
+    QTemporaryDir outraPasta;
+    ASSERT_TRUE(outraPasta.isValid());
+    const QString ligacao = outraPasta.filePath("ligado.mdb");
+    ASSERT_EQ(::link(QFile::encodeName(pasta_.filePath("origem.mdb")).constData(),
+                     QFile::encodeName(ligacao).constData()),
+              0);
+    QStringList caminhos = {ligacao};
+    QTemporaryDir montagem;
+    const bool montado = ::geteuid() == 0 && ::mount(QFile::encodeName(pasta_.path()).constData(),
+                                                     QFile::encodeName(montagem.path()).constData(), nullptr,
+                                                     MS_BIND, nullptr) == 0;
+    if (montado) caminhos << montagem.filePath("origem.mdb");
+    for (const QString& caminho : caminhos) {
+        ASSERT_NE(QFileInfo(caminho).canonicalFilePath(),
+                  QFileInfo(pasta_.filePath("origem.mdb")).canonicalFilePath());
+        auto pelaOutraPasta = Motor::Engine().OpenDatabase(caminho);
+        QString destino = "PRODUTOS";
+        EXPECT_FALSE(Rotinas::CopiarEstruturaTabela(pelaOutraPasta, origem_, "PRODUTOS", destino, true))
+            << caminho.toStdString();
+        EXPECT_FALSE(Rotinas::CopiarEstruturaTabela(origem_, pelaOutraPasta, "PRODUTOS", destino, true))
+            << caminho.toStdString();
+        pelaOutraPasta->Close();
+        auto r = origem_->OpenRecordset("SELECT COUNT(*) AS N FROM PRODUTOS", Motor::dbOpenSnapshot);
+        EXPECT_EQ(r->Valor("N").toInt(), 1) << caminho.toStdString();
+        r->Close();
+    }
+    if (montado)
+        ::umount2(QFile::encodeName(montagem.path()).constData(), MNT_DETACH);
+    else
+        std::cerr << "sem montagem: só a ligação foi provada\n";
 }
 
 class CopiaRegistros : public Copia {

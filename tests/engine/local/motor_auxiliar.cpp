@@ -4,6 +4,9 @@
 //   inserir FILE PROC N                  inserts N rows of its own, each committed, then waits (60 s at
 //                                        most) until it sees the other process's N rows; prints "visto X"
 //   inserir-sem-fim FILE                 inserts rows one by one forever, printing each count (to be killed)
+//   ler-repetindo FILE K                 K times opens, reads COUNT, MIN(N) and MAX(N) of T, closes; prints
+//                                        "coerentes X incoerentes Y erros Z" (incoherent: MIN <> MAX, or a
+//                                        count other than the first)
 //   consultar FILE                       opens, prints "linhas N" (rows of T), tries an UPDATE, prints
 //                                        "erro X" (0 when it worked)
 // Given first, "--como-ninguem" drops to the user nobody, whom permission bits stop (tests run as
@@ -120,6 +123,32 @@ int main(int argc, char** argv) {
             }
             std::printf("erro %ld\n", numero);
             banco->Close();
+            return 0;
+        }
+        if (comando == QLatin1String("ler-repetindo")) {
+            const int vezes = argumentos.value(3).toInt();
+            int coerentes = 0;
+            int incoerentes = 0;
+            int erros = 0;
+            int primeiraContagem = -1;
+            for (int i = 0; i < vezes; ++i) {
+                try {
+                    auto banco = Motor::Engine().OpenDatabase(arquivo);
+                    auto registros = banco->OpenRecordset(
+                        QStringLiteral("SELECT COUNT(*) AS C, MIN(N) AS A, MAX(N) AS B FROM T"),
+                        Motor::dbOpenSnapshot);
+                    const int contagem = registros->Valor("C").toInt();
+                    if (primeiraContagem < 0) primeiraContagem = contagem;
+                    const bool coerente =
+                        contagem == primeiraContagem && registros->Valor("A") == registros->Valor("B");
+                    ++(coerente ? coerentes : incoerentes);
+                    registros->Close();
+                    banco->Close();
+                } catch (const Motor::ErroEngine&) {
+                    ++erros;
+                }
+            }
+            std::printf("coerentes %d incoerentes %d erros %d\n", coerentes, incoerentes, erros);
             return 0;
         }
         if (comando == QLatin1String("inserir-sem-fim")) {
