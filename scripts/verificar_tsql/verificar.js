@@ -80,8 +80,8 @@ const lacunas = [
     },
   },
   {
-    nome: 'a system function such as @@RowCount followed by an alias',
-    aplicar: (sql) => (/@@\w+\s+AS\s/i.test(sql) ? foraDosTextos(sql, (p) => p.replace(/@@(\w+)/g, '@$1')) : null),
+    nome: 'a system function such as @@RowCount followed by an alias or FROM',
+    aplicar: (sql) => (/@@\w+\s+(AS|FROM)\s/i.test(sql) ? foraDosTextos(sql, (p) => p.replace(/@@(\w+)/g, '@$1')) : null),
   },
   {
     nome: 'LIKE with a pattern of joined literals (read as one literal)',
@@ -91,6 +91,11 @@ const lacunas = [
       if (!m) return null;
       return sql.replace(junto, (_, like) => like + "N'padrao'");
     },
+  },
+  {
+    nome: 'SET NUMERIC_ROUNDABORT ON|OFF (checked by its shape)',
+    confere: /^\s*SET NUMERIC_ROUNDABORT (ON|OFF);?\s*$/i,
+    aplica: /^\s*SET NUMERIC_ROUNDABORT\b/i,
   },
   {
     nome: 'SET IDENTITY_INSERT table ON|OFF (checked by its shape)',

@@ -9,6 +9,7 @@
 #include "dblayer/estrutura/instrucoes.h"
 #include "engine/erro.h"
 #include "engine/objetos.h"
+#include "engine/odbc/sessao.h"
 #include "util/plataforma_teste.h"
 
 #include <QFile>
@@ -263,6 +264,18 @@ std::vector<std::pair<QString, QString>> OuroSqlServer::Casos() {
                            origem->Close();
                            k.EDITAR_Executar_INSERT(QStringLiteral("TABELA_ARQ"), true, true);
                        }));
+
+    // What the server path sends after a batch that set session settings: the session's own
+    // settings read first, then put back (here those of a Portuguese login).
+    Motor::Odbc::PadroesSessao padroes;
+    padroes.idioma = QStringLiteral("Português (Brasil)");
+    padroes.formatoData = QStringLiteral("dmy");
+    padroes.primeiroDia = 7;
+    padroes.isolamento = 2;
+    padroes.opcoes = 8 | 16 | 32 | 64 | 256 | 4096;
+    casos.emplace_back("Leitura das configuracoes da sessao", Motor::Odbc::ConsultaPadroesSqlServer());
+    casos.emplace_back("Restauracao da sessao",
+                       Motor::Odbc::RestauracaoSqlServer(padroes, {QStringLiteral("TABELA_OPER")}));
 
     // The schema engine.
     Camada_BaseDados e;
