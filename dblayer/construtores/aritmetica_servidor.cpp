@@ -11,7 +11,8 @@ namespace Construtores {
 namespace {
 
 [[noreturn]] void Recusar() {
-    throw Motor::ErroEngine(Motor::Erro::ArgumentoInvalido, Motor::DescricaoErro(Motor::Erro::ArgumentoInvalido));
+    throw Motor::ErroEngine(Motor::Erro::ArgumentoInvalido,
+                            Motor::DescricaoErro(Motor::Erro::ArgumentoInvalido));
 }
 
 struct Simbolo {
@@ -41,7 +42,8 @@ bool Dividir(const QString& e, QList<Simbolo>& simbolos) {
             i = j;
         } else if (c.isLetter() || c == QLatin1Char('_')) {
             qsizetype j = i;
-            while (j < e.size() && (e[j].isLetterOrNumber() || e[j] == QLatin1Char('_') || e[j] == QLatin1Char('.')))
+            while (j < e.size() &&
+                   (e[j].isLetterOrNumber() || e[j] == QLatin1Char('_') || e[j] == QLatin1Char('.')))
                 ++j;
             const QString nome = e.mid(i, j - i);
             if (nome.compare(QLatin1String("MOD"), Qt::CaseInsensitive) == 0)
@@ -108,9 +110,10 @@ private:
             ++p_;
             QString direita;
             if (!Negacao(direita)) return false;
-            saida = divisao ? QStringLiteral("(CAST(") + saida + QStringLiteral(" AS FLOAT)/") + direita +
-                                  QStringLiteral(")")
-                            : QStringLiteral("(") + saida + QStringLiteral("*") + direita + QStringLiteral(")");
+            saida = divisao
+                        ? QStringLiteral("(CAST(") + saida + QStringLiteral(" AS FLOAT)/") + direita +
+                              QStringLiteral(")")
+                        : QStringLiteral("(") + saida + QStringLiteral("*") + direita + QStringLiteral(")");
         }
         return true;
     }
@@ -191,7 +194,8 @@ QString AritmeticaServidor(const QString& expressao) {
     for (const QChar c : expressao)
         diferente = diferente || c == QLatin1Char('/') || c == QLatin1Char('^') || c == QLatin1Char('\\');
     if (lido) {
-        for (const Simbolo& s : simbolos) diferente = diferente || (s.tipo == Simbolo::Operador && s.texto == QLatin1String("MOD"));
+        for (const Simbolo& s : simbolos)
+            diferente = diferente || (s.tipo == Simbolo::Operador && s.texto == QLatin1String("MOD"));
     }
     if (!diferente) return expressao;
     if (!lido) Recusar();

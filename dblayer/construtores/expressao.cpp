@@ -40,7 +40,8 @@ QString LiteralServidor(const QString& texto) {
         const bool quebraSegue = i + 1 < texto.size() && (texto.at(i + 1) == QLatin1Char('\r') ||
                                                           texto.at(i + 1) == QLatin1Char('\n'));
         if (texto.at(i) == QLatin1Char('\\') && quebraSegue) {
-            literal += dividido || !longo ? QStringLiteral("' + N'") : QStringLiteral("' AS NVARCHAR(MAX)) + N'");
+            literal +=
+                dividido || !longo ? QStringLiteral("' + N'") : QStringLiteral("' AS NVARCHAR(MAX)) + N'");
             dividido = true;
         }
     }

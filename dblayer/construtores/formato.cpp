@@ -130,8 +130,8 @@ QString DataDeLiteral(const QString& expressao) {
         if (!lida) return expressao;
         data = *lida;
     }
-    return QStringLiteral("CONVERT(DATETIME, '") +
-           data.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QStringLiteral("', 126)");
+    return QStringLiteral("CONVERT(DATETIME, '") + data.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
+           QStringLiteral("', 126)");
 }
 
 // The regional month name of %E's month, as a server expression.

@@ -95,7 +95,8 @@ void Camada_BaseDados::EDITAR_Executar_INSERT(const QString& vTabela, bool vRoti
         } catch (const Motor::ErroEngine&) {
             if (vRotinaQueChamaTemTratamentoErro) throw;
             Erro_Carregar();
-            Erro_Tratar(true, QStringLiteral("Camada_BaseDados.EDITAR_Executar_INSERT"), {}, false, false, true);
+            Erro_Tratar(true, QStringLiteral("Camada_BaseDados.EDITAR_Executar_INSERT"), {}, false, false,
+                        true);
             return;
         }
     }

@@ -156,13 +156,15 @@ std::vector<Passo> PassosCampo(const Camada_BaseDados_Estrutura& r, bool sqlServ
                 QStringLiteral("BEGIN TRANSACTION"),
                 QStringLiteral("IF EXISTS (SELECT * FROM sys.default_constraints WHERE name = ") +
                     LiteralNome(NomeRestricaoPadrao(r)) + " AND parent_object_id = OBJECT_ID(" +
-                    LiteralNome(NomeServidor(t)) + ")) " + alterTable + " DROP CONSTRAINT " + RestricaoPadrao(r),
+                    LiteralNome(NomeServidor(t)) + ")) " + alterTable + " DROP CONSTRAINT " +
+                    RestricaoPadrao(r),
                 alterTable + " ADD CONSTRAINT " + RestricaoPadrao(r) + " DEFAULT " + v + " FOR " + cs,
                 QStringLiteral("COMMIT TRANSACTION"),
                 QStringLiteral("SET XACT_ABORT OFF"),
             };
-            return {Comando(troca.join(kCrLf)), Comando(QStringLiteral("UPDATE ") + NomeServidor(t) + " SET " +
-                                                        cs + " = " + v + " WHERE " + cs + " IS NULL")};
+            return {Comando(troca.join(kCrLf)),
+                    Comando(QStringLiteral("UPDATE ") + NomeServidor(t) + " SET " + cs + " = " + v +
+                            " WHERE " + cs + " IS NULL")};
         }
         case 4:
             if (!sqlServer) return {Comando(alterTable + " ALTER COLUMN " + c + " TEXT" + r.CampoDestino)};

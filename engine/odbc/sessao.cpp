@@ -52,8 +52,9 @@ QList<Simbolo> Simbolos(const QString& sql) {
         } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') ||
                    c == QLatin1Char('#') || c == QLatin1Char('$')) {
             qsizetype j = i;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('@') ||
-                             sql[j] == QLatin1Char('#') || sql[j] == QLatin1Char('$')))
+            while (j < n &&
+                   (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('@') ||
+                    sql[j] == QLatin1Char('#') || sql[j] == QLatin1Char('$')))
                 ++j;
             // N'...' is a string, not the word N.
             if (j - i == 1 && (c == QLatin1Char('N') || c == QLatin1Char('n')) && j < n &&
@@ -73,21 +74,51 @@ QList<Simbolo> Simbolos(const QString& sql) {
 
 // SQL Server's session options that SET changes.
 const QSet<QString>& OpcoesSqlServer() {
-    static const QSet<QString> opcoes = {
-        "LANGUAGE", "DATEFORMAT", "DATEFIRST", "TRANSACTION", "NOCOUNT", "XACT_ABORT", "IDENTITY_INSERT",
-        "ANSI_DEFAULTS", "ANSI_NULLS", "ANSI_NULL_DFLT_ON", "ANSI_NULL_DFLT_OFF", "ANSI_PADDING",
-        "ANSI_WARNINGS", "ARITHABORT", "ARITHIGNORE", "QUOTED_IDENTIFIER", "CONCAT_NULL_YIELDS_NULL",
-        "NUMERIC_ROUNDABORT", "IMPLICIT_TRANSACTIONS", "CURSOR_CLOSE_ON_COMMIT", "LOCK_TIMEOUT",
-        "DEADLOCK_PRIORITY", "ROWCOUNT", "TEXTSIZE", "CONTEXT_INFO", "FMTONLY", "NOEXEC", "PARSEONLY",
-        "FORCEPLAN", "STATISTICS", "SHOWPLAN_ALL", "SHOWPLAN_TEXT", "SHOWPLAN_XML", "OFFSETS",
-        "REMOTE_PROC_TRANSACTIONS", "QUERY_GOVERNOR_COST_LIMIT", "XML"};
+    static const QSet<QString> opcoes = {"LANGUAGE",
+                                         "DATEFORMAT",
+                                         "DATEFIRST",
+                                         "TRANSACTION",
+                                         "NOCOUNT",
+                                         "XACT_ABORT",
+                                         "IDENTITY_INSERT",
+                                         "ANSI_DEFAULTS",
+                                         "ANSI_NULLS",
+                                         "ANSI_NULL_DFLT_ON",
+                                         "ANSI_NULL_DFLT_OFF",
+                                         "ANSI_PADDING",
+                                         "ANSI_WARNINGS",
+                                         "ARITHABORT",
+                                         "ARITHIGNORE",
+                                         "QUOTED_IDENTIFIER",
+                                         "CONCAT_NULL_YIELDS_NULL",
+                                         "NUMERIC_ROUNDABORT",
+                                         "IMPLICIT_TRANSACTIONS",
+                                         "CURSOR_CLOSE_ON_COMMIT",
+                                         "LOCK_TIMEOUT",
+                                         "DEADLOCK_PRIORITY",
+                                         "ROWCOUNT",
+                                         "TEXTSIZE",
+                                         "CONTEXT_INFO",
+                                         "FMTONLY",
+                                         "NOEXEC",
+                                         "PARSEONLY",
+                                         "FORCEPLAN",
+                                         "STATISTICS",
+                                         "SHOWPLAN_ALL",
+                                         "SHOWPLAN_TEXT",
+                                         "SHOWPLAN_XML",
+                                         "OFFSETS",
+                                         "REMOTE_PROC_TRANSACTIONS",
+                                         "QUERY_GOVERNOR_COST_LIMIT",
+                                         "XML"};
     return opcoes;
 }
 
 // PostgreSQL's forms: SET SESSION/LOCAL ..., and the settings set without TO.
 const QSet<QString>& OpcoesPostgres() {
-    static const QSet<QString> opcoes = {"SESSION", "LOCAL", "ROLE", "TIME", "DATESTYLE", "SEARCH_PATH",
-                                         "CLIENT_ENCODING", "STATEMENT_TIMEOUT", "TIMEZONE"};
+    static const QSet<QString> opcoes = {
+        "SESSION",           "LOCAL",   "ROLE", "TIME", "DATESTYLE", "SEARCH_PATH", "CLIENT_ENCODING",
+        "STATEMENT_TIMEOUT", "TIMEZONE"};
     return opcoes;
 }
 
@@ -114,7 +145,8 @@ AjustesSessao LerAjustesSessao(const QString& sql) {
         QString tabela;
         qsizetype j = i + 2;
         for (; j < s.size(); ++j) {
-            if (s[j].palavra && (s[j].texto == QLatin1String("ON") || s[j].texto == QLatin1String("OFF"))) break;
+            if (s[j].palavra && (s[j].texto == QLatin1String("ON") || s[j].texto == QLatin1String("OFF")))
+                break;
             tabela += s[j].original;
         }
         if (j < s.size() && s[j].texto == QLatin1String("ON") && !tabela.isEmpty() &&
@@ -135,9 +167,9 @@ QString RestauracaoSqlServer(const PadroesSessao& p, const QStringList& identida
                                          "REPEATABLE READ", "SERIALIZABLE",     "SNAPSHOT"};
     // The options of @@OPTIONS a batch can change with SET, by their bit.
     static const std::pair<int, const char*> bits[] = {
-        {2, "IMPLICIT_TRANSACTIONS"}, {8, "ANSI_WARNINGS"},     {16, "ANSI_PADDING"},
-        {32, "ANSI_NULLS"},           {64, "ARITHABORT"},       {128, "ARITHIGNORE"},
-        {256, "QUOTED_IDENTIFIER"},   {512, "NOCOUNT"},         {4096, "CONCAT_NULL_YIELDS_NULL"},
+        {2, "IMPLICIT_TRANSACTIONS"}, {8, "ANSI_WARNINGS"},  {16, "ANSI_PADDING"},
+        {32, "ANSI_NULLS"},           {64, "ARITHABORT"},    {128, "ARITHIGNORE"},
+        {256, "QUOTED_IDENTIFIER"},   {512, "NOCOUNT"},      {4096, "CONCAT_NULL_YIELDS_NULL"},
         {8192, "NUMERIC_ROUNDABORT"}, {16384, "XACT_ABORT"},
     };
     QStringList linhas;
@@ -150,7 +182,8 @@ QString RestauracaoSqlServer(const PadroesSessao& p, const QStringList& identida
     linhas << QStringLiteral("SET LOCK_TIMEOUT %1").arg(p.tempoBloqueio);
     for (const auto& [bit, nome] : bits)
         linhas << QStringLiteral("SET %1 %2").arg(QLatin1String(nome), (p.opcoes & bit) ? "ON" : "OFF");
-    for (const QString& tabela : identidades) linhas << QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(tabela);
+    for (const QString& tabela : identidades)
+        linhas << QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(tabela);
     return linhas.join(QStringLiteral(";\r\n"));
 }
 

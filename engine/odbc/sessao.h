@@ -16,8 +16,8 @@ namespace Motor::Odbc {
 
 // The session settings a batch changes, as far as its text shows.
 struct AjustesSessao {
-    bool altera = false;       // some SET of a session setting
-    QStringList identidades;   // tables whose IDENTITY_INSERT the batch turns ON
+    bool altera = false;      // some SET of a session setting
+    QStringList identidades;  // tables whose IDENTITY_INSERT the batch turns ON
 };
 
 // Reads the batch's text (strings, comments and bracketed names skipped) for SET statements of
@@ -27,12 +27,12 @@ AjustesSessao LerAjustesSessao(const QString& sql);
 
 // A SQL Server session's settings as it began (from sys.dm_exec_sessions and @@OPTIONS).
 struct PadroesSessao {
-    QString idioma;           // language name, as SET LANGUAGE takes it
-    QString formatoData;      // mdy, dmy, ...
-    int primeiroDia = 7;      // DATEFIRST
-    int isolamento = 2;       // transaction_isolation_level: 1 read uncommitted .. 5 snapshot
-    int tempoBloqueio = -1;   // LOCK_TIMEOUT, milliseconds (-1: wait)
-    int opcoes = 0;           // @@OPTIONS
+    QString idioma;          // language name, as SET LANGUAGE takes it
+    QString formatoData;     // mdy, dmy, ...
+    int primeiroDia = 7;     // DATEFIRST
+    int isolamento = 2;      // transaction_isolation_level: 1 read uncommitted .. 5 snapshot
+    int tempoBloqueio = -1;  // LOCK_TIMEOUT, milliseconds (-1: wait)
+    int opcoes = 0;          // @@OPTIONS
 };
 
 // The statement that reads them on SQL Server; one row, in PadroesSessao's order.

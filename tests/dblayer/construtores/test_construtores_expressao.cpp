@@ -166,7 +166,6 @@ TEST_F(TesteConstrutores, ValorNuloEUmErro) {
     }
 }
 
-
 // A decimal value written as an expression means on the server what it means in the dialect:
 // "/" divides in floating point (2.5 for 10/4, not 2), "^" raises to a power (not an exclusive
 // or). Expressions without them go as they stand; the whole-number division and Mod, whose

@@ -254,7 +254,6 @@ TEST_F(TesteConstrutores, DataHoraComSeparadorRegional) {
                  });
 }
 
-
 // A time alone is stored on the dialect's day 0 whichever form writes it: the time-only form and
 // the date-and-time form of the same time give the same server text, which the server stores as
 // the one value 30 Dec 1899 14:05:09 (not 1 Jan 1900, its own day 0).
@@ -320,9 +319,11 @@ TEST_F(TesteConstrutores, FormatDeLiteralDeData) {
     EXPECT_EQ(camada_.Con_Format(QStringLiteral(" N'2020-12-25T14:05:09' "), 21),
               " CONVERT(VARCHAR,CONVERT(DATETIME, '2020-12-25T14:05:09', 126), 08) ");
     EXPECT_EQ(camada_.Con_Format(QStringLiteral("'abc'"), 6), " RIGHT(CONVERT(VARCHAR,'abc', 103),7) ");
-    EXPECT_EQ(camada_.Con_Format(QStringLiteral("'a' + 'b'"), 6), " RIGHT(CONVERT(VARCHAR,'a' + 'b', 103),7) ");
+    EXPECT_EQ(camada_.Con_Format(QStringLiteral("'a' + 'b'"), 6),
+              " RIGHT(CONVERT(VARCHAR,'a' + 'b', 103),7) ");
     camada_.TipoBancoDados = 0;
-    EXPECT_EQ(camada_.Con_Format(literal, 6), QStringLiteral(" FORMAT(") + literal + QStringLiteral(",'MM/YYYY') "));
+    EXPECT_EQ(camada_.Con_Format(literal, 6),
+              QStringLiteral(" FORMAT(") + literal + QStringLiteral(",'MM/YYYY') "));
 }
 
 }  // namespace

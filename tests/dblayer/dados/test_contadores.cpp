@@ -279,7 +279,6 @@ TEST_F(TesteContadores, CopiaNaoTrocaAChave) {
     EXPECT_EQ(plataforma_->eventosProcessados, 0);
 }
 
-
 // An insert into a counter table whose temporary-key field is empty is refused before it runs: the
 // swap would look for no key once the row is written. Nothing is written; with the layer's own
 // handling the refusal is reported under the INSERT builder.

@@ -201,12 +201,15 @@ const std::vector<CasoInstrucoes>& Casos() {
           C("UPDATE USER SET DEFAULT = 'X' WHERE ISNULL(DEFAULT)")},
          {C("SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nIF EXISTS (SELECT * FROM sys.default_constraints "
             "WHERE name = N'VP_USER_DEFAULT' AND parent_object_id = OBJECT_ID(N'[USER]')) ALTER TABLE [USER] "
-            "DROP CONSTRAINT [VP_USER_DEFAULT]\r\nALTER TABLE [USER] ADD CONSTRAINT [VP_USER_DEFAULT] DEFAULT "
+            "DROP CONSTRAINT [VP_USER_DEFAULT]\r\nALTER TABLE [USER] ADD CONSTRAINT [VP_USER_DEFAULT] "
+            "DEFAULT "
             "N'X' FOR [DEFAULT]\r\nCOMMIT TRANSACTION\r\nSET XACT_ABORT OFF"),
           C("UPDATE [USER] SET [DEFAULT] = N'X' WHERE [DEFAULT] IS NULL")}},
         {"indice com nomes dificeis",
          Fila::Indice,
-         [](CB& c) { c.Est_Indice_Criar("ITENS NOTA", "[DATA EMISSAO] DESC,ORDER,COD", "IX DATA", true, false); },
+         [](CB& c) {
+             c.Est_Indice_Criar("ITENS NOTA", "[DATA EMISSAO] DESC,ORDER,COD", "IX DATA", true, false);
+         },
          {C("CREATE UNIQUE INDEX IX DATA ON ITENS NOTA ([DATA EMISSAO] DESC,ORDER,COD)")},
          {C("CREATE  UNIQUE  INDEX [IX DATA] ON [ITENS NOTA] ([DATA EMISSAO] DESC,[ORDER],COD)")}},
         {"deletar e renomear indice com nomes dificeis",
@@ -338,11 +341,19 @@ TEST(InstrucoesEstrutura, TraducaoDeCadaTipoDoDialeto) {
 
 TEST(InstrucoesEstrutura, DefinicaoIlegivelLevantaErroSemInstrucao) {
     const std::pair<const char*, long> casos[] = {
-        {"NOME TEXT", 5},        {"NOME TEXT)", 5},       {"NOME TEXT()", 13},
-        {"NOME TEXT(abc)", 13},  {"NOME TEXTO", 5},       {"NOME GUID", 5},
-        {"NOME VARCHAR(x)", 13}, {"NOME DECIMAL(10,", 5}, {"NOME", 5},
+        {"NOME TEXT", 5},
+        {"NOME TEXT)", 5},
+        {"NOME TEXT()", 13},
+        {"NOME TEXT(abc)", 13},
+        {"NOME TEXTO", 5},
+        {"NOME GUID", 5},
+        {"NOME VARCHAR(x)", 13},
+        {"NOME DECIMAL(10,", 5},
+        {"NOME", 5},
         // The server has no column of size 0 or below.
-        {"NOME TEXT(0)", 5},     {"NOME TEXT(-5)", 5},    {"NOME CHAR(0)", 5},
+        {"NOME TEXT(0)", 5},
+        {"NOME TEXT(-5)", 5},
+        {"NOME CHAR(0)", 5},
         {"NOME BINARY(0)", 5},
     };
     for (const auto& [entrada, numero] : casos) {

@@ -25,7 +25,9 @@ TEST(SessaoOdbc, AjustesLidosDoTexto) {
         QStringList identidades;
     };
     const Caso casos[] = {
-        {" SET LANGUAGE 'English' ;\r\nSET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;\r\nSELECT 1", true, {}},
+        {" SET LANGUAGE 'English' ;\r\nSET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;\r\nSELECT 1",
+         true,
+         {}},
         {" SET NOCOUNT ON ;\r\nUPDATE T SET A = 1\r\n SELECT @@RowCount AS RegistroAfetados ", true, {}},
         {"SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nCOMMIT TRANSACTION\r\nSET XACT_ABORT OFF", true, {}},
         {"SET IDENTITY_INSERT tabela_oper ON\r\nINSERT INTO tabela_oper (A) VALUES (1)\r\n"
@@ -58,14 +60,15 @@ TEST(SessaoOdbc, RestauracaoDoSqlServer) {
     p.isolamento = 2;
     p.tempoBloqueio = -1;
     p.opcoes = 8 | 16 | 32 | 256 | 4096;
-    EXPECT_EQ(RestauracaoSqlServer(p, {QStringLiteral("tabela_oper")}),
-              QStringLiteral("SET LANGUAGE N'Português (Brasil)';\r\nSET DATEFORMAT dmy;\r\nSET DATEFIRST 7;\r\n"
-                             "SET TRANSACTION ISOLATION LEVEL READ COMMITTED;\r\nSET LOCK_TIMEOUT -1;\r\n"
-                             "SET IMPLICIT_TRANSACTIONS OFF;\r\nSET ANSI_WARNINGS ON;\r\nSET ANSI_PADDING ON;\r\n"
-                             "SET ANSI_NULLS ON;\r\nSET ARITHABORT OFF;\r\nSET ARITHIGNORE OFF;\r\n"
-                             "SET QUOTED_IDENTIFIER ON;\r\nSET NOCOUNT OFF;\r\nSET CONCAT_NULL_YIELDS_NULL ON;\r\n"
-                             "SET NUMERIC_ROUNDABORT OFF;\r\nSET XACT_ABORT OFF;\r\n"
-                             "SET IDENTITY_INSERT tabela_oper OFF"));
+    EXPECT_EQ(
+        RestauracaoSqlServer(p, {QStringLiteral("tabela_oper")}),
+        QStringLiteral("SET LANGUAGE N'Português (Brasil)';\r\nSET DATEFORMAT dmy;\r\nSET DATEFIRST 7;\r\n"
+                       "SET TRANSACTION ISOLATION LEVEL READ COMMITTED;\r\nSET LOCK_TIMEOUT -1;\r\n"
+                       "SET IMPLICIT_TRANSACTIONS OFF;\r\nSET ANSI_WARNINGS ON;\r\nSET ANSI_PADDING ON;\r\n"
+                       "SET ANSI_NULLS ON;\r\nSET ARITHABORT OFF;\r\nSET ARITHIGNORE OFF;\r\n"
+                       "SET QUOTED_IDENTIFIER ON;\r\nSET NOCOUNT OFF;\r\nSET CONCAT_NULL_YIELDS_NULL ON;\r\n"
+                       "SET NUMERIC_ROUNDABORT OFF;\r\nSET XACT_ABORT OFF;\r\n"
+                       "SET IDENTITY_INSERT tabela_oper OFF"));
 }
 
 class Sessao : public ComServidor {
@@ -99,18 +102,20 @@ TEST_P(Sessao, NoPostgresUmLoteQueAjustaDeixaUmaSessaoNova) {
     ASSERT_FALSE(padrao.isEmpty());
 
     registro_.clear();
-    auto rs = AbrirInstantaneo(c_, QStringLiteral("p"),
-                               QStringLiteral("SET datestyle TO 'SQL, DMY'; SELECT current_setting('DateStyle') AS d"),
-                               30);
+    auto rs = AbrirInstantaneo(
+        c_, QStringLiteral("p"),
+        QStringLiteral("SET datestyle TO 'SQL, DMY'; SELECT current_setting('DateStyle') AS d"), 30);
     EXPECT_NE(rs->Valor(QStringLiteral("d")).toString(), padrao);  // the batch itself saw its setting
     EXPECT_EQ(Ajuste(consulta), padrao);
-    EXPECT_EQ(registro_, (QStringList{QStringLiteral("SET datestyle TO 'SQL, DMY'; SELECT current_setting('DateStyle') AS d"),
-                                      QStringLiteral("fechar"), QStringLiteral("abrir"), consulta}));
+    EXPECT_EQ(
+        registro_,
+        (QStringList{QStringLiteral("SET datestyle TO 'SQL, DMY'; SELECT current_setting('DateStyle') AS d"),
+                     QStringLiteral("fechar"), QStringLiteral("abrir"), consulta}));
 
     // The layer's read batch, refused here: the session is replaced too.
     registro_.clear();
-    const QString leitura =
-        QStringLiteral(" SET LANGUAGE 'English' ;\r\nSET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;\r\nSELECT 1");
+    const QString leitura = QStringLiteral(
+        " SET LANGUAGE 'English' ;\r\nSET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;\r\nSELECT 1");
     EXPECT_THROW(AbrirInstantaneo(c_, QStringLiteral("p"), leitura, 30), ErroEngine);
     EXPECT_EQ(Ajuste(consulta), padrao);
     EXPECT_EQ(registro_, (QStringList{leitura, QStringLiteral("fechar"), QStringLiteral("abrir"), consulta}));
@@ -127,7 +132,8 @@ TEST_P(Sessao, NoPostgresUmLoteQueAjustaDeixaUmaSessaoNova) {
 // session's own settings, and a statement on a link gets its row count.
 TEST_P(Sessao, NoSqlServerCadaLoteDevolveAsConfiguracoes) {
     if (S().postgres) GTEST_SKIP() << "SQL Server only";
-    c_->Executar(S().CriarTabela(QStringLiteral("velmo_sessao"), QStringLiteral("id int PRIMARY KEY, nome ") + S().Texto(20)));
+    c_->Executar(S().CriarTabela(QStringLiteral("velmo_sessao"),
+                                 QStringLiteral("id int PRIMARY KEY, nome ") + S().Texto(20)));
     c_->Executar(S().CriarTabela(QStringLiteral("velmo_sessao_id"),
                                  QStringLiteral("id int IDENTITY(1,1) PRIMARY KEY, nome ") + S().Texto(20)));
     c_->Executar(QStringLiteral("INSERT INTO velmo_sessao VALUES (1, 'um')"));
@@ -139,10 +145,12 @@ TEST_P(Sessao, NoSqlServerCadaLoteDevolveAsConfiguracoes) {
     const QString lotes[] = {
         QStringLiteral(" SET LANGUAGE 'English' ;\r\nSET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;\r\n"
                        "SELECT nome FROM velmo_sessao"),
-        QStringLiteral(" SET LANGUAGE 'English' ;\r\n SET NOCOUNT ON ;\r\nUPDATE velmo_sessao SET nome = 'UM' "
-                       "WHERE id = 1\r\n SELECT @@RowCount AS RegistroAfetados "),
-        QStringLiteral("SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nINSERT INTO velmo_sessao VALUES (1, 'dup')\r\n"
-                       "COMMIT TRANSACTION\r\nSET XACT_ABORT OFF"),
+        QStringLiteral(
+            " SET LANGUAGE 'English' ;\r\n SET NOCOUNT ON ;\r\nUPDATE velmo_sessao SET nome = 'UM' "
+            "WHERE id = 1\r\n SELECT @@RowCount AS RegistroAfetados "),
+        QStringLiteral(
+            "SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nINSERT INTO velmo_sessao VALUES (1, 'dup')\r\n"
+            "COMMIT TRANSACTION\r\nSET XACT_ABORT OFF"),
         QStringLiteral(" SET NOCOUNT ON ;\r\nSET IDENTITY_INSERT velmo_sessao_id ON\r\n"
                        "INSERT INTO velmo_sessao_id (id, nome) VALUES ('x', 'x')\r\n"
                        "SET IDENTITY_INSERT velmo_sessao_id OFF"),
@@ -155,11 +163,13 @@ TEST_P(Sessao, NoSqlServerCadaLoteDevolveAsConfiguracoes) {
         }
         EXPECT_EQ(Ajuste(consulta), padrao);
         // A statement on a link: its count is the server's, not NOCOUNT's 0.
-        EXPECT_EQ(c_->Executar(QStringLiteral("UPDATE velmo_sessao SET nome = 'um' WHERE id = 1"), 0, nullptr, false)
+        EXPECT_EQ(c_->Executar(QStringLiteral("UPDATE velmo_sessao SET nome = 'um' WHERE id = 1"), 0, nullptr,
+                               false)
                       .registrosAfetados,
                   1);
         // No table is left with IDENTITY_INSERT on: another table can take it.
-        c_->Executar(QStringLiteral("SET IDENTITY_INSERT velmo_sessao_id ON; SET IDENTITY_INSERT velmo_sessao_id OFF"));
+        c_->Executar(QStringLiteral(
+            "SET IDENTITY_INSERT velmo_sessao_id ON; SET IDENTITY_INSERT velmo_sessao_id OFF"));
     }
     c_->Executar(S().Apagar(QStringLiteral("velmo_sessao")));
     c_->Executar(S().Apagar(QStringLiteral("velmo_sessao_id")));
