@@ -256,6 +256,8 @@ private:
     // given the row of the counter family (contadores.cpp keeps the family table).
     QString Func_Buscar_Codigo(int vMembro);
     void Sub_Trocar_Codigo(int vMembro);
+    // The temporary-key field of that row of the counter family, as it stands.
+    QString Func_Codigo_Temporario(int vMembro) const;
     // The row of the counter family whose table is vTabela (any case), or -1.
     static int Func_Membro_Contador(const QString& vTabela);
     // estrutura_execucao.cpp

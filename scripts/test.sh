@@ -42,6 +42,13 @@ trap servidor_parar EXIT
 
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600
 
+# What the generator of awkward inputs sent to SQL Server (written by test_dblayer_construtores),
+# through the same parser.
+if command -v node >/dev/null && [ -d scripts/verificar_tsql/node_modules/node-sql-parser ] &&
+  [ -f "$BUILD/tsql_gerados.txt" ]; then
+  node scripts/verificar_tsql/verificar.js "$BUILD/tsql_gerados.txt"
+fi
+
 # The dialect's tables again under C.UTF-8: answers that do not depend on the region must not
 # change, and the regional ones follow the C locale. Each program takes its locale from LANG.
 LANG=C.UTF-8 VELMO_BIN="$BUILD/bin" "$BUILD/bin/test_engine_funcoes" --gtest_brief=1

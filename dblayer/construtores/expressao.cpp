@@ -3,6 +3,7 @@
 // are, so every space here is part of the output.
 
 #include "dblayer/camada_basedados.h"
+#include "dblayer/construtores/aritmetica_servidor.h"
 #include "dblayer/construtores/valores_sql.h"
 #include "engine/constantes.h"
 #include "engine/descricoes.h"
@@ -13,6 +14,8 @@ namespace {
 // Writes a value of an untyped argument (Con_Mid's start, Con_DateDiff's dates): texts and numbers
 // as themselves; a date as the layer writes date values, so the fragment stays valid SQL.
 QString TextoArgumento(Camada_BaseDados& camada, const QVariant& valor) {
+    // A time alone is the time-only value (its text would be "14:05:09.000", no SQL at all).
+    if (valor.typeId() == QMetaType::QTime) return camada.Con_DataHora(valor, true, true, true, true);
     if (Construtores::ValorData(valor)) {
         const bool comHora =
             valor.typeId() == QMetaType::QDateTime && valor.toDateTime().time() != QTime(0, 0);
@@ -24,15 +27,26 @@ QString TextoArgumento(Camada_BaseDados& camada, const QVariant& valor) {
 // A text literal for SQL Server: N'...' so that the server keeps every character in its NVARCHAR
 // columns. A backslash right before a line break would be taken as a line continuation and vanish
 // with the break, so the literal is closed after such a backslash and a new one is joined on.
+// Literals joined with "+" are typed by their pieces (NVARCHAR(4000) at most) and the server
+// would cut a sum longer than 4,000 characters: then the first piece is made NVARCHAR(MAX), which
+// carries the whole sum. Shorter texts keep the plain form, which the local engine also reads when
+// a statement runs through the linked tables.
 QString LiteralServidor(const QString& texto) {
+    const bool longo = texto.size() > 4000;
     QString literal = QStringLiteral("N'");
+    bool dividido = false;
     for (qsizetype i = 0; i < texto.size(); ++i) {
         literal += texto.at(i);
         const bool quebraSegue = i + 1 < texto.size() && (texto.at(i + 1) == QLatin1Char('\r') ||
                                                           texto.at(i + 1) == QLatin1Char('\n'));
-        if (texto.at(i) == QLatin1Char('\\') && quebraSegue) literal += QStringLiteral("' + N'");
+        if (texto.at(i) == QLatin1Char('\\') && quebraSegue) {
+            literal +=
+                dividido || !longo ? QStringLiteral("' + N'") : QStringLiteral("' AS NVARCHAR(MAX)) + N'");
+            dividido = true;
+        }
     }
-    return literal + QStringLiteral("'");
+    literal += QStringLiteral("'");
+    return dividido && longo ? QStringLiteral("CAST(") + literal : literal;
 }
 
 }  // namespace
@@ -86,7 +100,12 @@ QString Camada_BaseDados::Con_Valor(QVariant& vValor, bool vDivisao) {
     QString numero = texto;
     numero.replace(QLatin1Char(','), QLatin1Char('.'));
     if (BancoSqlServer()) {
-        if (vDivisao) numero = QStringLiteral("'") + numero + QStringLiteral("'");
+        if (vDivisao) {
+            numero = QStringLiteral("'") + numero + QStringLiteral("'");
+        } else {
+            // An expression keeps the dialect's meaning: "/" divides in floating point there.
+            numero = Construtores::AritmeticaServidor(numero);
+        }
         return QStringLiteral("(") + numero + QStringLiteral(")");
     }
     return numero;

@@ -14,6 +14,7 @@
 #include "engine/constantes.h"
 #include "engine/descricoes.h"
 #include "engine/erro.h"
+#include "engine/valores_dialeto.h"
 
 #include <array>
 
@@ -82,25 +83,67 @@ QString PreencherFormato(const QString& modelo, const QString& expressao) {
 
 // A date value as SQL Server reads it under any language and DATEFORMAT of the session: the ISO
 // form with the "T" ("2020-12-25T14:05:09"; midnight for a date without time), which the local
-// engine also reads when a statement runs through the linked tables. A time alone is
-// "hh:mm:ss". The date and time separators are fixed, whatever the regional settings say.
+// engine also reads when a statement runs through the linked tables. A time alone falls on the
+// dialect's day 0 ("1899-12-30T14:05:09"), the day the dialect gives a time without a date, so
+// that the same time is stored as one value whichever builder wrote it. The date and time
+// separators are fixed, whatever the regional settings say.
 QString DataServidor(const QVariant& valor, bool comHora, bool soHora) {
-    // An empty date text is refused as the Access side refuses it, instead of reaching the server,
-    // which would store it as 1 Jan 1900.
-    if (valor.typeId() == QMetaType::QString && valor.toString().trimmed().isEmpty())
+    // No date at all (an empty text, a null value, an invalid date or time) is refused as the
+    // Access side refuses it, instead of reaching the server, which would store it as 1 Jan 1900.
+    const auto tipo = valor.typeId();
+    const bool semData = !valor.isValid() || valor.isNull() ||
+                         (tipo == QMetaType::QString && valor.toString().trimmed().isEmpty()) ||
+                         (tipo == QMetaType::QDate && !valor.toDate().isValid()) ||
+                         (tipo == QMetaType::QDateTime && !valor.toDateTime().isValid()) ||
+                         (tipo == QMetaType::QTime && !valor.toTime().isValid());
+    if (semData)
         throw Motor::ErroEngine(Motor::Erro::TipoIncompativel,
                                 Motor::DescricaoErro(Motor::Erro::TipoIncompativel));
     const auto data = Construtores::ValorComoData(valor);
     if (!data) return Construtores::TextoDoValor(valor);
     const QString hora = data->time().toString(QStringLiteral("HH:mm:ss"));
     const QString dia = data->date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString diaZero = QStringLiteral("1899-12-30T");
     if (soHora) {
-        if (comHora) return hora;
+        if (comHora) return diaZero + hora;
         // The general form: the time alone on day 0, else the date with its time.
-        if (data->date() == QDate(1899, 12, 30) && data->time() != QTime(0, 0)) return hora;
+        if (data->date() == QDate(1899, 12, 30) && data->time() != QTime(0, 0)) return diaZero + hora;
         return dia + QStringLiteral("T") + hora;
     }
     return dia + QStringLiteral("T") + (comHora ? hora : QStringLiteral("00:00:00"));
+}
+
+// A date written as a text literal ('2020-12-05T00:00:00', as Con_DataHora writes it, or a
+// regional date text) made a date for the server: CONVERT with a style formats a date but ignores
+// the style for a text, which it would copy as it stands. Any other expression is returned as it
+// is.
+QString DataDeLiteral(const QString& expressao) {
+    QString literal = expressao.trimmed();
+    if (literal.startsWith(QLatin1String("N'"), Qt::CaseInsensitive)) literal = literal.mid(1);
+    if (literal.size() < 2 || !literal.startsWith(QLatin1Char('\'')) || !literal.endsWith(QLatin1Char('\'')))
+        return expressao;
+    const QString conteudo = literal.mid(1, literal.size() - 2);
+    if (conteudo.contains(QLatin1Char('\''))) return expressao;  // more than one literal
+    QDateTime data = QDateTime::fromString(conteudo, Qt::ISODate);
+    if (!data.isValid()) {
+        const auto lida = Construtores::LerData(conteudo);
+        if (!lida) return expressao;
+        data = *lida;
+    }
+    return QStringLiteral("CONVERT(DATETIME, '") + data.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) +
+           QStringLiteral("', 126)");
+}
+
+// The regional month name of %E's month, as a server expression.
+QString NomesDosMeses() {
+    QString caso = QStringLiteral("(CASE DATEPART(MONTH,%E)");
+    const auto& dados = Motor::Dialeto::Dados();
+    for (int mes = 1; mes <= 12; ++mes) {
+        QString nome = dados.meses[mes - 1];
+        nome.replace(QLatin1Char('\''), QStringLiteral("''"));
+        caso += QStringLiteral(" WHEN %1 THEN N'%2'").arg(mes).arg(nome);
+    }
+    return caso + QStringLiteral(" END)");
 }
 
 QString Zeros(qint16 quantidade) {
@@ -114,23 +157,38 @@ QString Camada_BaseDados::Con_Format(const QString& vExpressao, qint32 vTipoForm
     const FormatoCodigo& linha = kFormatos[static_cast<std::size_t>(vTipoFormatacao)];
     if (!BancoSqlServer()) return PreencherFormato(QLatin1String(linha.access), vExpressao);
 
+    // The date codes take a date; the number codes (22 to 24) are left to the server's reading.
+    const bool codigoNumerico = vTipoFormatacao >= 22 && vTipoFormatacao <= 24;
+    const QString expressao = codigoNumerico ? vExpressao : DataDeLiteral(vExpressao);
+
     const QString bimestre = QLatin1String(kBimestreSqlServer);
+    // Month names as the dialect writes them under the regional settings ("dezembro" under pt_BR),
+    // not as the server's session language would (English under the read's language line).
+    if (vTipoFormatacao == 7) {
+        return PreencherFormato(QStringLiteral(" CONVERT(NVARCHAR,") + NomesDosMeses() +
+                                    QStringLiteral(" + '/' + DATENAME(YEAR,%E)) "),
+                                expressao);
+    }
+    if (vTipoFormatacao == 25)
+        return PreencherFormato(QStringLiteral(" ") + NomesDosMeses() + QStringLiteral(" "), expressao);
     if (vTipoFormatacao == 11) {
         return PreencherFormato(
             QStringLiteral(" CONVERT(VARCHAR,DATEPART(YEAR,%E)) + '/' + ") + bimestre + QStringLiteral(" "),
-            vExpressao);
+            expressao);
     }
     if (vTipoFormatacao == 27)
-        return PreencherFormato(QStringLiteral(" ") + bimestre + QStringLiteral(" "), vExpressao);
-    return PreencherFormato(QLatin1String(linha.sqlServer), vExpressao);
+        return PreencherFormato(QStringLiteral(" ") + bimestre + QStringLiteral(" "), expressao);
+    return PreencherFormato(QLatin1String(linha.sqlServer), expressao);
 }
 
 QString Camada_BaseDados::Con_FormatZero(const QString& vExpressao, qint16 vQtdZeros) {
     // SQL Server pads on the left by adding the number to 1 followed by the zeros and cutting the
-    // leading 1 off.
+    // leading 1 off. The expression is made a number first: a text column would be joined to the
+    // text '1000' instead of added to it.
     if (BancoSqlServer()) {
-        return QStringLiteral(" SUBSTRING(CONVERT(VARCHAR,'1") + Zeros(vQtdZeros) + QStringLiteral("' + ") +
-               vExpressao + QStringLiteral("),2,") + QString::number(vQtdZeros) + QStringLiteral(") ");
+        return QStringLiteral(" SUBSTRING(CONVERT(VARCHAR,'1") + Zeros(vQtdZeros) +
+               QStringLiteral("' + CONVERT(DECIMAL(38,0),") + vExpressao + QStringLiteral(")),2,") +
+               QString::number(vQtdZeros) + QStringLiteral(") ");
     }
     return QStringLiteral(" FORMAT(") + vExpressao + QStringLiteral(",'") + Zeros(vQtdZeros) +
            QStringLiteral("') ");

@@ -49,8 +49,10 @@ void Camada_BaseDados::COMANDO_Executar(QString& vSQL, bool vRotinaQueChamaTemTr
         // On the server the statement travels in a batch that answers with its own row count.
         CONSULTA_CriarConsultaPassagem(true);
         QStringList partes;
-        if (vDefinirIdioma) partes << Con_Idioma();
-        partes << QStringLiteral(" SET NOCOUNT ON ") << vSQL
+        // The SET lines end with ";": a caller's statement may begin with WITH, which the server
+        // reads as part of the statement before it otherwise.
+        if (vDefinirIdioma) partes << Con_Idioma() + QStringLiteral(";");
+        partes << QStringLiteral(" SET NOCOUNT ON ;") << vSQL
                << QStringLiteral(" SELECT @@RowCount AS RegistroAfetados ");
         vSQL = partes.join(kQuebra);
 

@@ -65,8 +65,10 @@ Motor::RecordsetPtr Camada_BaseDados::CONSULTA_Carregar(QString vSQL, bool vEdit
 
         // Read-only reads run on the server itself, through the one saved pass-through definition.
         CONSULTA_CriarConsultaPassagem(false);
-        vSQL = Con_Idioma() + kQuebra + QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED") +
-               kQuebra + vSQL;
+        // The SET lines end with ";": a caller's statement may begin with WITH, which the server
+        // reads as part of the statement before it otherwise.
+        vSQL = Con_Idioma() + QStringLiteral(";") + kQuebra +
+               QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;") + kQuebra + vSQL;
         Motor::QueryDefPtr definicao = BancoDados->QueryDefs().Item(cConsultaPadrao);
         definicao->setODBCTimeout(vTimeOut);
         definicao->setSQL(vSQL);

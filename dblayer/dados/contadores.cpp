@@ -65,6 +65,10 @@ int Camada_BaseDados::Func_Membro_Contador(const QString& vTabela) {
     return -1;
 }
 
+QString Camada_BaseDados::Func_Codigo_Temporario(int vMembro) const {
+    return this->*Familia()[vMembro].campoTemporario;
+}
+
 QString Camada_BaseDados::Func_Buscar_Codigo(int vMembro) {
     Plataforma::Interface& plataforma = Plataforma::Atual();
     // A random part of 1 to 987 and the clock's minutes and seconds make clashes between stations

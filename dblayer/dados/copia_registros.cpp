@@ -122,6 +122,11 @@ bool Camada_BaseDados::EDITAR_CopiarRegistros(const Motor::RecordsetPtr& RSTabel
             } else if (tipo == Motor::dbText || tipo == Motor::dbMemo) {
                 // A copy keeps the text as it is: the text code would trim it.
                 Enfileirar(*this, nome, Con_Texto(valor.toString()));
+            } else if (BancoSqlServer() && valor.typeId() == QMetaType::QByteArray) {
+                // Bytes go to the server as a binary literal; their raw text would break the
+                // statement or store other bytes.
+                Enfileirar(*this, nome,
+                           QStringLiteral("0x") + QString::fromLatin1(valor.toByteArray().toHex()));
             } else if (tipo == Motor::dbSingle || tipo == Motor::dbDouble) {
                 // ... and the number whole: the decimal code would round it to four places.
                 QVariant numero = NumeroExato(valor);

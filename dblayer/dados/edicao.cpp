@@ -85,6 +85,22 @@ void Camada_BaseDados::EDITAR_CampoValor(const QString& vCampo, const QVariant& 
 
 void Camada_BaseDados::EDITAR_Executar_INSERT(const QString& vTabela, bool vRotinaQueChamaTemTratamentoErro,
                                               bool vCopiandoRegistro, bool bInsert_Key_Unidade_Negocio) {
+    // A row of a counter table is found again after the insert by the temporary key of its table's
+    // field. Without one the swap could only look for nothing once the row is written: the insert
+    // is refused before it runs, and nothing is written.
+    const int membro = vCopiandoRegistro ? -1 : Func_Membro_Contador(vTabela);
+    if (membro >= 0 && Camada::Aparar(Func_Codigo_Temporario(membro)).isEmpty()) {
+        try {
+            throw Camada::ErroExecucao(Camada::ErroArgumentoInvalido);
+        } catch (const Motor::ErroEngine&) {
+            if (vRotinaQueChamaTemTratamentoErro) throw;
+            Erro_Carregar();
+            Erro_Tratar(true, QStringLiteral("Camada_BaseDados.EDITAR_Executar_INSERT"), {}, false, false,
+                        true);
+            return;
+        }
+    }
+
     QString colunas;
     QString valores;
     for (const auto& par : EditarCampoValor) {
@@ -106,7 +122,6 @@ void Camada_BaseDados::EDITAR_Executar_INSERT(const QString& vTabela, bool vRoti
     if (vCopiandoRegistro) return;
 
     // A new row of a counter table still carries its temporary key: swap it for the final one.
-    const int membro = Func_Membro_Contador(vTabela);
     if (membro >= 0) Sub_Trocar_Codigo(membro);
 }
 

@@ -48,8 +48,37 @@ Passo ModeloObjetos(Passo::Acao acao, const QString& tabela, const QString& obje
 }
 
 // SQL Server keeps a field's default value in a constraint named after the table and the field.
+QString NomeRestricaoPadrao(const Camada_BaseDados_Estrutura& r) {
+    return QStringLiteral("VP_") + r.Tabela + QStringLiteral("_") + r.Campo;
+}
 QString RestricaoPadrao(const Camada_BaseDados_Estrutura& r) {
-    return QStringLiteral("[VP_") + r.Tabela + QStringLiteral("_") + r.Campo + QStringLiteral("]");
+    return QStringLiteral("[") + NomeRestricaoPadrao(r).replace(QLatin1Char(']'), QStringLiteral("]]")) +
+           QStringLiteral("]");
+}
+
+// A field or index of a table as SP_RENAME reads it: "T.[C]", the part after the point always
+// between brackets.
+QString NomeComTabela(const QString& tabela, const QString& objeto) {
+    const QString nome = NomeServidor(objeto);
+    return NomeServidor(tabela) + QStringLiteral(".") +
+           (nome.startsWith(QLatin1Char('[')) ? nome : QStringLiteral("[") + nome + QStringLiteral("]"));
+}
+
+// The fields of an index, each name as the server reads it; an ASC or DESC after a name stays.
+QString CamposDoIndice(const QString& campos) {
+    QStringList nomes;
+    for (const QString& item : campos.split(QLatin1Char(','))) {
+        QString nome = item.trimmed();
+        QString ordem;
+        for (const QString& palavra : {QStringLiteral(" ASC"), QStringLiteral(" DESC")}) {
+            if (nome.endsWith(palavra, Qt::CaseInsensitive)) {
+                ordem = nome.right(palavra.size());
+                nome = nome.left(nome.size() - palavra.size()).trimmed();
+            }
+        }
+        nomes << NomeServidor(nome) + ordem;
+    }
+    return nomes.join(QLatin1Char(','));
 }
 
 // The field definitions of a field list: split at the commas that are not inside parentheses, so
@@ -82,13 +111,15 @@ std::vector<Passo> PassosTabela(const Camada_BaseDados_Estrutura& r, bool sqlSer
             QStringList campos;
             for (const QString& campo : DividirDefinicoes(r.CamposSeparadosPorVirgula))
                 campos << TrocarTipoCampo(campo.trimmed());
-            return {Comando(QStringLiteral("CREATE TABLE ") + t + "(" + campos.join(QLatin1Char(',')) + ")")};
+            return {Comando(QStringLiteral("CREATE TABLE ") + NomeServidor(t) + "(" +
+                            campos.join(QLatin1Char(',')) + ")")};
         }
         case 1:
-            return {Comando(QStringLiteral("DROP TABLE ") + t)};
+            return {Comando(QStringLiteral("DROP TABLE ") + (sqlServer ? NomeServidor(t) : t))};
         case 2:
             if (!sqlServer) return {ModeloObjetos(Passo::Acao::RenomearTabela, t, {}, r.TabelaDestino)};
-            return {Comando(QStringLiteral("EXEC SP_RENAME '") + t + "', '" + r.TabelaDestino + "'")};
+            return {Comando(QStringLiteral("EXEC SP_RENAME ") + LiteralNome(NomeServidor(t)) + ", " +
+                            LiteralNome(r.TabelaDestino))};
     }
     return {};
 }
@@ -96,7 +127,8 @@ std::vector<Passo> PassosTabela(const Camada_BaseDados_Estrutura& r, bool sqlSer
 std::vector<Passo> PassosCampo(const Camada_BaseDados_Estrutura& r, bool sqlServer) {
     const QString& t = r.Tabela;
     const QString& c = r.Campo;
-    const QString alterTable = QStringLiteral("ALTER TABLE ") + t;
+    const QString alterTable = QStringLiteral("ALTER TABLE ") + (sqlServer ? NomeServidor(t) : t);
+    const QString cs = NomeServidor(c);  // the field's name on the server
     switch (r.TipoOperacao) {
         case 0:
             if (!sqlServer) return {Comando(alterTable + " ADD COLUMN " + c)};
@@ -104,11 +136,11 @@ std::vector<Passo> PassosCampo(const Camada_BaseDados_Estrutura& r, bool sqlServ
         case 1:
             if (!sqlServer) return {Comando(alterTable + " DROP COLUMN " + c)};
             return {Comando(alterTable + " DROP CONSTRAINT " + RestricaoPadrao(r)),
-                    Comando(alterTable + " DROP COLUMN " + c)};
+                    Comando(alterTable + " DROP COLUMN " + cs)};
         case 2:
             if (!sqlServer) return {ModeloObjetos(Passo::Acao::RenomearCampo, t, c, r.CampoDestino)};
-            return {Comando(QStringLiteral("EXEC SP_RENAME '") + t + ".[" + c + "]', '" + r.CampoDestino +
-                            "', 'COLUMN'")};
+            return {Comando(QStringLiteral("EXEC SP_RENAME ") + LiteralNome(NomeComTabela(t, c)) + ", " +
+                            LiteralNome(r.CampoDestino) + ", 'COLUMN'")};
         case 3: {
             const QString v = ValorSql(r, sqlServer);
             if (!sqlServer) {
@@ -119,23 +151,24 @@ std::vector<Passo> PassosCampo(const Camada_BaseDados_Estrutura& r, bool sqlServ
             }
             // The old default goes and the new one comes in one transaction: a value the server
             // refuses leaves the old default in place instead of no default at all.
-            const QString nomeRestricao = QStringLiteral("VP_") + t + QStringLiteral("_") + c;
             const QStringList troca = {
                 QStringLiteral("SET XACT_ABORT ON"),
                 QStringLiteral("BEGIN TRANSACTION"),
-                QStringLiteral("IF EXISTS (SELECT * FROM sys.default_constraints WHERE name = '") +
-                    nomeRestricao + "' AND parent_object_id = OBJECT_ID('" + t + "')) " + alterTable +
-                    " DROP CONSTRAINT " + RestricaoPadrao(r),
-                alterTable + " ADD CONSTRAINT " + RestricaoPadrao(r) + " DEFAULT " + v + " FOR " + c,
+                QStringLiteral("IF EXISTS (SELECT * FROM sys.default_constraints WHERE name = ") +
+                    LiteralNome(NomeRestricaoPadrao(r)) + " AND parent_object_id = OBJECT_ID(" +
+                    LiteralNome(NomeServidor(t)) + ")) " + alterTable + " DROP CONSTRAINT " +
+                    RestricaoPadrao(r),
+                alterTable + " ADD CONSTRAINT " + RestricaoPadrao(r) + " DEFAULT " + v + " FOR " + cs,
                 QStringLiteral("COMMIT TRANSACTION"),
                 QStringLiteral("SET XACT_ABORT OFF"),
             };
-            return {Comando(troca.join(kCrLf)), Comando(QStringLiteral("UPDATE ") + t + " SET " + c + " = " +
-                                                        v + " WHERE " + c + " IS NULL")};
+            return {Comando(troca.join(kCrLf)),
+                    Comando(QStringLiteral("UPDATE ") + NomeServidor(t) + " SET " + cs + " = " + v +
+                            " WHERE " + cs + " IS NULL")};
         }
         case 4:
             if (!sqlServer) return {Comando(alterTable + " ALTER COLUMN " + c + " TEXT" + r.CampoDestino)};
-            return {Comando(alterTable + " ALTER COLUMN " + c + " " +
+            return {Comando(alterTable + " ALTER COLUMN " + cs + " " +
                             TrocarTipoCampo(QStringLiteral("TEXT") + r.CampoDestino))};
     }
     return {};
@@ -154,14 +187,16 @@ std::vector<Passo> PassosIndice(const Camada_BaseDados_Estrutura& r, bool sqlSer
             }
             // A primary index on the server is a clustered index on the PRIMARY filegroup.
             return {Comando(QStringLiteral("CREATE ") + (r.Unico ? " UNIQUE " : "") +
-                            (r.Primario ? " CLUSTERED " : "") + " INDEX " + i + " ON " + t + " (" +
-                            r.CamposSeparadosPorVirgula + ")" + (r.Primario ? " ON [PRIMARY]" : ""))};
+                            (r.Primario ? " CLUSTERED " : "") + " INDEX " + NomeServidor(i) + " ON " +
+                            NomeServidor(t) + " (" + CamposDoIndice(r.CamposSeparadosPorVirgula) + ")" +
+                            (r.Primario ? " ON [PRIMARY]" : ""))};
         case 1:
-            return {Comando(QStringLiteral("DROP INDEX ") + i + " ON " + t)};
+            if (!sqlServer) return {Comando(QStringLiteral("DROP INDEX ") + i + " ON " + t)};
+            return {Comando(QStringLiteral("DROP INDEX ") + NomeServidor(i) + " ON " + NomeServidor(t))};
         case 2:
             if (!sqlServer) return {ModeloObjetos(Passo::Acao::RenomearIndice, t, i, r.IndiceDestino)};
-            return {Comando(QStringLiteral("EXEC SP_RENAME '") + t + ".[" + i + "]', '" + r.IndiceDestino +
-                            "', 'INDEX'")};
+            return {Comando(QStringLiteral("EXEC SP_RENAME ") + LiteralNome(NomeComTabela(t, i)) + ", " +
+                            LiteralNome(r.IndiceDestino) + ", 'INDEX'")};
     }
     return {};
 }

@@ -59,8 +59,18 @@ std::vector<Passo> MontarPassos(Fila fila, const Camada_BaseDados_Estrutura& reg
 // in place or that there is nothing to change.
 bool ErroTolerado(int tipo, bool sqlServer, long numero);
 
+// A table, field or index name as SQL Server reads it in a statement: as it stands when it is a
+// plain name (letters, digits and "_", not starting with a digit) that is no reserved word, or
+// already between brackets; otherwise between brackets with a "]" inside doubled ("DATA EMISSAO"
+// gives "[DATA EMISSAO]", "ORDER" gives "[ORDER]").
+QString NomeServidor(const QString& nome);
+
+// A text as a Unicode literal of SQL Server, its apostrophes doubled (for names passed as text).
+QString LiteralNome(const QString& texto);
+
 // An Access field definition ("NOME TEXT(50)") or bare type ("TEXT(50)") in SQL Server type names
-// ("NOME NVARCHAR(50)"): every type name and synonym the dialect's DDL accepts, with its size or
+// ("NOME NVARCHAR(50)"; the name as NomeServidor writes it, and a name between brackets may hold
+// blanks): every type name and synonym the dialect's DDL accepts, with its size or
 // precision, and the words after the type (NOT NULL, DEFAULT ...) kept. A TEXT type without a
 // readable size raises Motor::ErroEngine 5 when the parentheses are missing, 13 when the size is
 // not a number; a type nobody knows raises 5 (estrutura_tipo_campo.cpp).

@@ -148,6 +148,15 @@ QString PalavrasSeguintes(const QString& depois) {
     return palavras.join(QLatin1Char(' '));
 }
 
+// A size of a text or binary type as the server takes it: the server has no empty column, so a
+// size below 1 is refused (5); above the largest size it stores in the row (4,000 characters,
+// 8,000 bytes) the column is MAX, which keeps every character the dialect's field keeps.
+QString Tamanho(const QString& texto, int maximo) {
+    const int tamanho = Numero(texto);
+    if (tamanho < 1) ArgumentoInvalido();
+    return tamanho > maximo ? QStringLiteral("MAX") : QString::number(tamanho);
+}
+
 QString TipoNoServidor(const TipoServidor& tipo, const TipoLido& lido) {
     const QString servidor = QString::fromLatin1(tipo.servidor);
     auto entre = [](const QString& conteudo) { return QStringLiteral("(") + conteudo + QStringLiteral(")"); };
@@ -157,13 +166,11 @@ QString TipoNoServidor(const TipoServidor& tipo, const TipoLido& lido) {
         case Forma::Texto:
             // The size is required: a TEXT without one cannot be read.
             if (!lido.comArgumentos) ArgumentoInvalido();
-            return servidor + entre(QString::number(Numero(lido.argumentos.value(0))));
+            return servidor + entre(Tamanho(lido.argumentos.value(0), 4000));
         case Forma::TextoOpcional:
-            return servidor +
-                   entre(lido.comArgumentos ? QString::number(Numero(lido.argumentos.value(0))) : "255");
+            return servidor + entre(lido.comArgumentos ? Tamanho(lido.argumentos.value(0), 4000) : "255");
         case Forma::Binario:
-            return servidor +
-                   entre(lido.comArgumentos ? QString::number(Numero(lido.argumentos.value(0))) : "MAX");
+            return servidor + entre(lido.comArgumentos ? Tamanho(lido.argumentos.value(0), 8000) : "MAX");
         case Forma::Decimal: {
             // Without a precision the server's default scale is 0 and would drop the decimals the
             // dialect's field keeps; the field is a floating-point number then.
@@ -190,10 +197,24 @@ QString TipoNoServidor(const TipoServidor& tipo, const TipoLido& lido) {
 }  // namespace
 
 QString TrocarTipoCampo(const QString& vCampo) {
-    // The name is the text before the first blank and keeps its case and one blank; a definition
-    // without a blank is a bare type. Further blanks before the type are not part of it.
-    const qsizetype espaco = vCampo.indexOf(QLatin1Char(' '));
-    const QString nome = espaco < 0 ? QString() : vCampo.left(espaco + 1);
+    // The name is the text before the first blank (or between brackets, blanks and all) and keeps
+    // its case and one blank; a definition without a blank is a bare type. Further blanks before
+    // the type are not part of it. A name the server would not read as a name is bracketed.
+    qsizetype espaco = vCampo.indexOf(QLatin1Char(' '));
+    if (vCampo.startsWith(QLatin1Char('['))) {
+        qsizetype fecha = 1;
+        for (; fecha < vCampo.size(); ++fecha) {
+            if (vCampo[fecha] != QLatin1Char(']')) continue;
+            if (fecha + 1 < vCampo.size() && vCampo[fecha + 1] == QLatin1Char(']')) {
+                ++fecha;
+                continue;
+            }
+            break;
+        }
+        if (fecha >= vCampo.size()) ArgumentoInvalido();
+        espaco = vCampo.indexOf(QLatin1Char(' '), fecha);
+    }
+    const QString nome = espaco < 0 ? QString() : NomeServidor(vCampo.left(espaco)) + QLatin1Char(' ');
     const TipoLido lido = LerTipo((espaco < 0 ? vCampo : vCampo.mid(espaco + 1)).trimmed());
 
     const TipoServidor* tipo = nullptr;

@@ -51,12 +51,21 @@ void Conexao::Abrir() {
         LancarFalha(diagnosticos, true);
     }
     dbc_ = std::move(dbc);
+    padroes_.reset();
+    if (registro_) registro_(QStringLiteral("abrir"));
     nomeServidor_ = LerInfo(dbc_.get(), SQL_DBMS_NAME);
     escape_ = LerInfo(dbc_.get(), SQL_SEARCH_PATTERN_ESCAPE);
 }
 
 void Conexao::Fechar() noexcept {
+    if (dbc_ && registro_) {
+        try {
+            registro_(QStringLiteral("fechar"));
+        } catch (...) {
+        }
+    }
     dbc_.Liberar();
+    padroes_.reset();
 }
 
 QString Conexao::NomeServidor() {
@@ -181,6 +190,7 @@ ResultadoLote Conexao::Executar(const QString& sql, int tempoLimite, const Param
                                 bool lerResultado) {
     return Protegido([&] {
         Handle comando = NovoComando(tempoLimite);
+        if (registro_) registro_(sql);
         if (parametros && !parametros->Vazio()) parametros->Vincular(comando.get());
         const SQLRETURN r =
             SQLExecDirectW(comando.get(), TextoOdbc(sql), static_cast<SQLINTEGER>(sql.size()));
@@ -188,6 +198,54 @@ ResultadoLote Conexao::Executar(const QString& sql, int tempoLimite, const Param
         SQLFreeStmt(comando.get(), SQL_CLOSE);
         return lote;
     });
+}
+
+ResultadoLote Conexao::ExecutarLote(const QString& sql, int tempoLimite, bool lerResultado) {
+    const AjustesSessao ajustes = LerAjustesSessao(sql);
+    if (!ajustes.altera) return Executar(sql, tempoLimite, nullptr, lerResultado);
+    // The settings the session has now are the ones to come back to (every earlier batch put
+    // them back); read once per session.
+    if (SqlServer() && !padroes_) {
+        try {
+            const ResultadoLote r = Executar(ConsultaPadroesSqlServer());
+            if (!r.linhas.empty() && r.linhas.front().size() >= 6) {
+                const auto& l = r.linhas.front();
+                PadroesSessao p;
+                p.idioma = l[0].toString().trimmed();
+                p.formatoData = l[1].toString().trimmed();
+                p.primeiroDia = l[2].toInt();
+                p.isolamento = l[3].toInt();
+                p.tempoBloqueio = l[4].toInt();
+                p.opcoes = l[5].toInt();
+                if (!p.idioma.isEmpty()) padroes_ = p;
+            }
+        } catch (const ErroEngine&) {
+            // Without them the session is replaced after the batch instead.
+        }
+    }
+    ResultadoLote lote;
+    try {
+        lote = Executar(sql, tempoLimite, nullptr, lerResultado);
+    } catch (const ErroEngine&) {
+        // The batch may have stopped between its SET and the statement that undoes it.
+        Fechar();
+        throw;
+    }
+    RestaurarSessao(ajustes);
+    return lote;
+}
+
+void Conexao::RestaurarSessao(const AjustesSessao& ajustes) noexcept {
+    if (!dbc_) return;
+    if (!padroes_) {
+        Fechar();
+        return;
+    }
+    try {
+        Executar(RestauracaoSqlServer(*padroes_, ajustes.identidades), 0, nullptr, false);
+    } catch (...) {
+        Fechar();
+    }
 }
 
 ResultadoLote Conexao::Catalogo(const std::function<SQLRETURN(SQLHSTMT)>& chamada) {
@@ -205,8 +263,14 @@ std::shared_ptr<Conexao> GrupoConexoes::Obter(const QString& conexao) {
     auto it = conexoes_.find(chave);
     if (it != conexoes_.end()) return it->second;
     auto nova = std::make_shared<Conexao>(chave);
+    if (registro_) nova->DefinirRegistro(registro_);
     conexoes_.emplace(chave, nova);
     return nova;
+}
+
+void GrupoConexoes::DefinirRegistro(Conexao::Registro registro) {
+    registro_ = std::move(registro);
+    for (auto& [chave, conexao] : conexoes_) conexao->DefinirRegistro(registro_);
 }
 
 void GrupoConexoes::FecharTodas() noexcept {

@@ -4,6 +4,7 @@
 // when its failure is raised and opened again by the next statement.
 
 #include "engine/odbc/diagnostico.h"
+#include "engine/odbc/sessao.h"
 #include "engine/odbc/tipos.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Motor::Odbc {
@@ -55,6 +57,17 @@ public:
     ResultadoLote Executar(const QString& sql, int tempoLimite = 0, const Parametros* parametros = nullptr,
                            bool lerResultado = true);
 
+    // Runs a pass-through batch as Executar does, and then leaves the session as the batch found
+    // it when the batch sets session settings (see sessao.h): on SQL Server by restoring the
+    // settings read before the batch ran, otherwise (and after a failed batch, or a failed
+    // restoration) by closing the connection, so that the next statement opens a new session.
+    ResultadoLote ExecutarLote(const QString& sql, int tempoLimite, bool lerResultado);
+
+    // Receives what the connection does, for the tests: "abrir", "fechar" and the text of every
+    // statement or batch sent.
+    using Registro = std::function<void(const QString&)>;
+    void DefinirRegistro(Registro registro) { registro_ = std::move(registro); }
+
     // Runs a catalog function (SQLColumns, SQLTables, ...) on a fresh statement and reads its
     // result set.
     ResultadoLote Catalogo(const std::function<SQLRETURN(SQLHSTMT)>& chamada);
@@ -74,10 +87,15 @@ private:
     template <class F>
     auto Protegido(F&& f) -> decltype(f());
 
+    // Puts the session back after a batch that changed it; never raises.
+    void RestaurarSessao(const AjustesSessao& ajustes) noexcept;
+
     QString texto_;
     Handle dbc_;
     QString nomeServidor_;
     QString escape_;
+    std::optional<PadroesSessao> padroes_;  // SQL Server: the session's settings as it began
+    Registro registro_;
 };
 
 // The connections of one database, by connect string. Closed with the database.
@@ -93,9 +111,12 @@ public:
     std::shared_ptr<Conexao> Obter(const QString& conexao);
     void FecharTodas() noexcept;
     int Quantidade() const { return static_cast<int>(conexoes_.size()); }
+    // Gives every connection of the group, now and later, this registro (Conexao::DefinirRegistro).
+    void DefinirRegistro(Conexao::Registro registro);
 
 private:
     std::map<QString, std::shared_ptr<Conexao>> conexoes_;
+    Conexao::Registro registro_;
 };
 
 }  // namespace Motor::Odbc

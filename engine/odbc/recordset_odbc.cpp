@@ -494,7 +494,7 @@ public:
     void Requery() override {
         Estado& e = Pronto();
         auto c = e.ConexaoViva();
-        e.Carregar(c->Executar(e.sql, e.tempoLimite, nullptr, e.retornaRegistros));
+        e.Carregar(c->ExecutarLote(e.sql, e.tempoLimite, e.retornaRegistros));
     }
 
     void Close() override {
@@ -537,7 +537,8 @@ RecordsetPtr AbrirInstantaneo(const std::shared_ptr<Conexao>& conexao, const QSt
     e->sql = sql;
     e->tempoLimite = tempoLimite;
     e->retornaRegistros = retornaRegistros;
-    ResultadoLote r = conexao->Executar(sql, tempoLimite, nullptr, retornaRegistros);
+    // A batch leaves the shared session as it found it (Conexao::ExecutarLote).
+    ResultadoLote r = conexao->ExecutarLote(sql, tempoLimite, retornaRegistros);
     if (!retornaRegistros) r = ResultadoLote{};
     e->Carregar(std::move(r));
     return std::make_shared<RecordsetOdbc>(e);

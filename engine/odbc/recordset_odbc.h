@@ -24,7 +24,8 @@ QString DescricaoErroOdbc(long numero);
 
 // A snapshot of a pass-through read: sql is sent as it stands, as one batch, with the time-out;
 // the first result set that has columns is returned (row counts and messages before it are
-// skipped). retornaRegistros false, or a batch without any result set: an empty recordset.
+// skipped). retornaRegistros false, or a batch without any result set: an empty recordset. A batch
+// that sets session settings leaves the session as it found it (Conexao::ExecutarLote).
 RecordsetPtr AbrirInstantaneo(const std::shared_ptr<Conexao>& conexao, const QString& nome,
                               const QString& sql, int tempoLimite, bool retornaRegistros = true);
 

@@ -74,7 +74,8 @@ RecordsetPtr ServidorDoBanco::AbrirPassagem(const QString& conexao, const QStrin
 }
 
 long ServidorDoBanco::ExecutarPassagem(const QString& conexao, const QString& sql, int tempoLimite) {
-    const ResultadoLote r = conexoes_.Obter(conexao)->Executar(sql, tempoLimite, nullptr, false);
+    // A pass-through batch leaves the shared session as it found it (Conexao::ExecutarLote).
+    const ResultadoLote r = conexoes_.Obter(conexao)->ExecutarLote(sql, tempoLimite, false);
     return r.registrosAfetados < 0 ? 0 : r.registrosAfetados;
 }
 

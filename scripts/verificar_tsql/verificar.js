@@ -3,7 +3,8 @@
 // builder tests check the layer against) with node-sql-parser in its Transact-SQL dialect, and
 // fails on a statement that does not parse.
 //
-// Usage: node verificar.js [golden file]   (default: tests/dblayer/construtores/ouro_sqlserver.txt)
+// Usage: node verificar.js [file ...]   (default: tests/dblayer/construtores/ouro_sqlserver.txt; the
+// file the generator of awkward inputs writes, build/test/tsql_gerados.txt, has the same form)
 //
 // The parser has gaps: forms SQL Server accepts that it refuses. Each gap is worked around in one
 // named step below, so that the rest of the statement is still parsed, and the list is printed
@@ -14,8 +15,8 @@ const fs = require('fs');
 const path = require('path');
 const { Parser } = require('node-sql-parser');
 
-const arquivo = process.argv[2] ||
-  path.join(__dirname, '..', '..', 'tests', 'dblayer', 'construtores', 'ouro_sqlserver.txt');
+const arquivos = process.argv.length > 2 ? process.argv.slice(2)
+  : [path.join(__dirname, '..', '..', 'tests', 'dblayer', 'construtores', 'ouro_sqlserver.txt')];
 
 // The file's escapes: \r, \n, \t and \\.
 function desescapar(texto) {
@@ -28,10 +29,15 @@ function dividirLote(lote) {
   const instrucoes = [];
   let atual = '';
   let emTexto = false;
+  let emNome = false;  // inside a [bracketed] name, where an apostrophe is a character
   for (let i = 0; i < lote.length; i++) {
     const c = lote[i];
-    if (c === "'") emTexto = !emTexto;
-    if (!emTexto && (c === '\r' || c === '\n')) {
+    if (!emTexto && !emNome && c === '[') emNome = true;
+    else if (emNome && c === ']') {
+      if (lote[i + 1] === ']') { atual += c + lote[++i]; continue; }
+      emNome = false;
+    } else if (!emNome && c === "'") emTexto = !emTexto;
+    if (!emTexto && !emNome && (c === '\r' || c === '\n')) {
       if (atual.trim()) instrucoes.push(atual);
       atual = '';
       continue;
@@ -42,9 +48,19 @@ function dividirLote(lote) {
   return instrucoes;
 }
 
-// Applies a function to the text outside string literals only.
+// Applies a function to the text outside string literals only ([bracketed] names, which may hold
+// an apostrophe, are passed to it whole).
 function foraDosTextos(sql, f) {
-  return sql.split(/('(?:[^']|'')*')/).map((parte, i) => (i % 2 ? parte : f(parte))).join('');
+  return sql.split(/('(?:[^']|'')*'|\[(?:[^\]]|\]\])*\])/)
+    .reduce((partes, parte, i) => {
+      // Consecutive pieces outside the literals are joined before f sees them.
+      if (i % 2 && parte[0] === "'") partes.push({ texto: parte, literal: true });
+      else if (partes.length && !partes[partes.length - 1].literal) partes[partes.length - 1].texto += parte;
+      else partes.push({ texto: parte, literal: false });
+      return partes;
+    }, [])
+    .map((p) => (p.literal ? p.texto : f(p.texto)))
+    .join('');
 }
 
 // The known gaps of node-sql-parser's transactsql dialect, each with its workaround. A workaround
@@ -64,8 +80,22 @@ const lacunas = [
     },
   },
   {
-    nome: 'a system function such as @@RowCount followed by an alias',
-    aplicar: (sql) => (/@@\w+\s+AS\s/i.test(sql) ? foraDosTextos(sql, (p) => p.replace(/@@(\w+)/g, '@$1')) : null),
+    nome: 'a system function such as @@RowCount followed by an alias or FROM',
+    aplicar: (sql) => (/@@\w+\s+(AS|FROM)\s/i.test(sql) ? foraDosTextos(sql, (p) => p.replace(/@@(\w+)/g, '@$1')) : null),
+  },
+  {
+    nome: 'LIKE with a pattern of joined literals (read as one literal)',
+    aplicar: (sql) => {
+      const junto = /(LIKE\s+)((?:N?'(?:[^']|'')*'\s*\+\s*)+N?'(?:[^']|'')*')/i;
+      const m = junto.exec(sql);
+      if (!m) return null;
+      return sql.replace(junto, (_, like) => like + "N'padrao'");
+    },
+  },
+  {
+    nome: 'SET NUMERIC_ROUNDABORT ON|OFF (checked by its shape)',
+    confere: /^\s*SET NUMERIC_ROUNDABORT (ON|OFF);?\s*$/i,
+    aplica: /^\s*SET NUMERIC_ROUNDABORT\b/i,
   },
   {
     nome: 'SET IDENTITY_INSERT table ON|OFF (checked by its shape)',
@@ -75,14 +105,37 @@ const lacunas = [
   {
     nome: "EXEC SP_RENAME with positional arguments (read as named ones)",
     aplicar: (sql) => {
-      const m = /^\s*EXEC SP_RENAME ('(?:[^']|'')*'), ('(?:[^']|'')*')(?:, ('(?:[^']|'')*'))?\s*$/i.exec(sql);
+      const m = /^\s*EXEC SP_RENAME (N?'(?:[^']|'')*'), (N?'(?:[^']|'')*')(?:, (N?'(?:[^']|'')*'))?\s*$/i.exec(sql);
       if (!m) return null;
       return `EXEC SP_RENAME @objname = ${m[1]}, @newname = ${m[2]}` + (m[3] ? `, @objtype = ${m[3]}` : '');
     },
   },
   {
     nome: 'DROP CONSTRAINT with a [bracketed] name',
-    aplicar: (sql) => (/DROP CONSTRAINT \[/i.test(sql) ? sql.replace(/DROP CONSTRAINT \[([^\]]+)\]/gi, 'DROP CONSTRAINT $1') : null),
+    aplicar: (sql) => (/DROP CONSTRAINT \[/i.test(sql)
+      ? foraDosTextos(sql, (p) => p.replace(/DROP CONSTRAINT \[((?:[^\]]|\]\])+)\]/gi,
+        (_, n) => 'DROP CONSTRAINT ' + n.replace(/\W/g, '_')))
+      : null),
+  },
+  {
+    nome: 'a [bracketed] name with a blank, a "]]", an apostrophe or a reserved word (read as a plain name)',
+    aplicar: (sql) => {
+      let mudou = false;
+      const novo = foraDosTextos(sql, (parte) => parte.replace(/\[((?:[^\]]|\]\])+)\]/g, (todo, n) => {
+        if (/^[A-Za-z_][A-Za-z0-9_]*$/.test(n) && !/^(ORDER|KEY|USER|DEFAULT|GROUP|TABLE|INDEX|SELECT|FROM|WHERE)$/i.test(n)) return todo;
+        mudou = true;
+        return 'n_' + n.replace(/\W/g, '_');
+      }));
+      return mudou ? novo : null;
+    },
+  },
+  {
+    nome: 'CREATE UNIQUE CLUSTERED INDEX on more than one field or in order (read as CLUSTERED alone)',
+    aplicar: (sql) => {
+      const m = /^\s*CREATE\s+UNIQUE\s+CLUSTERED\s+INDEX\s+[^(]*\(([^)]*)\)/i.exec(sql);
+      if (!m || !/,|\b(ASC|DESC)\b/i.test(m[1])) return null;
+      return sql.replace(/^\s*CREATE\s+UNIQUE\s+CLUSTERED\s+INDEX/i, 'CREATE CLUSTERED INDEX');
+    },
   },
   {
     nome: 'IF EXISTS (query) statement (the query and the statement parsed apart)',
@@ -110,7 +163,7 @@ function main() {
   const falhas = [];
   let total = 0;
 
-  const linhas = fs.readFileSync(arquivo, 'utf8').split('\n');
+  const linhas = [].concat(...arquivos.map((a) => fs.readFileSync(a, 'utf8').split('\n')));
   for (const linha of linhas) {
     if (!linha || linha.startsWith('#')) continue;
     const tab = linha.indexOf('\t');
@@ -152,7 +205,7 @@ function main() {
     }
   }
 
-  console.log(`verificar_tsql: ${total} statements parsed from ${path.relative(process.cwd(), arquivo)}`);
+  console.log(`verificar_tsql: ${total} statements parsed from ${arquivos.map((a) => path.relative(process.cwd(), a)).join(', ')}`);
   console.log('known gaps of the parser worked around (statements touched):');
   for (const [nome, n] of usos) console.log(`  ${String(n).padStart(3)}  ${nome}`);
   if (falhas.length) {

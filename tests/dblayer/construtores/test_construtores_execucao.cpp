@@ -302,12 +302,12 @@ TEST_F(TesteExecucao, DataHoraGravaAMesmaDataEmQualquerRegiao) {
     }
 }
 
-// An empty date text fails the same way on both kinds of database: the Access engine refuses the
-// converted text, and the server's form is refused before it reaches a server that would store
-// 1 Jan 1900.
+// An empty date text, or no value at all, fails the same way on both kinds of database: the Access engine
+// refuses the converted text, and the server's form is refused before it reaches a server that would store 1
+// Jan 1900.
 TEST_F(TesteExecucao, DataVaziaFalhaNosDoisDialetos) {
     Abrir();
-    for (const QString& vazio : {QString(), QStringLiteral("   ")}) {
+    for (const QVariant& vazio : {QVariant(QString()), QVariant(QStringLiteral("   ")), QVariant()}) {
         camada_.TipoBancoDados = 0;
         long numeroAccess = 0;
         QString descricaoAccess;

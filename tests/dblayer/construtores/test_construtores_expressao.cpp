@@ -5,7 +5,10 @@
 
 #include "engine/erro.h"
 
+#include <cstring>
+
 #include <QDate>
+#include <QTime>
 
 namespace teste_construtores {
 namespace {
@@ -64,6 +67,9 @@ const std::vector<CasoOuro>& CasosExpressao() {
          " DATEDIFF(MONTH,D1,D2) "},
         {"DateDiff anos", [](C& c) { return c.Con_DateDiff(2, "D1", "D2"); }, " DATEDIFF('YYYY',D1,D2) ",
          " DATEDIFF(YEAR,D1,D2) "},
+        // A time alone is written as the time-only value, not as its text.
+        {"DateDiff de uma hora", [](C& c) { return c.Con_DateDiff(0, QTime(14, 5, 9), "D2"); },
+         " DATEDIFF('D', CDBL(CVDATE('14:05:09')) ,D2) ", " DATEDIFF(DAY, '1899-12-30T14:05:09' ,D2) "},
         {"DateDiff codigo 5", [](C& c) { return c.Con_DateDiff(5, "D1", "D2"); }, "", ""},
         {"DateDiff codigo -1", [](C& c) { return c.Con_DateDiff(-1, "D1", "D2"); }, "", ""},
         {"DateDiff com data", [](C& c) { return c.Con_DateDiff(0, QDate(2020, 12, 5), "D2"); },
@@ -157,6 +163,114 @@ TEST_F(TesteConstrutores, ValorNuloEUmErro) {
         FAIL() << "no error";
     } catch (const Motor::ErroEngine& erro) {
         EXPECT_EQ(erro.Number(), 94);
+    }
+}
+
+// A decimal value written as an expression means on the server what it means in the dialect:
+// "/" divides in floating point (2.5 for 10/4, not 2), "^" raises to a power (not an exclusive
+// or). Expressions without them go as they stand; the whole-number division and Mod, whose
+// rounding the server has no operator for, are refused rather than sent with another meaning.
+TEST_F(TesteConstrutores, ExpressaoDecimalDivideComoODialeto) {
+    struct Caso {
+        const char* valor;
+        QString access;
+        QString sqlServer;  // empty: refused with 5
+    };
+    const Caso casos[] = {
+        {"10/4", "10/4", "((CAST(10 AS FLOAT)/4))"},
+        {"1/3", "1/3", "((CAST(1 AS FLOAT)/3))"},
+        {"A / B * 2", "A / B * 2", "(((CAST(A AS FLOAT)/B)*2))"},
+        {"(A+B)/-2", "(A+B)/-2", "((CAST(((A+B)) AS FLOAT)/(-2)))"},
+        {"2^3", "2^3", "(POWER(CAST(2 AS FLOAT),3))"},
+        {"-2^2", "-2^2", "((-POWER(CAST(2 AS FLOAT),2)))"},
+        {"ABS(PRECO)/3", "ABS(PRECO)/3", "((CAST(ABS(PRECO) AS FLOAT)/3))"},
+        {"10,5/2", "10.5/2", "((CAST(10.5 AS FLOAT)/2))"},
+        {"-5", "-5", "(-5)"},
+        {"A*1.1+2", "A*1.1+2", "(A*1.1+2)"},
+        {"10\\4", "10\\4", ""},
+        {"7 Mod 2", "7 Mod 2", ""},
+        {"'1'/2", "'1'/2", ""},
+        {"(10/4", "(10/4", ""},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        camada_.TipoBancoDados = 0;
+        QVariant valor = QString::fromUtf8(caso.valor);
+        EXPECT_EQ(camada_.Con_Valor(valor), caso.access);
+        camada_.TipoBancoDados = 1;
+        valor = QString::fromUtf8(caso.valor);
+        try {
+            EXPECT_EQ(camada_.Con_Valor(valor), caso.sqlServer);
+            EXPECT_FALSE(caso.sqlServer.isEmpty()) << "accepted";
+        } catch (const Motor::ErroEngine& erro) {
+            EXPECT_TRUE(caso.sqlServer.isEmpty()) << "refused";
+            EXPECT_EQ(erro.Number(), 5);
+        }
+    }
+    // Through the INSERT/UPDATE builder's decimal code, as the ERP's callers write it.
+    camada_.EDITAR_CampoValor(QStringLiteral("A"), QStringLiteral("10/4"), 2);
+    ASSERT_EQ(camada_.EditarCampoValor.size(), 1u);
+    EXPECT_EQ(camada_.EditarCampoValor.back()->comValor, "((CAST(10 AS FLOAT)/4))");
+}
+
+// The pieces of a server text literal joined back: what the server stores.
+QString TextoDoLiteral(const QString& literal, bool& maximo) {
+    QString sql = literal.trimmed();
+    maximo = sql.startsWith(QLatin1String("CAST(N'"));
+    if (maximo) sql = sql.mid(5);
+    QString texto;
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        if (sql.mid(i, 2) != QLatin1String("N'")) return QStringLiteral("<no N' at %1>").arg(i);
+        i += 2;
+        for (;;) {
+            if (i >= sql.size()) return QStringLiteral("<unterminated>");
+            if (sql[i] == QLatin1Char('\'')) {
+                if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char('\'')) {
+                    texto += QLatin1Char('\'');
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            texto += sql[i++];
+        }
+        for (const char* junta : {" AS NVARCHAR(MAX)) + ", " + "}) {
+            if (sql.mid(i).startsWith(QLatin1String(junta))) {
+                i += qsizetype(strlen(junta));
+                break;
+            }
+        }
+    }
+    return texto;
+}
+
+// A text split at a backslash before a line break keeps every character however long it is: the
+// pieces of a text over 4,000 characters are joined as NVARCHAR(MAX), which the server does not cut.
+TEST_F(TesteConstrutores, TextoLongoDivididoGuardaCadaCaractere) {
+    const QString tres = QString(2999, QLatin1Char('a')) + QStringLiteral("\\");
+    const QString casos[] = {
+        tres + QStringLiteral("\r\n") + tres,
+        QString(3000, QLatin1Char('x')) + QStringLiteral("\\\n") + QString(2999, QChar(0x00E7)) +
+            QStringLiteral("'") + QStringLiteral("\\\r\n") + QString(3000, QLatin1Char('z')),
+        QString(9000, QLatin1Char('m')),
+        QStringLiteral("C:\\pasta\\\r\nfim"),
+    };
+    camada_.TipoBancoDados = 1;
+    for (const QString& texto : casos) {
+        SCOPED_TRACE(texto.size());
+        const QString literal = camada_.Con_Texto(texto);
+        bool maximo = false;
+        EXPECT_EQ(TextoDoLiteral(literal, maximo), texto);
+        EXPECT_TRUE(Equilibrado(literal));
+        // Split literals of more than 4,000 characters start as NVARCHAR(MAX); a single literal is
+        // typed by its own length, and a shorter sum is not cut.
+        const bool dividido = literal.contains(QLatin1String("' + N'")) ||
+                              literal.contains(QLatin1String("' AS NVARCHAR(MAX)) + N'"));
+        EXPECT_EQ(maximo, dividido && texto.size() > 4000);
+        EXPECT_EQ(literal.contains(QLatin1String("\\\r")) || literal.contains(QLatin1String("\\\n")), false)
+            << "a backslash still ends a line inside a literal";
     }
 }
 

@@ -5,9 +5,11 @@
 
 #include "ambiente_construtores.h"
 
+#include "dblayer/construtores/valores_sql.h"
 #include "dblayer/estrutura/instrucoes.h"
 #include "engine/erro.h"
 #include "engine/objetos.h"
+#include "engine/odbc/sessao.h"
 #include "util/plataforma_teste.h"
 
 #include <QFile>
@@ -190,6 +192,23 @@ std::vector<std::pair<QString, QString>> OuroSqlServer::Casos() {
     for (int codigo = 0; codigo <= 27; ++codigo)
         casos.emplace_back(QStringLiteral("Format %1").arg(codigo, 2, 10, QLatin1Char('0')),
                            Sel(c.Con_Format("D", codigo)));
+    // A date literal is made a date before it is formatted.
+    const QString literal = c.Con_DataHora(QDate(2020, 12, 5), false, true, true);
+    for (int codigo = 0; codigo <= 27; ++codigo)
+        casos.emplace_back(QStringLiteral("Format %1 de literal").arg(codigo, 2, 10, QLatin1Char('0')),
+                           Sel(c.Con_Format(literal, codigo)));
+    QVariant divisao(QStringLiteral("10/4"));
+    QVariant potencia(QStringLiteral("-(A+1)^2/3"));
+    casos.emplace_back("Valor expressao com divisao",
+                       Sel(QStringLiteral(" ") + c.Con_Valor(divisao) + QStringLiteral(" ")));
+    casos.emplace_back("Valor expressao com potencia",
+                       Sel(QStringLiteral(" ") + c.Con_Valor(potencia) + QStringLiteral(" ")));
+    casos.emplace_back("Texto longo dividido",
+                       Sel(c.Con_Texto(QString(3000, QLatin1Char('a')) + QStringLiteral("\\\r\n") +
+                                       QString(3000, QLatin1Char('b')))));
+    casos.emplace_back(
+        "DataHora so hora com hora",
+        Onde(QStringLiteral(" D =") + c.Con_DataHora(QTime(14, 5, 9), true, true, true, true)));
 
     // The INSERT and UPDATE builders and the command batch around them.
     auto pares = [](C& k) {
@@ -220,6 +239,48 @@ std::vector<std::pair<QString, QString>> OuroSqlServer::Casos() {
                        }));
     casos.emplace_back("Leitura",
                        Leitura(QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE NCM LIKE '2101%'")));
+    // A caller's statement that begins with WITH follows SET lines ended with ";".
+    casos.emplace_back(
+        "Leitura com WITH",
+        Leitura(QStringLiteral("WITH P AS (SELECT CODIGO FROM TABELA_PRO) SELECT CODIGO FROM P")));
+    casos.emplace_back("Comando com WITH", Comando([](C& k) {
+                           QString sql = QStringLiteral(
+                               "WITH P AS (SELECT CODIGO, BASE_PIS FROM TABELA_PRO WHERE NCM LIKE '2101%') "
+                               "UPDATE P SET BASE_PIS = 100");
+                           k.COMANDO_Executar(sql);
+                       }));
+
+    // A record copy with bytes: a binary literal.
+    casos.emplace_back(
+        "Copia com bytes", Comando([](C& k) {
+            k.TipoBancoDados = 0;
+            k.BancoDados->Execute(
+                QStringLiteral("CREATE TABLE TABELA_ARQ (CODIGO TEXT(5), DADOS LONGBINARY)"));
+            Motor::RecordsetPtr tabela = k.CONSULTA_Carregar(QStringLiteral("TABELA_ARQ"), true);
+            tabela->AddNew();
+            tabela->Campo(QStringLiteral("CODIGO"))->setValue(QStringLiteral("A"));
+            tabela->Campo(QStringLiteral("DADOS"))->setValue(QByteArray("\x00'\xff", 3));
+            tabela->Update();
+            tabela->Close();
+            Motor::RecordsetPtr origem = k.BancoDados->OpenRecordset(
+                QStringLiteral("SELECT * FROM TABELA_ARQ"), Motor::dbOpenSnapshot);
+            k.TipoBancoDados = 1;
+            k.EDITAR_CopiarRegistros(origem, QString(), QString(), QStringLiteral("TABELA_ARQ"));
+            origem->Close();
+            k.EDITAR_Executar_INSERT(QStringLiteral("TABELA_ARQ"), true, true);
+        }));
+
+    // What the server path sends after a batch that set session settings: the session's own
+    // settings read first, then put back (here those of a Portuguese login).
+    Motor::Odbc::PadroesSessao padroes;
+    padroes.idioma = QStringLiteral("Português (Brasil)");
+    padroes.formatoData = QStringLiteral("dmy");
+    padroes.primeiroDia = 7;
+    padroes.isolamento = 2;
+    padroes.opcoes = 8 | 16 | 32 | 64 | 256 | 4096;
+    casos.emplace_back("Leitura das configuracoes da sessao", Motor::Odbc::ConsultaPadroesSqlServer());
+    casos.emplace_back("Restauracao da sessao",
+                       Motor::Odbc::RestauracaoSqlServer(padroes, {QStringLiteral("TABELA_OPER")}));
 
     // The schema engine.
     Camada_BaseDados e;
@@ -236,15 +297,40 @@ std::vector<std::pair<QString, QString>> OuroSqlServer::Casos() {
     e.Est_Indice_Criar("CLIENTES", "CODIGO", "PK_CLIENTES", true, true);
     e.Est_Indice_Deletar("CLIENTES", "IX_NOME");
     e.Est_Indice_AlterarNome("CLIENTES", "IX_A", "IX_B");
+    // Names the server reads only between brackets, and sizes it has no NVARCHAR(n) for.
+    e.Est_Tabela_Criar("ORDER", "[DATA EMISSAO] DATE,KEY LONG,[A]]B] TEXT(5000),OBS TEXT(4000)");
+    e.Est_Tabela_AlterarNome("D'AGUA", "D'OURO");
+    e.Est_Campo_Deletar("NOTAS", "DATA EMISSAO");
+    e.Est_Campo_AlterarNome("ITENS NOTA", "A]B", "GROUP");
+    e.Est_Campo_AlterarValorPadrao("USER", "DEFAULT", "0", false);
+    e.Est_Campo_AlterarTamanho("NOTAS", "OBS", 4001);
+    e.Est_Indice_Criar("ITENS NOTA", "[DATA EMISSAO] DESC,ORDER", "IX DATA", true, true);
+    e.Est_Indice_Deletar("ITENS NOTA", "IX DATA");
+    e.Est_Indice_AlterarNome("ITENS NOTA", "IX DATA", "IX'D");
     using F = Estrutura::Fila;
     const std::pair<const char*, std::pair<F, int>> esquema[] = {
-        {"Criar tabela", {F::Tabela, 0}},          {"Deletar tabela", {F::Tabela, 1}},
-        {"Renomear tabela", {F::Tabela, 2}},       {"Criar campo", {F::Campo, 0}},
-        {"Deletar campo", {F::Campo, 1}},          {"Renomear campo", {F::Campo, 2}},
-        {"Valor padrao de texto", {F::Campo, 3}},  {"Valor padrao numerico", {F::Campo, 4}},
-        {"Tamanho do campo", {F::Campo, 5}},       {"Criar indice", {F::Indice, 0}},
-        {"Criar indice primario", {F::Indice, 1}}, {"Deletar indice", {F::Indice, 2}},
+        {"Criar tabela", {F::Tabela, 0}},
+        {"Deletar tabela", {F::Tabela, 1}},
+        {"Renomear tabela", {F::Tabela, 2}},
+        {"Criar campo", {F::Campo, 0}},
+        {"Deletar campo", {F::Campo, 1}},
+        {"Renomear campo", {F::Campo, 2}},
+        {"Valor padrao de texto", {F::Campo, 3}},
+        {"Valor padrao numerico", {F::Campo, 4}},
+        {"Tamanho do campo", {F::Campo, 5}},
+        {"Criar indice", {F::Indice, 0}},
+        {"Criar indice primario", {F::Indice, 1}},
+        {"Deletar indice", {F::Indice, 2}},
         {"Renomear indice", {F::Indice, 3}},
+        {"Criar tabela com nomes e tamanhos dificeis", {F::Tabela, 3}},
+        {"Renomear tabela com apostrofo", {F::Tabela, 4}},
+        {"Deletar campo com branco", {F::Campo, 6}},
+        {"Renomear campo com colchete", {F::Campo, 7}},
+        {"Valor padrao de nomes reservados", {F::Campo, 8}},
+        {"Tamanho acima de 4000", {F::Campo, 9}},
+        {"Criar indice com nomes dificeis", {F::Indice, 4}},
+        {"Deletar indice com branco", {F::Indice, 5}},
+        {"Renomear indice com apostrofo", {F::Indice, 6}},
     };
     for (const auto& [nome, onde] : esquema) casos.emplace_back(nome, Passos(e, onde.first, onde.second));
     return casos;
@@ -273,6 +359,260 @@ TEST_F(OuroSqlServer, CadaInstrucaoDoArquivo) {
         ASSERT_NE(linha, esperados.end()) << "no row in the file";
         EXPECT_EQ(sql, linha->second);
     }
+}
+
+// The quotes, brackets and parentheses of a server text pair up: strings ('...', '' inside) and
+// bracketed names (]] inside) close, and parentheses outside them close in order.
+bool BemFormado(const QString& sql) {
+    int profundidade = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('[')) {
+            const QChar fim = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('\'');
+            for (++i;; ++i) {
+                if (i >= sql.size()) return false;
+                if (sql[i] != fim) continue;
+                if (i + 1 < sql.size() && sql[i + 1] == fim) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        } else if (c == QLatin1Char('(')) {
+            ++profundidade;
+        } else if (c == QLatin1Char(')') && --profundidade < 0) {
+            return false;
+        }
+    }
+    return profundidade == 0;
+}
+
+// The generator of awkward inputs: the public builders, the INSERT/UPDATE builders, the command and
+// read batches and the schema statements driven over a table of the values a real register holds
+// (apostrophes, accents, backslashes before line breaks, long memos, regional numbers and
+// expressions, dates in every form, NCMs with dots, names with blanks and reserved words). Every
+// SQL Server text is written to a file (VELMO_TSQL_GERADOS, or tsql_gerados.txt in the build
+// folder) in the golden table's form, which scripts/verificar_tsql parses too; here each must be
+// well formed, and a value the builders refuse must be refused with an error, never written.
+TEST_F(OuroSqlServer, GeradorDeEntradasDificeis) {
+    C& c = camada_;
+    std::vector<std::pair<QString, QString>> textos;
+    int recusados = 0;
+    auto guardar = [&](const QString& nome, const std::function<QString()>& montar) {
+        try {
+            textos.emplace_back(nome, montar());
+        } catch (const Motor::ErroEngine& erro) {
+            // Refused values: only the builders' own refusals.
+            EXPECT_TRUE(erro.Number() == 5 || erro.Number() == 13 || erro.Number() == 3464 ||
+                        erro.Number() == 94)
+                << nome.toStdString() << ": " << erro.Number();
+            ++recusados;
+        }
+    };
+
+    const QString longo =
+        QString(3000, QLatin1Char('x')) + QStringLiteral("\\\r\n") + QString(3000, QChar(0x00E3));
+    const QVariant textosDificeis[] = {
+        QString(),
+        QStringLiteral("O'Brien"),
+        QStringLiteral("D'ÁVILA"),
+        QStringLiteral("Ação ₢ 日本"),
+        QStringLiteral("C:\\pasta\\\r\nfim\\"),
+        QStringLiteral("linha1\r\nlinha2\n"),
+        QStringLiteral("%_[]*?"),
+        QStringLiteral("   espaços   "),
+        QStringLiteral("'; DROP TABLE T; --"),
+        QStringLiteral("\\"),
+        QStringLiteral("it's \\\n"),
+        longo,
+        QString(9000, QLatin1Char('m')),
+        QStringLiteral("2101.11.10"),
+        QStringLiteral("2101110"),
+        QStringLiteral("CAMARÃO"),
+    };
+    const QVariant numeros[] = {
+        QStringLiteral("1.234,56"),
+        QStringLiteral("0,165"),
+        QStringLiteral("-5"),
+        QStringLiteral("10/4"),
+        QStringLiteral("1/3"),
+        QStringLiteral("2^3"),
+        QStringLiteral("(A+B)/2"),
+        QStringLiteral("PRECO*1,1"),
+        QStringLiteral("10\\4"),
+        QStringLiteral("7 Mod 2"),
+        QStringLiteral("abc"),
+        0.165,
+        100,
+        1e10,
+        -0.0001,
+        true,
+    };
+    const QVariant datas[] = {
+        QStringLiteral("25/12/2020"),
+        QStringLiteral("5/1/20"),
+        QStringLiteral("25/12/2020 14:05:09"),
+        QDate(2020, 2, 29),
+        QDateTime(QDate(2020, 12, 25), QTime(14, 5, 9)),
+        QTime(14, 5, 9),
+        QStringLiteral("14:05:09"),
+        QStringLiteral("2020-12-05"),
+        QStringLiteral("5 de dezembro de 2020"),
+        -1.25,
+        44000,
+        QVariant(),
+        QDate(),
+        QStringLiteral(" "),
+        QStringLiteral("31/02/2020"),
+        QStringLiteral("1/1/2020') OR ('1"),
+    };
+    const QString nomes[] = {"CLIENTES", "DATA EMISSAO", "ORDER", "A]B", "D'AGUA", "ÍNDICE", "Nome"};
+
+    int n = 0;
+    auto nome = [&](const char* tipo) {
+        return QStringLiteral("%1 %2").arg(QLatin1String(tipo)).arg(++n, 4, 10, QLatin1Char('0'));
+    };
+
+    for (const QVariant& texto : textosDificeis) {
+        guardar(nome("Texto"), [&] { return Sel(c.Con_Texto(texto.toString())); });
+        guardar(nome("Like"), [&] {
+            return Onde(QStringLiteral(" A LIKE") + c.Con_Texto(c.Con_CaracterEspecial(texto.toString())));
+        });
+        guardar(nome("InStr"), [&] { return Sel(c.Con_InStr("A", texto.toString(), 2)); });
+    }
+    for (const QVariant& numero : numeros) {
+        guardar(nome("Valor"), [&] {
+            QVariant v = numero;
+            return Sel(" " + c.Con_Valor(v) + " ");
+        });
+        guardar(nome("Valor com divisao"), [&] {
+            QVariant v = numero;
+            return Sel(" " + c.Con_Valor(v, true) + " ");
+        });
+    }
+    for (const QVariant& data : datas) {
+        for (int forma = 0; forma < 6; ++forma) {
+            const bool comHora = forma & 1;
+            const bool soHora = forma >= 4;
+            guardar(nome("DataHora"), [&] {
+                return Onde(QStringLiteral(" D =") + c.Con_DataHora(data, comHora, true, true, soHora));
+            });
+        }
+        // A short text with "/" is a date text there; a longer text would be an expression.
+        if (data.typeId() == QMetaType::QString && data.toString().size() <= 10 &&
+            data.toString().contains('/'))
+            guardar(nome("Data"), [&] {
+                return Sel(QStringLiteral(" ") + c.Con_Data(data.toString(), "") + QStringLiteral(" "));
+            });
+        // Untyped date arguments are written as dates when they are dates (texts are expressions).
+        if (Construtores::ValorData(data) || data.typeId() == QMetaType::QTime)
+            guardar(nome("DateDiff"), [&] { return Sel(c.Con_DateDiff(0, data, "D")); });
+        for (int codigo = 0; codigo <= 27; ++codigo) {
+            guardar(nome("Format"),
+                    [&] { return Sel(c.Con_Format(c.Con_DataHora(data, true, true, true), codigo)); });
+        }
+    }
+    for (const QString& coluna :
+         {QStringLiteral("D"), QStringLiteral("[DATA EMISSAO]"), QStringLiteral("GETDATE()")}) {
+        for (int codigo = 0; codigo <= 27; ++codigo)
+            guardar(nome("Format de coluna"), [&] { return Sel(c.Con_Format(coluna, codigo)); });
+        guardar(nome("FormatZero"), [&] { return Sel(c.Con_FormatZero(coluna, 8)); });
+        guardar(nome("FormatCasasDecimais"), [&] { return Sel(c.Con_FormatCasasDecimais(coluna, 4)); });
+        guardar(nome("FormatTextoEmValor"), [&] { return Sel(c.Con_FormatTextoEmValor(coluna, true, 2)); });
+    }
+
+    // INSERT and UPDATE of every type code over every value, and the batches around them.
+    // A value the builder refuses is refused before any statement exists.
+    auto parDe = [&](qint32 codigo, const QVariant& valor) {
+        guardar(nome("Insert"), [&] {
+            c.EDITAR_Limpar();
+            c.EDITAR_CampoValor(QStringLiteral("CAMPO"), valor, codigo);
+            return Comando([&](C& k) { k.EDITAR_Executar_INSERT(QStringLiteral("TABELA_PRO")); });
+        });
+    };
+    for (const QVariant& texto : textosDificeis) parDe(0, texto);
+    // Code 1 is a whole number or SQL the caller wrote; only whole numbers here.
+    for (const QVariant& inteiro :
+         {QVariant(100), QVariant(QStringLiteral("-5")), QVariant(QStringLiteral(" 42 "))})
+        parDe(1, inteiro);
+    for (const QVariant& numero : numeros) {
+        parDe(2, numero);
+        parDe(5, numero);
+    }
+    for (const QVariant& data : datas) {
+        parDe(3, data);
+        parDe(4, data);
+    }
+    for (const QVariant& texto : textosDificeis) {
+        guardar(nome("Update"), [&] {
+            return Comando([&](C& k) {
+                k.EDITAR_CampoValor(QStringLiteral("NCM"), texto, 0);
+                k.EDITAR_CampoValor(QStringLiteral("DATA_ATUALIZADO"), QDate(2024, 5, 17), 3);
+                k.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"),
+                                         QStringLiteral("Codigo =") + k.Con_Texto(texto.toString()));
+            });
+        });
+        guardar(nome("Leitura"), [&] {
+            return Leitura(QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE DESCRICAO LIKE") +
+                           c.Con_Texto(c.Con_CaracterEspecial(QStringLiteral("*") + texto.toString() +
+                                                              QStringLiteral("*"))));
+        });
+    }
+
+    // Schema statements over awkward names and every type of the dialect.
+    const char* const tipos[] = {"TEXT(50)", "TEXT(4001)", "MEMO",          "BYTE",       "INTEGER",
+                                 "LONG",     "SINGLE",     "DOUBLE",        "DATE",       "CURRENCY",
+                                 "COUNTER",  "YESNO",      "DECIMAL(10,2)", "LONGBINARY", "TEXT(0)"};
+    for (const QString& tabela : nomes) {
+        for (const QString& campo : nomes) {
+            Camada_BaseDados e;
+            const QString definicao = (campo.startsWith(QLatin1Char('[')) || !campo.contains(QLatin1Char(' '))
+                                           ? campo
+                                           : QStringLiteral("[") + QString(campo).replace("]", "]]") + "]");
+            e.Est_Tabela_Criar(tabela, definicao + QStringLiteral(" LONG,OUTRO TEXT(10)"));
+            e.Est_Tabela_AlterarNome(tabela, campo);
+            e.Est_Campo_Criar(tabela, definicao + QStringLiteral(" DATE"));
+            e.Est_Campo_Deletar(tabela, campo);
+            e.Est_Campo_AlterarNome(tabela, campo, tabela);
+            e.Est_Campo_AlterarValorPadrao(tabela, campo, QStringLiteral("X"), true);
+            e.Est_Campo_AlterarTamanho(tabela, campo, 5000);
+            e.Est_Indice_Criar(tabela, campo + QStringLiteral(",OUTRO"), campo, true, true);
+            e.Est_Indice_Deletar(tabela, campo);
+            e.Est_Indice_AlterarNome(tabela, campo, tabela);
+            using F = Estrutura::Fila;
+            for (const auto& par :
+                 {std::pair{F::Tabela, &e.EstruturaTabela}, std::pair{F::Campo, &e.EstruturaCampo},
+                  std::pair{F::Indice, &e.EstruturaIndice}}) {
+                const F fila = par.first;
+                for (int posicao = 0; posicao < static_cast<int>(par.second->size()); ++posicao)
+                    guardar(nome("Esquema"), [&] { return Passos(e, fila, posicao); });
+            }
+        }
+    }
+    for (const char* tipo : tipos) {
+        guardar(nome("Tipo"), [&] {
+            Camada_BaseDados e;
+            e.Est_Tabela_Criar(QStringLiteral("T"), QStringLiteral("A ") + QLatin1String(tipo));
+            return Passos(e, Estrutura::Fila::Tabela, 0);
+        });
+    }
+
+    const QString caminho = qEnvironmentVariableIsSet("VELMO_TSQL_GERADOS")
+                                ? qEnvironmentVariable("VELMO_TSQL_GERADOS")
+                                : QStringLiteral(VELMO_TSQL_GERADOS);
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) << caminho.toStdString();
+    arquivo.write(
+        "# SQL Server texts of the generator of awkward inputs (test_dblayer_construtores,\n"
+        "# OuroSqlServer.GeradorDeEntradasDificeis), in the golden table's form.\n");
+    for (const auto& [nomeTexto, sql] : textos) {
+        SCOPED_TRACE(nomeTexto.toStdString() + ": " + sql.left(300).toStdString());
+        EXPECT_FALSE(sql.isEmpty());
+        EXPECT_TRUE(BemFormado(sql));
+        arquivo.write((nomeTexto + '\t' + Escapar(sql) + '\n').toUtf8());
+    }
+    EXPECT_GT(recusados, 0);
+    EXPECT_GT(textos.size(), 500u);
 }
 
 }  // namespace

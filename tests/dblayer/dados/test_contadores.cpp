@@ -279,5 +279,34 @@ TEST_F(TesteContadores, CopiaNaoTrocaAChave) {
     EXPECT_EQ(plataforma_->eventosProcessados, 0);
 }
 
+// An insert into a counter table whose temporary-key field is empty is refused before it runs: the
+// swap would look for no key once the row is written. Nothing is written; with the layer's own
+// handling the refusal is reported under the INSERT builder.
+TEST_F(TesteContadores, SemChaveTemporariaNadaEGravado) {
+    const Membro& fluxo = Familia().front();
+    CriarTabela(fluxo);
+    for (const QString& vazio : {QString(), QStringLiteral("  ")}) {
+        camada_.*fluxo.temporario = vazio;
+        camada_.EDITAR_CampoValor(QStringLiteral("NOME"), QStringLiteral("LINHA"), 0);
+        try {
+            camada_.EDITAR_Executar_INSERT(QStringLiteral("tabela_fluxo"));
+            ADD_FAILURE() << "sem erro";
+        } catch (const Motor::ErroEngine& erro) {
+            EXPECT_EQ(erro.Number(), 5);
+        }
+        camada_.EDITAR_Limpar();
+        camada_.EDITAR_CampoValor(QStringLiteral("NOME"), QStringLiteral("LINHA"), 0);
+        camada_.EDITAR_Executar_INSERT(fluxo.tabela, false);
+        EXPECT_EQ(camada_.ErroNumero, 5);
+        ASSERT_EQ(plataforma_->caixas.size(), 1u);
+        EXPECT_TRUE(plataforma_->caixas.front().texto.endsWith(
+            QStringLiteral("(Camada_BaseDados.EDITAR_Executar_INSERT)")));
+        plataforma_->caixas.clear();
+        EXPECT_TRUE(camada_.EditarCampoValor.empty());
+    }
+    EXPECT_EQ(Ler(QStringLiteral("SELECT COUNT(*) FROM TABELA_FLUXO")).toInt(), 0);
+    EXPECT_EQ(plataforma_->eventosProcessados, 0);
+}
+
 }  // namespace
 }  // namespace teste_consultas

@@ -162,5 +162,33 @@ TEST_F(TesteCopia, DestinoDaDefinicaoSalvaNoSqlServer) {
     origem->Close();
 }
 
+// Bytes of a LongBinary column go to the server as a binary literal (0x and two hex digits a
+// byte, 0x alone for no bytes), never as their raw text; the local engine's copy is unchanged.
+TEST_F(TesteCopia, BytesParaOServidorComoLiteralBinario) {
+    Executar(QStringLiteral("CREATE TABLE TABELA_ARQ (CODIGO TEXT(5), DADOS LONGBINARY)"));
+    Motor::RecordsetPtr tabela = camada_.CONSULTA_Carregar(QStringLiteral("TABELA_ARQ"), true);
+    const QByteArray bytes("\x00'\r\n\xff]", 6);
+    for (const QByteArray& valor : {bytes, QByteArray("")}) {
+        tabela->AddNew();
+        tabela->Campo(QStringLiteral("CODIGO"))
+            ->setValue(valor.isEmpty() ? QStringLiteral("B") : QStringLiteral("A"));
+        tabela->Campo(QStringLiteral("DADOS"))->setValue(valor);
+        tabela->Update();
+    }
+    tabela->Close();
+    camada_.TipoBancoDados = 1;
+    for (const auto& [codigo, esperado] :
+         {std::pair{"A", "DADOS=0x00270d0aff5d"}, std::pair{"B", "DADOS=0x"}}) {
+        Motor::RecordsetPtr origem = camada_.BancoDados->OpenRecordset(
+            QStringLiteral("SELECT DADOS FROM TABELA_ARQ WHERE CODIGO = '%1'").arg(codigo),
+            Motor::dbOpenSnapshot);
+        camada_.EDITAR_Limpar();
+        ASSERT_TRUE(
+            camada_.EDITAR_CopiarRegistros(origem, QString(), QString(), QStringLiteral("TABELA_ARQ")));
+        EXPECT_EQ(Pares(camada_), QStringList{QString::fromLatin1(esperado)});
+        origem->Close();
+    }
+}
+
 }  // namespace
 }  // namespace teste_consultas

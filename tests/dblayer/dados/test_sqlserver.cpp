@@ -11,8 +11,8 @@ namespace {
 
 const QString kPadrao = QStringLiteral("ConsultaPadraoConverte");
 const QString kExecutar = QStringLiteral("ConsultaExecutarConverte");
-const QString kIdioma = QStringLiteral(" SET LANGUAGE 'English' ");
-const QString kIsolamento = QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+const QString kIdioma = QStringLiteral(" SET LANGUAGE 'English' ;");
+const QString kIsolamento = QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;");
 const QString kContagem = QStringLiteral(" SELECT @@RowCount AS RegistroAfetados ");
 const QString kMovimentacao =
     QStringLiteral("A movimentação não foi efetuada. Você deve refazer a operação.");
@@ -230,8 +230,8 @@ TEST_F(SqlServer, ComandoPelaDefinicaoDeExecucao) {
         QString lote;
     };
     const std::vector<Caso> casos = {
-        {true, kIdioma + CRLF + QStringLiteral(" SET NOCOUNT ON ") + CRLF + update + CRLF + kContagem},
-        {false, QStringLiteral(" SET NOCOUNT ON ") + CRLF + update + CRLF + kContagem},
+        {true, kIdioma + CRLF + QStringLiteral(" SET NOCOUNT ON ;") + CRLF + update + CRLF + kContagem},
+        {false, QStringLiteral(" SET NOCOUNT ON ;") + CRLF + update + CRLF + kContagem},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.idioma);
@@ -315,7 +315,7 @@ TEST_F(SqlServer, InsertNoServidor) {
         plataforma_->caixas.clear();
         camada_.EDITAR_CampoValor(QStringLiteral("NOME"), QStringLiteral("VENDA"), 0);
         camada_.EDITAR_Executar_INSERT(caso.tabela, false, false, caso.chave);
-        EXPECT_EQ(Definicao(kExecutar)->SQL(), kIdioma + CRLF + QStringLiteral(" SET NOCOUNT ON ") + CRLF +
+        EXPECT_EQ(Definicao(kExecutar)->SQL(), kIdioma + CRLF + QStringLiteral(" SET NOCOUNT ON ;") + CRLF +
                                                    caso.instrucao + CRLF + kContagem);
         EXPECT_TRUE(camada_.EditarCampoValor.empty());
         EXPECT_EQ(plataforma_->caixas.size(), 1u);

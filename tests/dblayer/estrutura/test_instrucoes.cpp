@@ -83,7 +83,7 @@ const std::vector<CasoInstrucoes>& Casos() {
          Fila::Tabela,
          [](CB& c) { c.Est_Tabela_AlterarNome("ANTIGA", "NOVA"); },
          {M(Acao::RenomearTabela, "ANTIGA", "", "NOVA")},
-         {C("EXEC SP_RENAME 'ANTIGA', 'NOVA'")}},
+         {C("EXEC SP_RENAME N'ANTIGA', N'NOVA'")}},
         {"criar campo",
          Fila::Campo,
          [](CB& c) { c.Est_Campo_Criar("CLIENTES", "EMAIL TEXT(80)"); },
@@ -99,7 +99,7 @@ const std::vector<CasoInstrucoes>& Casos() {
          Fila::Campo,
          [](CB& c) { c.Est_Campo_AlterarNome("CLIENTES", "FONE", "TELEFONE"); },
          {M(Acao::RenomearCampo, "CLIENTES", "FONE", "TELEFONE")},
-         {C("EXEC SP_RENAME 'CLIENTES.[FONE]', 'TELEFONE', 'COLUMN'")}},
+         {C("EXEC SP_RENAME N'CLIENTES.[FONE]', N'TELEFONE', 'COLUMN'")}},
         // On the server the old default is dropped and the new one added in one transaction, so a
         // value the server refuses leaves the old default in place.
         {"valor padrao de texto",
@@ -108,7 +108,7 @@ const std::vector<CasoInstrucoes>& Casos() {
          {M(Acao::DefinirValorPadrao, "CLIENTES", "UF", "SP"),
           C("UPDATE CLIENTES SET UF = 'SP' WHERE ISNULL(UF)")},
          {C("SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nIF EXISTS (SELECT * FROM sys.default_constraints "
-            "WHERE name = 'VP_CLIENTES_UF' AND parent_object_id = OBJECT_ID('CLIENTES')) ALTER TABLE "
+            "WHERE name = N'VP_CLIENTES_UF' AND parent_object_id = OBJECT_ID(N'CLIENTES')) ALTER TABLE "
             "CLIENTES "
             "DROP CONSTRAINT [VP_CLIENTES_UF]\r\nALTER TABLE CLIENTES ADD CONSTRAINT [VP_CLIENTES_UF] "
             "DEFAULT "
@@ -120,7 +120,7 @@ const std::vector<CasoInstrucoes>& Casos() {
          {M(Acao::DefinirValorPadrao, "PRODUTOS", "ESTOQUE", "0"),
           C("UPDATE PRODUTOS SET ESTOQUE = 0 WHERE ISNULL(ESTOQUE)")},
          {C("SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nIF EXISTS (SELECT * FROM sys.default_constraints "
-            "WHERE name = 'VP_PRODUTOS_ESTOQUE' AND parent_object_id = OBJECT_ID('PRODUTOS')) ALTER TABLE "
+            "WHERE name = N'VP_PRODUTOS_ESTOQUE' AND parent_object_id = OBJECT_ID(N'PRODUTOS')) ALTER TABLE "
             "PRODUTOS DROP CONSTRAINT [VP_PRODUTOS_ESTOQUE]\r\nALTER TABLE PRODUTOS ADD CONSTRAINT "
             "[VP_PRODUTOS_ESTOQUE] DEFAULT 0 FOR ESTOQUE\r\nCOMMIT TRANSACTION\r\nSET XACT_ABORT OFF"),
           C("UPDATE PRODUTOS SET ESTOQUE = 0 WHERE ESTOQUE IS NULL")}},
@@ -131,7 +131,7 @@ const std::vector<CasoInstrucoes>& Casos() {
          {M(Acao::DefinirValorPadrao, "T", "OBS", "D''AGUA"),
           C("UPDATE T SET OBS = 'D''AGUA' WHERE ISNULL(OBS)")},
          {C("SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nIF EXISTS (SELECT * FROM sys.default_constraints "
-            "WHERE name = 'VP_T_OBS' AND parent_object_id = OBJECT_ID('T')) ALTER TABLE T DROP CONSTRAINT "
+            "WHERE name = N'VP_T_OBS' AND parent_object_id = OBJECT_ID(N'T')) ALTER TABLE T DROP CONSTRAINT "
             "[VP_T_OBS]\r\nALTER TABLE T ADD CONSTRAINT [VP_T_OBS] DEFAULT N'D''AGUA' FOR OBS\r\nCOMMIT "
             "TRANSACTION\r\nSET XACT_ABORT OFF"),
           C("UPDATE T SET OBS = N'D''AGUA' WHERE OBS IS NULL")}},
@@ -169,7 +169,54 @@ const std::vector<CasoInstrucoes>& Casos() {
          Fila::Indice,
          [](CB& c) { c.Est_Indice_AlterarNome("T", "IX_A", "IX_B"); },
          {M(Acao::RenomearIndice, "T", "IX_A", "IX_B")},
-         {C("EXEC SP_RENAME 'T.[IX_A]', 'IX_B', 'INDEX'")}},
+         {C("EXEC SP_RENAME N'T.[IX_A]', N'IX_B', 'INDEX'")}},
+        // Names the server would not read as names: a blank, a reserved word, a "]", an apostrophe.
+        // They are bracketed ("]" doubled) in statements and written as Unicode literals where a
+        // statement passes them as text; the Access side is unchanged.
+        {"criar tabela com nomes dificeis",
+         Fila::Tabela,
+         [](CB& c) { c.Est_Tabela_Criar("ORDER", "[DATA EMISSAO] DATE,KEY LONG,[A]]B] TEXT(5),COD_1 LONG"); },
+         {C("CREATE TABLE ORDER([DATA EMISSAO] DATE,KEY LONG,[A]]B] TEXT(5),COD_1 LONG)")},
+         {C("CREATE TABLE [ORDER]([DATA EMISSAO] DATETIME,[KEY] INT,[A]]B] NVARCHAR(5),COD_1 INT)")}},
+        {"renomear tabela com apostrofo",
+         Fila::Tabela,
+         [](CB& c) { c.Est_Tabela_AlterarNome("D'AGUA", "D'OURO"); },
+         {M(Acao::RenomearTabela, "D'AGUA", "", "D'OURO")},
+         {C("EXEC SP_RENAME N'[D''AGUA]', N'D''OURO'")}},
+        {"deletar campo de nome com branco",
+         Fila::Campo,
+         [](CB& c) { c.Est_Campo_Deletar("NOTAS", "DATA EMISSAO"); },
+         {C("ALTER TABLE NOTAS DROP COLUMN DATA EMISSAO")},
+         {C("ALTER TABLE NOTAS DROP CONSTRAINT [VP_NOTAS_DATA EMISSAO]"),
+          C("ALTER TABLE NOTAS DROP COLUMN [DATA EMISSAO]")}},
+        {"renomear campo com colchete",
+         Fila::Campo,
+         [](CB& c) { c.Est_Campo_AlterarNome("T", "A]B", "GROUP"); },
+         {M(Acao::RenomearCampo, "T", "A]B", "GROUP")},
+         {C("EXEC SP_RENAME N'T.[A]]B]', N'GROUP', 'COLUMN'")}},
+        {"valor padrao de campo reservado",
+         Fila::Campo,
+         [](CB& c) { c.Est_Campo_AlterarValorPadrao("USER", "DEFAULT", "X", true); },
+         {M(Acao::DefinirValorPadrao, "USER", "DEFAULT", "X"),
+          C("UPDATE USER SET DEFAULT = 'X' WHERE ISNULL(DEFAULT)")},
+         {C("SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nIF EXISTS (SELECT * FROM sys.default_constraints "
+            "WHERE name = N'VP_USER_DEFAULT' AND parent_object_id = OBJECT_ID(N'[USER]')) ALTER TABLE [USER] "
+            "DROP CONSTRAINT [VP_USER_DEFAULT]\r\nALTER TABLE [USER] ADD CONSTRAINT [VP_USER_DEFAULT] "
+            "DEFAULT "
+            "N'X' FOR [DEFAULT]\r\nCOMMIT TRANSACTION\r\nSET XACT_ABORT OFF"),
+          C("UPDATE [USER] SET [DEFAULT] = N'X' WHERE [DEFAULT] IS NULL")}},
+        {"indice com nomes dificeis",
+         Fila::Indice,
+         [](CB& c) {
+             c.Est_Indice_Criar("ITENS NOTA", "[DATA EMISSAO] DESC,ORDER,COD", "IX DATA", true, false);
+         },
+         {C("CREATE UNIQUE INDEX IX DATA ON ITENS NOTA ([DATA EMISSAO] DESC,ORDER,COD)")},
+         {C("CREATE  UNIQUE  INDEX [IX DATA] ON [ITENS NOTA] ([DATA EMISSAO] DESC,[ORDER],COD)")}},
+        {"deletar e renomear indice com nomes dificeis",
+         Fila::Indice,
+         [](CB& c) { c.Est_Indice_AlterarNome("ITENS NOTA", "IX DATA", "IX'D"); },
+         {M(Acao::RenomearIndice, "ITENS NOTA", "IX DATA", "IX'D")},
+         {C("EXEC SP_RENAME N'[ITENS NOTA].[IX DATA]', N'IX''D', 'INDEX'")}},
     };
     return casos;
 }
@@ -208,6 +255,13 @@ TEST(InstrucoesEstrutura, TraducaoDeTipos) {
         {"ID COUNTER", "ID INT IDENTITY(1,1) NOT NULL"},
         {"LONG", "INT"},
         {"T TEXT( 5 )", "T NVARCHAR(5)"},
+        // Above the largest size the server keeps in the row the column is MAX: no text is cut.
+        {"T TEXT(4000)", "T NVARCHAR(4000)"},
+        {"T TEXT(4001)", "T NVARCHAR(MAX)"},
+        {"T VARCHAR(10000)", "T NVARCHAR(MAX)"},
+        {"TEXT(32000)", "NVARCHAR(MAX)"},
+        {"B BINARY(8000)", "B VARBINARY(8000)"},
+        {"B BINARY(8001)", "B VARBINARY(MAX)"},
     };
     Camada_BaseDados camada;
     for (const auto& [entrada, saida] : casos) {
@@ -287,9 +341,20 @@ TEST(InstrucoesEstrutura, TraducaoDeCadaTipoDoDialeto) {
 
 TEST(InstrucoesEstrutura, DefinicaoIlegivelLevantaErroSemInstrucao) {
     const std::pair<const char*, long> casos[] = {
-        {"NOME TEXT", 5},        {"NOME TEXT)", 5},       {"NOME TEXT()", 13},
-        {"NOME TEXT(abc)", 13},  {"NOME TEXTO", 5},       {"NOME GUID", 5},
-        {"NOME VARCHAR(x)", 13}, {"NOME DECIMAL(10,", 5}, {"NOME", 5},
+        {"NOME TEXT", 5},
+        {"NOME TEXT)", 5},
+        {"NOME TEXT()", 13},
+        {"NOME TEXT(abc)", 13},
+        {"NOME TEXTO", 5},
+        {"NOME GUID", 5},
+        {"NOME VARCHAR(x)", 13},
+        {"NOME DECIMAL(10,", 5},
+        {"NOME", 5},
+        // The server has no column of size 0 or below.
+        {"NOME TEXT(0)", 5},
+        {"NOME TEXT(-5)", 5},
+        {"NOME CHAR(0)", 5},
+        {"NOME BINARY(0)", 5},
     };
     for (const auto& [entrada, numero] : casos) {
         SCOPED_TRACE(entrada);

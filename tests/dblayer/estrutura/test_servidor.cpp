@@ -87,7 +87,7 @@ TEST_F(Servidor, VinculoSemTabelaNoServidorEExcluido) {
     EXPECT_EQ(Valor("SELECT A FROM TABELA_LOCAL").toInt(), 1);
 
     EXPECT_EQ(SqlDaConsulta(camada_.cConsultaPadrao),
-              " SET LANGUAGE 'English' \r\nSET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED\r\n"
+              " SET LANGUAGE 'English' ;\r\nSET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED;\r\n"
               "SELECT * FROM sysobjects WHERE xtype='U' ORDER BY NAME");
     ASSERT_EQ(plataforma_->caixas.size(), 1u);
     const QString& texto = plataforma_->caixas[0].texto;
@@ -106,7 +106,7 @@ TEST_F(Servidor, FalhaDoServidorERelatadaComORegistroDoServidor) {
 
     // The command went out as a NOCOUNT batch without the language line.
     EXPECT_EQ(SqlDaConsulta(camada_.cConsultaExecutar),
-              " SET NOCOUNT ON \r\nCREATE TABLE tabela_est_x(CODIGO INT,NOME NVARCHAR(20))\r\n"
+              " SET NOCOUNT ON ;\r\nCREATE TABLE tabela_est_x(CODIGO INT,NOME NVARCHAR(20))\r\n"
               " SELECT @@RowCount AS RegistroAfetados ");
     ASSERT_EQ(plataforma_->caixas.size(), 1u) << plataforma_->Textos().join('\n').toStdString();
     EXPECT_NE(camada_.ErroNumero, Motor::Erro::OdbcFalhou);
@@ -134,7 +134,7 @@ TEST_F(Servidor, IgnorarErroNoServidorRodaCadaInstrucaoEChegaAoReVinculo) {
     EXPECT_TRUE(registro->Criado);
     EXPECT_TRUE(camada_.EstruturaCampo.empty());
     EXPECT_EQ(SqlDaConsulta(camada_.cConsultaExecutar),
-              " SET NOCOUNT ON \r\nALTER TABLE CLIENTES DROP COLUMN FAX\r\n SELECT @@RowCount AS "
+              " SET NOCOUNT ON ;\r\nALTER TABLE CLIENTES DROP COLUMN FAX\r\n SELECT @@RowCount AS "
               "RegistroAfetados ");
     ASSERT_EQ(plataforma_->caixas.size(), 1u);
     EXPECT_TRUE(plataforma_->caixas[0].texto.endsWith("(Camada_BaseDados.Est_Tabela_AtualizarVinculos)"));
