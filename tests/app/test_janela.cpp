@@ -5,10 +5,12 @@
 #include "janela_teste.h"
 
 #include "app/janela/janela_converte.h"
+#include "app/janela/plataforma_qt.h"
 #include "app/rotinas_converte.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,7 +237,9 @@ TEST_F(Janela, MenuExportaDesfazEUsaRegrasDeArquivo) {
     plataforma->arquivosSalvos = {revisao};
     exportar->trigger();
     ASSERT_FALSE(plataforma->dialogos.empty());
-    EXPECT_EQ(plataforma->dialogos.back().filtro, QStringLiteral("Arquivo CSV (*.csv)"));
+    // A spreadsheet is offered first, with its name; the CSV file is the other choice.
+    EXPECT_EQ(plataforma->dialogos.back().filtro, QStringLiteral("Planilha (*.xlsx);;Arquivo CSV (*.csv)"));
+    EXPECT_EQ(plataforma->dialogos.back().nomeArquivo, QStringLiteral("produtos_consulta.xlsx"));
     EXPECT_EQ(plataforma->caixas.back().texto,
               QStringLiteral("2 produto(s) exportado(s) para %1.").arg(revisao));
     EXPECT_TRUE(QFileInfo::exists(revisao));
@@ -263,6 +267,20 @@ TEST_F(Janela, MenuExportaDesfazEUsaRegrasDeArquivo) {
     ASSERT_EQ(lista->count(), 2);
     EXPECT_EQ(lista->item(0)->text(), QStringLiteral("04032000 | IOGURTE"));
     EXPECT_EQ(MarcasNaTela(), (std::vector<bool>{true, false}));
+}
+
+// Qt's own dialogs speak Portuguese once its translation is installed, as the program does at start.
+TEST(TraducaoQt, DialogosPadraoEmPortugues) {
+    ASSERT_TRUE(InstalarTraducaoQt());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Procurar em:"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    // The widget itself: a save dialog's button box says "Cancelar".
+    QFileDialog dialogo(nullptr, QStringLiteral("Exportar"));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList textos;
+    for (const QPushButton* botao : dialogo.findChildren<QPushButton*>()) textos << botao->text();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Cancelar"))) << textos.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(Janela, PortaoNaAtivacaoEncerraOPrograma) {
