@@ -9,8 +9,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <locale.h>
 #include <xlsxwriter.h>
 
+#include <clocale>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -115,6 +117,28 @@ private:
     lxw_format* cabecalho_ = nullptr;
 };
 
+// The library writes numbers with the C library's printf, which follows the locale's decimal
+// separator: under pt_BR every number (and column width) would reach the XML with a comma, a file
+// spreadsheet programs refuse or repair. While the file is written, this thread uses the C locale.
+class LocaleC {
+public:
+    LocaleC() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {
+        if (c_) anterior_ = uselocale(c_);
+    }
+    ~LocaleC() {
+        if (!c_) return;
+        uselocale(anterior_);
+        freelocale(c_);
+    }
+    LocaleC(const LocaleC&) = delete;
+    LocaleC& operator=(const LocaleC&) = delete;
+    bool Ativo() const { return c_ != nullptr; }
+
+private:
+    locale_t c_;
+    locale_t anterior_ = nullptr;
+};
+
 }  // namespace
 
 bool EhPlanilha(const QString& caminho) {
@@ -123,6 +147,8 @@ bool EhPlanilha(const QString& caminho) {
 
 qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regras,
                                 const ValoresAtualizacao& valores, const QString& caminho) {
+    const LocaleC locale;
+    if (!locale.Ativo()) throw Falha(caminho, QStringLiteral("os números não puderam ser escritos em formato padrão"));
     const QFileInfo destino(caminho);
     // The spreadsheet is written beside the file it replaces and renamed over it at the end, so a
     // failure never leaves half a file under the name.
