@@ -105,8 +105,8 @@ public:
 private:
     void Conferir(lxw_error erro) const {
         if (erro != LXW_NO_ERROR)
-            throw Falha(caminho_, QStringLiteral("a planilha recusou um valor (%1)")
-                                      .arg(QString::fromUtf8(lxw_strerror(erro))));
+            throw Falha(caminho_, QStringLiteral("a planilha recusou um valor (erro %1 da biblioteca de planilhas)")
+                                      .arg(static_cast<int>(erro)));
     }
 
     lxw_workbook* planilha_;

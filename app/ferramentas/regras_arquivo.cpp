@@ -60,6 +60,13 @@ RegrasLidas LerTextoRegras(const QByteArray& conteudo) {
             continue;
         }
         const qsizetype comentario = linha.indexOf(QLatin1Char('#'));
+        // A "#" glued to a keyword ("IOG#1") would silently cut the keyword short; a comment after
+        // a rule is set apart by a space.
+        if (comentario > 0 && !linha.at(comentario - 1).isSpace()) {
+            problema(QStringLiteral("\"#\" colado a uma palavra: o resto da linha seria comentário (deixe um "
+                                    "espaço antes do #)"));
+            continue;
+        }
         if (comentario >= 0) linha.truncate(comentario);
         linha = linha.trimmed();
         if (linha.isEmpty()) continue;

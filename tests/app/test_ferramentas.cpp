@@ -426,6 +426,7 @@ TEST_F(Ferramentas, ArquivoDeRegrasComProblemasERecusadoComAsLinhas) {
         {"04032000 IOGURTE", "falta o separador"},
         {" | ", "regra vazia"},
         {"04032000 | IOGURTE | X", "mais de um separador"},
+        {"04032000 | IOG#1", "\"#\" colado a uma palavra"},
         {QByteArray("04032000 | IOG\0URTE", 19), "caractere que nenhuma descrição tem (código U+0000)"},
         {"04032000 | IOG\tURTE", "(código U+0009)"},
         {"04032000 | IOGURTE\rGREGO", "(código U+000D)"},
