@@ -7,7 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <locale.h>
 #include <xlsxwriter.h>
@@ -139,6 +139,46 @@ private:
     locale_t anterior_ = nullptr;
 };
 
+// A new file beside the destination for the library to write, made with the permissions any new
+// file of the user gets (or those of the file it will replace); removed unless it was put in place.
+class ArquivoProvisorio {
+public:
+    explicit ArquivoProvisorio(const QFileInfo& destino) {
+        for (int tentativa = 0; tentativa < 100 && caminho_.isEmpty(); ++tentativa) {
+            const QString nome = destino.absoluteDir().filePath(
+                QStringLiteral(".%1.%2.tmp")
+                    .arg(destino.fileName())
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            QFile arquivo(nome);
+            if (arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                caminho_ = nome;
+            else if (!QFileInfo::exists(nome))
+                break;  // not a clash of names: the folder refuses it
+        }
+        if (!caminho_.isEmpty() && destino.exists()) QFile::setPermissions(caminho_, destino.permissions());
+    }
+    ~ArquivoProvisorio() {
+        if (!caminho_.isEmpty()) QFile::remove(caminho_);
+    }
+    ArquivoProvisorio(const ArquivoProvisorio&) = delete;
+    ArquivoProvisorio& operator=(const ArquivoProvisorio&) = delete;
+
+    const QString& Caminho() const { return caminho_; }
+    // Renames it over `destino`; false when that fails (it is then removed as usual).
+    bool ColocarEm(const QFileInfo& destino) {
+        std::error_code erro;
+        std::filesystem::rename(std::filesystem::path(QFile::encodeName(caminho_).toStdString()),
+                                std::filesystem::path(QFile::encodeName(destino.absoluteFilePath()).toStdString()),
+                                erro);
+        if (erro) return false;
+        caminho_.clear();
+        return true;
+    }
+
+private:
+    QString caminho_;
+};
+
 }  // namespace
 
 bool EhPlanilha(const QString& caminho) {
@@ -152,11 +192,9 @@ qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regra
     const QFileInfo destino(caminho);
     // The spreadsheet is written beside the file it replaces and renamed over it at the end, so a
     // failure never leaves half a file under the name.
-    QTemporaryFile provisorio(destino.absoluteDir().filePath(QStringLiteral(".") + destino.fileName() +
-                                                             QStringLiteral(".XXXXXX")));
-    if (!provisorio.open()) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
-    provisorio.close();
-    const QByteArray nomeProvisorio = QFile::encodeName(provisorio.fileName());
+    ArquivoProvisorio provisorio(destino);
+    if (provisorio.Caminho().isEmpty()) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
+    const QByteArray nomeProvisorio = QFile::encodeName(provisorio.Caminho());
 
     // Rows go to disk as they are written: a register of hundreds of thousands of products does
     // not have to fit in memory twice.
@@ -203,10 +241,6 @@ qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regra
 
     const lxw_error fechamento = workbook_close(planilha.release());
     if (fechamento != LXW_NO_ERROR) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
-    std::error_code erro;
-    std::filesystem::rename(std::filesystem::path(nomeProvisorio.toStdString()),
-                            std::filesystem::path(QFile::encodeName(destino.absoluteFilePath()).toStdString()),
-                            erro);
-    if (erro) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
+    if (!provisorio.ColocarEm(destino)) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
     return static_cast<qint32>(linha);
 }

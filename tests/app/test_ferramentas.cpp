@@ -232,6 +232,11 @@ TEST_F(Ferramentas, PlanilhaTemTextoNumerosEDatasComoSaoSemFormulas) {
     // Written aside and renamed into place: no temporary file is left beside it.
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("revisao")),
               QStringList{QStringLiteral("revisao.xlsx")});
+    // A new file like any other of the user's, readable by whoever may read the CSV file.
+    QFile csv(Arquivo(QStringLiteral("referencia.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.close();
+    EXPECT_EQ(QFileInfo(arquivo).permissions(), QFileInfo(csv.fileName()).permissions());
     EXPECT_EQ(planilha.linhaCongelada, 1);
     EXPECT_EQ(planilha.filtro, QStringLiteral("A1:N5"));
 
