@@ -217,10 +217,9 @@ int ExecutarModoConsole(const QStringList& argumentos) {
         const QByteArray texto = TextoRegrasEmbutidas();
         if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(texto) != texto.size() ||
             !arquivo.commit()) {
-            Escrever(stderr,
-                     QStringLiteral("Não foi possível gravar %1: %2")
-                         .arg(QDir::toNativeSeparators(opcoes->exportarRegras),
-                              Rotinas::MotivoFalhaArquivo(arquivo, opcoes->exportarRegras, true)));
+            Escrever(stderr, QStringLiteral("Não foi possível gravar %1: %2")
+                                 .arg(QDir::toNativeSeparators(opcoes->exportarRegras),
+                                      Rotinas::MotivoFalhaArquivo(arquivo, opcoes->exportarRegras, true)));
             return kSaidaFalha;
         }
         Escrever(stdout, QStringLiteral("%1 regras gravadas em %2.")
@@ -268,9 +267,10 @@ int ExecutarModoConsole(const QStringList& argumentos) {
 
             switch (rotinas.UltimaExecucao()) {
                 case RotinasConverte::Execucao::Recusada:
-                    Escrever(stderr, opcoes->desfazer.isEmpty()
-                                         ? QStringLiteral("Atualização cancelada: nenhum produto foi alterado.")
-                                         : QStringLiteral("Desfazer cancelado: nenhum produto foi alterado."));
+                    Escrever(stderr,
+                             opcoes->desfazer.isEmpty()
+                                 ? QStringLiteral("Atualização cancelada: nenhum produto foi alterado.")
+                                 : QStringLiteral("Desfazer cancelado: nenhum produto foi alterado."));
                     saida = kSaidaRecusada;
                     break;
                 case RotinasConverte::Execucao::Concluida:

@@ -19,7 +19,8 @@ QString MotivoDoCaminho(const QString& caminho, bool gravar) {
     const QFileInfo pasta(arquivo.absolutePath());
     if (!pasta.exists()) return QStringLiteral("pasta não encontrada");
     if (!pasta.isDir()) return QStringLiteral("o caminho da pasta não é uma pasta");
-    if (arquivo.exists() && !arquivo.isWritable()) return QStringLiteral("sem permissão para gravar o arquivo");
+    if (arquivo.exists() && !arquivo.isWritable())
+        return QStringLiteral("sem permissão para gravar o arquivo");
     if (!pasta.isWritable()) return QStringLiteral("sem permissão para gravar na pasta");
     return {};
 }

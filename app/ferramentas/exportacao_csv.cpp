@@ -1,8 +1,8 @@
 #include "app/ferramentas/exportacao_csv.h"
 
 #include "app/condicao_regra.h"
-#include "app/ferramentas/arquivo_csv.h"
 #include "app/execucao_regra.h"
+#include "app/ferramentas/arquivo_csv.h"
 #include "app/regras_ncm.h"
 #include "dblayer/camada_basedados.h"
 #include "util/motivo_arquivo.h"
@@ -12,13 +12,20 @@
 #include <QSaveFile>
 
 QStringList TitulosExportacao() {
-    return {QStringLiteral("NCM da regra"),      QStringLiteral("Palavras-chave"),
-            QStringLiteral("Código"),            QStringLiteral("Descrição"),
-            QStringLiteral("NCM"),               QStringLiteral("Base PIS"),
-            QStringLiteral("Alíquota PIS"),      QStringLiteral("Base Cofins"),
-            QStringLiteral("Alíquota Cofins"),   QStringLiteral("Nova Base PIS"),
-            QStringLiteral("Nova Alíquota PIS"), QStringLiteral("Nova Base Cofins"),
-            QStringLiteral("Nova Alíquota Cofins"), QStringLiteral("Nova data")};
+    return {QStringLiteral("NCM da regra"),
+            QStringLiteral("Palavras-chave"),
+            QStringLiteral("Código"),
+            QStringLiteral("Descrição"),
+            QStringLiteral("NCM"),
+            QStringLiteral("Base PIS"),
+            QStringLiteral("Alíquota PIS"),
+            QStringLiteral("Base Cofins"),
+            QStringLiteral("Alíquota Cofins"),
+            QStringLiteral("Nova Base PIS"),
+            QStringLiteral("Nova Alíquota PIS"),
+            QStringLiteral("Nova Base Cofins"),
+            QStringLiteral("Nova Alíquota Cofins"),
+            QStringLiteral("Nova data")};
 }
 
 QString CabecalhoExportacao() {
@@ -58,10 +65,10 @@ qint32 ExportarProdutos(Camada_BaseDados& base, const QStringList& regras, const
     // Written aside and put in place whole: a failure never leaves half a file under the name.
     QSaveFile arquivo(caminho);
     auto falha = [&arquivo, &caminho] {
-        return Rotinas::ErroArquivo(Rotinas::ErroArquivo::ErroAcessoCaminho,
-                                    QStringLiteral("Não foi possível gravar %1: %2")
-                                        .arg(QDir::toNativeSeparators(caminho),
-                                             Rotinas::MotivoFalhaArquivo(arquivo, caminho, true)));
+        return Rotinas::ErroArquivo(
+            Rotinas::ErroArquivo::ErroAcessoCaminho,
+            QStringLiteral("Não foi possível gravar %1: %2")
+                .arg(QDir::toNativeSeparators(caminho), Rotinas::MotivoFalhaArquivo(arquivo, caminho, true)));
     };
     if (!arquivo.open(QIODevice::WriteOnly)) throw falha();
     QString texto = CabecalhoExportacao() + QStringLiteral("\r\n");

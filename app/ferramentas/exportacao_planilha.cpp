@@ -1,7 +1,7 @@
 #include "app/ferramentas/exportacao_planilha.h"
 
-#include "app/ferramentas/exportacao_csv.h"
 #include "app/execucao_regra.h"
+#include "app/ferramentas/exportacao_csv.h"
 #include "util/motivo_arquivo.h"
 #include "util/rotinas.h"
 
@@ -51,9 +51,9 @@ struct FecharPlanilha {
 };
 
 Rotinas::ErroArquivo Falha(const QString& caminho, const QString& motivo) {
-    return Rotinas::ErroArquivo(Rotinas::ErroArquivo::ErroAcessoCaminho,
-                                QStringLiteral("Não foi possível gravar %1: %2")
-                                    .arg(QDir::toNativeSeparators(caminho), motivo));
+    return Rotinas::ErroArquivo(
+        Rotinas::ErroArquivo::ErroAcessoCaminho,
+        QStringLiteral("Não foi possível gravar %1: %2").arg(QDir::toNativeSeparators(caminho), motivo));
 }
 
 class Escritor {
@@ -82,7 +82,8 @@ public:
                                       .arg(coluna + 1)
                                       .arg(kMaximoCaracteres));
         const QByteArray bytes = texto.toUtf8();
-        Conferir(worksheet_write_string(folha_, linha, coluna, bytes.constData(), formato ? formato : texto_));
+        Conferir(
+            worksheet_write_string(folha_, linha, coluna, bytes.constData(), formato ? formato : texto_));
     }
 
     // A number cell; a value that is not a number is kept as text, a null leaves the cell empty.
@@ -105,8 +106,9 @@ public:
 private:
     void Conferir(lxw_error erro) const {
         if (erro != LXW_NO_ERROR)
-            throw Falha(caminho_, QStringLiteral("a planilha recusou um valor (erro %1 da biblioteca de planilhas)")
-                                      .arg(static_cast<int>(erro)));
+            throw Falha(caminho_,
+                        QStringLiteral("a planilha recusou um valor (erro %1 da biblioteca de planilhas)")
+                            .arg(static_cast<int>(erro)));
     }
 
     lxw_workbook* planilha_;
@@ -167,9 +169,9 @@ public:
     // Renames it over `destino`; false when that fails (it is then removed as usual).
     bool ColocarEm(const QFileInfo& destino) {
         std::error_code erro;
-        std::filesystem::rename(std::filesystem::path(QFile::encodeName(caminho_).toStdString()),
-                                std::filesystem::path(QFile::encodeName(destino.absoluteFilePath()).toStdString()),
-                                erro);
+        std::filesystem::rename(
+            std::filesystem::path(QFile::encodeName(caminho_).toStdString()),
+            std::filesystem::path(QFile::encodeName(destino.absoluteFilePath()).toStdString()), erro);
         if (erro) return false;
         caminho_.clear();
         return true;
@@ -188,7 +190,8 @@ bool EhPlanilha(const QString& caminho) {
 qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regras,
                                 const ValoresAtualizacao& valores, const QString& caminho) {
     const LocaleC locale;
-    if (!locale.Ativo()) throw Falha(caminho, QStringLiteral("os números não puderam ser escritos em formato padrão"));
+    if (!locale.Ativo())
+        throw Falha(caminho, QStringLiteral("os números não puderam ser escritos em formato padrão"));
     const QFileInfo destino(caminho);
     // The spreadsheet is written beside the file it replaces and renamed over it at the end, so a
     // failure never leaves half a file under the name.
@@ -200,7 +203,8 @@ qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regra
     // not have to fit in memory twice.
     lxw_workbook_options opcoes = {};
     opcoes.constant_memory = LXW_TRUE;
-    std::unique_ptr<lxw_workbook, FecharPlanilha> planilha(workbook_new_opt(nomeProvisorio.constData(), &opcoes));
+    std::unique_ptr<lxw_workbook, FecharPlanilha> planilha(
+        workbook_new_opt(nomeProvisorio.constData(), &opcoes));
     if (!planilha) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
     lxw_worksheet* folha = workbook_add_worksheet(planilha.get(), "Produtos");
     if (!folha) throw Falha(caminho, QStringLiteral("a planilha não pôde ser criada"));
@@ -218,9 +222,10 @@ qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regra
     qint64 linha = 0;
     LerProdutosExportacao(base, regras, [&](const ProdutoExportado& produto) {
         if (++linha >= kMaximoLinhas)
-            throw Falha(caminho, QStringLiteral("mais de %1 produtos, o máximo de linhas de uma planilha (use "
-                                                "a exportação em CSV)")
-                                     .arg(kMaximoLinhas - 1));
+            throw Falha(caminho,
+                        QStringLiteral("mais de %1 produtos, o máximo de linhas de uma planilha (use "
+                                       "a exportação em CSV)")
+                            .arg(kMaximoLinhas - 1));
         const auto l = static_cast<lxw_row_t>(linha);
         escritor.Texto(l, kNcmRegra, produto.codigoRegra);
         escritor.Texto(l, kPalavras, produto.palavrasChave);

@@ -63,8 +63,9 @@ RegrasLidas LerTextoRegras(const QByteArray& conteudo) {
         // A "#" glued to a keyword ("IOG#1") would silently cut the keyword short; a comment after
         // a rule is set apart by a space.
         if (comentario > 0 && !linha.at(comentario - 1).isSpace()) {
-            problema(QStringLiteral("\"#\" colado a uma palavra: o resto da linha seria comentário (deixe um "
-                                    "espaço antes do #)"));
+            problema(
+                QStringLiteral("\"#\" colado a uma palavra: o resto da linha seria comentário (deixe um "
+                               "espaço antes do #)"));
             continue;
         }
         if (comentario >= 0) linha.truncate(comentario);
@@ -103,7 +104,9 @@ RegrasLidas LerTextoRegras(const QByteArray& conteudo) {
                 problema(QStringLiteral("palavra-chave \"%1\" com um caractere que nenhuma descrição tem "
                                         "(código U+%2)")
                              .arg(Visivel(palavra))
-                             .arg(QString::number(static_cast<uint>(*invalido), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+                             .arg(QString::number(static_cast<uint>(*invalido), 16)
+                                      .toUpper()
+                                      .rightJustified(4, QLatin1Char('0'))));
                 valida = false;
                 break;
             }
@@ -127,9 +130,8 @@ RegrasLidas LerArquivoRegras(const QString& caminho) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {
         RegrasLidas lidas;
-        lidas.problemas.push_back(
-            {0, QStringLiteral("o arquivo não pôde ser aberto: %1")
-                    .arg(Rotinas::MotivoFalhaArquivo(arquivo, caminho, false))});
+        lidas.problemas.push_back({0, QStringLiteral("o arquivo não pôde ser aberto: %1")
+                                          .arg(Rotinas::MotivoFalhaArquivo(arquivo, caminho, false))});
         return lidas;
     }
     return LerTextoRegras(arquivo.readAll());

@@ -14,8 +14,8 @@
 namespace TesteConverte {
 
 struct CelulaXlsx {
-    QString tipo;     // the "t" attribute: "s" (shared string), "inlineStr", "str" (formula text), "" (number)
-    QString valor;    // the text of a string cell, the number as written otherwise
+    QString tipo;   // the "t" attribute: "s" (shared string), "inlineStr", "str" (formula text), "" (number)
+    QString valor;  // the text of a string cell, the number as written otherwise
     QString formato;  // the cell's number format ("General" without one)
     bool formula = false;
 };
@@ -41,7 +41,8 @@ inline PlanilhaXlsx LerXlsx(const QString& arquivo) {
         lista.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), arquivo});
         EXPECT_TRUE(lista.waitForFinished(60000));
         EXPECT_EQ(lista.exitCode(), 0) << "not a zip: " << arquivo.toStdString();
-        planilha.partes = QString::fromUtf8(lista.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        planilha.partes =
+            QString::fromUtf8(lista.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     // Shared strings, in order.
     QStringList compartilhadas;
@@ -65,8 +66,8 @@ inline PlanilhaXlsx LerXlsx(const QString& arquivo) {
     // The number format of each cell style.
     QStringList formatosDoEstilo;
     {
-        QMap<int, QString> formatos = {{0, QStringLiteral("General")}, {14, QStringLiteral("m/d/yyyy")},
-                                       {49, QStringLiteral("@")}};
+        QMap<int, QString> formatos = {
+            {0, QStringLiteral("General")}, {14, QStringLiteral("m/d/yyyy")}, {49, QStringLiteral("@")}};
         QXmlStreamReader xml(ParteXlsx(arquivo, QStringLiteral("xl/styles.xml")));
         bool emCellXfs = false;
         while (!xml.atEnd()) {
@@ -91,7 +92,8 @@ inline PlanilhaXlsx LerXlsx(const QString& arquivo) {
         xml.readNext();
         if (!xml.isStartElement()) {
             if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
-                if (celula.tipo == QLatin1String("s")) celula.valor = compartilhadas.value(celula.valor.toInt());
+                if (celula.tipo == QLatin1String("s"))
+                    celula.valor = compartilhadas.value(celula.valor.toInt());
                 planilha.celulas[referencia] = celula;
             }
             continue;

@@ -322,7 +322,8 @@ TEST_F(ModoConsole, RevisaoRegrasEDesfazer) {
     // The undo asks first; without an answer nothing changes.
     saida = Rodar({QStringLiteral("--desfazer"), diario});
     EXPECT_EQ(saida.status, 3);
-    EXPECT_TRUE(saida.erros.endsWith(QStringLiteral("[s/N] Desfazer cancelado: nenhum produto foi alterado.\n")))
+    EXPECT_TRUE(
+        saida.erros.endsWith(QStringLiteral("[s/N] Desfazer cancelado: nenhum produto foi alterado.\n")))
         << saida.erros.toStdString();
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("D1"), QStringLiteral("Base_PIS")).toDouble(), 100.0);
     saida = Rodar({QStringLiteral("--desfazer"), diario, QStringLiteral("--sim")});

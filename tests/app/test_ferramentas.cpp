@@ -219,15 +219,17 @@ TEST_F(Ferramentas, PlanilhaTemTextoNumerosEDatasComoSaoSemFormulas) {
         {QStringLiteral("E1"), QStringLiteral("04032000"), 6, QStringLiteral("QUEIJO")},  // not selected
     };
     Iniciar(produtos);
-    Executar(QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 12.5, Aliquota_PIS = 0.123456789, "
-                            "Aliquota_Cofins = NULL WHERE CODIGO = '00123'"));
+    Executar(
+        QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 12.5, Aliquota_PIS = 0.123456789, "
+                       "Aliquota_Cofins = NULL WHERE CODIGO = '00123'"));
     rotinas.mnu_Desmarcar_Todos_Click();
     rotinas.lstTabelas.Marcar(6, true);  // 04032000 | IOG;IOGURTE;...
     rotinas.cmdConsultar_Click();
 
     const QString arquivo = Arquivo(QStringLiteral("revisao.xlsx"));
     ASSERT_EQ(rotinas.pExportar(arquivo), 4);
-    EXPECT_EQ(plataforma->caixas.back().texto, QStringLiteral("4 produto(s) exportado(s) para %1.").arg(arquivo));
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              QStringLiteral("4 produto(s) exportado(s) para %1.").arg(arquivo));
     const PlanilhaXlsx planilha = LerXlsx(arquivo);
     // Written aside and renamed into place: no temporary file is left beside it.
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("revisao")),
@@ -277,10 +279,19 @@ TEST_F(Ferramentas, PlanilhaTemTextoNumerosEDatasComoSaoSemFormulas) {
     const QString palavras = QStringLiteral("IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO");
     auto esperada = [&](const char* codigo, const QString& descricao, const char* ncm, const char* basePIS,
                         const char* aliquotaPIS, const char* aliquotaCofins) {
-        return QStringList{QStringLiteral("04032000"), palavras, QString::fromUtf8(codigo), descricao,
-                           QString::fromUtf8(ncm), QString::fromUtf8(basePIS), QString::fromUtf8(aliquotaPIS),
-                           QStringLiteral("0"), QString::fromUtf8(aliquotaCofins), QStringLiteral("100"),
-                           QStringLiteral("0.165"), QStringLiteral("100"), QStringLiteral("0.76"),
+        return QStringList{QStringLiteral("04032000"),
+                           palavras,
+                           QString::fromUtf8(codigo),
+                           descricao,
+                           QString::fromUtf8(ncm),
+                           QString::fromUtf8(basePIS),
+                           QString::fromUtf8(aliquotaPIS),
+                           QStringLiteral("0"),
+                           QString::fromUtf8(aliquotaCofins),
+                           QStringLiteral("100"),
+                           QStringLiteral("0.165"),
+                           QStringLiteral("100"),
+                           QStringLiteral("0.76"),
                            dia};
     };
     const std::map<QString, QStringList> esperadas = {
@@ -288,12 +299,14 @@ TEST_F(Ferramentas, PlanilhaTemTextoNumerosEDatasComoSaoSemFormulas) {
          esperada("00123", QStringLiteral("IOGURTE NATURAL"), "04032000", "12.5", "0.123456789", "")},
         {QStringLiteral("7891234567890"),
          esperada("7891234567890", produtos[1].descricao.toString(), "04032000", "0", "0", "0")},
-        {QStringLiteral("0042"), esperada("0042", QStringLiteral("-PROMO IOGURTE"), "0403200010", "0", "0", "0")},
+        {QStringLiteral("0042"),
+         esperada("0042", QStringLiteral("-PROMO IOGURTE"), "0403200010", "0", "0", "0")},
         {QStringLiteral("B'1"), esperada("B'1", QStringLiteral("+IOG @SUM(1)"), "04032000", "0", "0", "0")},
     };
     auto texto = [](const std::map<QString, QStringList>& mapa) {
         QString junto;
-        for (const auto& [codigo, valores] : mapa) junto += valores.join(QLatin1Char('|')) + QLatin1Char('\n');
+        for (const auto& [codigo, valores] : mapa)
+            junto += valores.join(QLatin1Char('|')) + QLatin1Char('\n');
         return junto.toStdString();
     };
     EXPECT_EQ(texto(linhas), texto(esperadas));
@@ -319,8 +332,8 @@ TEST_F(Ferramentas, DiarioLidoAntesDasAtualizacoesCobreOsMesmosProdutos) {
         const QString texto = rotinas.lstTabelas.Texto(item);
         regras.push_back({CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)), texto});
     }
-    const ValoresAtualizacao valores{AliquotaPIS(rotinas.bHabilita9141), AliquotaCofins(rotinas.bHabilita9141),
-                                     kHoje};
+    const ValoresAtualizacao valores{AliquotaPIS(rotinas.bHabilita9141),
+                                     AliquotaCofins(rotinas.bHabilita9141), kHoje};
     auto diario = DiarioExecucao::Criar(Arquivo(QStringLiteral("Diarios")), kOperacaoAtualizar,
                                         QDateTime(kHoje, QTime(15, 42, 10)));
     const std::vector<RegraRegistrada> registradas = RegistrarRegras(base, regras, valores, *diario);
@@ -471,7 +484,8 @@ TEST_F(Ferramentas, PalavrasHostisDoArquivoDeRegrasSaoTextoLiteral) {
     const std::vector<Produto> produtos = {
         {QStringLiteral("H1"), QStringLiteral("22030000"), 6, QStringLiteral("PAO D'ALHO 300G")},
         {QStringLiteral("H2"), QStringLiteral("22030000"), 6, QStringLiteral("PAO DE ALHO")},
-        {QStringLiteral("H3"), QStringLiteral("04032000"), 6, QStringLiteral("X ") + armadilha + QStringLiteral(" Y")},
+        {QStringLiteral("H3"), QStringLiteral("04032000"), 6,
+         QStringLiteral("X ") + armadilha + QStringLiteral(" Y")},
         {QStringLiteral("H4"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL")},
         {QStringLiteral("H5"), QStringLiteral("99999999"), 6, QStringLiteral("QUALQUER COISA")},
         {QStringLiteral("H6"), QStringLiteral("04032000"), 1, armadilha},
@@ -490,14 +504,17 @@ TEST_F(Ferramentas, PalavrasHostisDoArquivoDeRegrasSaoTextoLiteral) {
     };
     Iniciar(produtos);
     // A product without a code that the crafted rule selects: the count says it will not change.
-    Executar(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, Base_PIS) "
-                            "VALUES (NULL, 'Z ") +
-             QString(armadilha).replace(QLatin1Char('\''), QStringLiteral("''")) +
-             QStringLiteral("', '04032000', 6, 0)"));
+    Executar(
+        QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, Base_PIS) "
+                       "VALUES (NULL, 'Z ") +
+        QString(armadilha).replace(QLatin1Char('\''), QStringLiteral("''")) +
+        QStringLiteral("', '04032000', 6, 0)"));
 
-    const QStringList regras = {QStringLiteral("22030000 | PAO D'ALHO"), QStringLiteral("04032000 | ") + armadilha,
+    const QStringList regras = {QStringLiteral("22030000 | PAO D'ALHO"),
+                                QStringLiteral("04032000 | ") + armadilha,
                                 QStringLiteral("0710 | A*B;1?2;[A];50%;C_D")};
-    Gravar(Arquivo(QStringLiteral("regras.txt")), (regras.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    Gravar(Arquivo(QStringLiteral("regras.txt")),
+           (regras.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     ASSERT_TRUE(rotinas.UsarArquivoRegras(Arquivo(QStringLiteral("regras.txt"))));
     rotinas.pCarregarNCMsVelmo();
     ASSERT_EQ(rotinas.lstTabelas.Quantidade(), 3);
@@ -516,9 +533,10 @@ TEST_F(Ferramentas, PalavrasHostisDoArquivoDeRegrasSaoTextoLiteral) {
     }
     ASSERT_EQ(esperados, (std::vector<int>{1, 1, 5}));
     // "#" starts a comment in a rules file; as a keyword of a rule it is a "#", not any digit.
-    EXPECT_EQ(ContarRegra(BaseDados(), CondicaoRegra(BaseDados(), QStringLiteral("0710"), QStringLiteral("#1")))
-                  .quantidade,
-              1);
+    EXPECT_EQ(
+        ContarRegra(BaseDados(), CondicaoRegra(BaseDados(), QStringLiteral("0710"), QStringLiteral("#1")))
+            .quantidade,
+        1);
 
     // The count also finds the crafted rule's product without a code, and says it will not change:
     // the condition it is counted with holds together.
@@ -541,8 +559,10 @@ TEST_F(Ferramentas, PalavrasHostisDoArquivoDeRegrasSaoTextoLiteral) {
         QStringList lidas;
         for (; !registros->Eof(); registros->MoveNext())
             lidas << QStringLiteral("%1|%2|%3|%4")
-                         .arg(registros->Campo(0)->Value().toString(), registros->Campo(1)->Value().toString(),
-                              registros->Campo(2)->Value().toString(), registros->Campo(3)->Value().toString());
+                         .arg(registros->Campo(0)->Value().toString(),
+                              registros->Campo(1)->Value().toString(),
+                              registros->Campo(2)->Value().toString(),
+                              registros->Campo(3)->Value().toString());
         registros->Close();
         return lidas;
     };

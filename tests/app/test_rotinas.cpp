@@ -147,17 +147,20 @@ TEST(InstrucoesDaExecucao, ComoAsLojasAsVeem) {
         {"PAO D'ALHO", "( (DESCRICAO LIKE '*PAO D''ALHO*') )", "( (DESCRICAO LIKE N'%PAO D''ALHO%') )"},
         {"*')) OR ((DESCRICAO LIKE '*", "( (DESCRICAO LIKE '*[*]'')) OR ((DESCRICAO LIKE ''[*]*') )",
          "( (DESCRICAO LIKE N'%[*]'')) OR ((DESCRICAO LIKE ''[*]%') )"},
-        {"50%;A_B;1?2;#1;[A]", "( (DESCRICAO LIKE '*50[%]*')  OR  (DESCRICAO LIKE '*A[_]B*')  OR  "
-                               "(DESCRICAO LIKE '*1[?]2*')  OR  (DESCRICAO LIKE '*[#]1*')  OR  "
-                               "(DESCRICAO LIKE '*[[]A]*') )",
-         "( (DESCRICAO LIKE N'%50[%]%')  OR  (DESCRICAO LIKE N'%A[_]B%')  OR  (DESCRICAO LIKE N'%1[?]2%')  OR  "
+        {"50%;A_B;1?2;#1;[A]",
+         "( (DESCRICAO LIKE '*50[%]*')  OR  (DESCRICAO LIKE '*A[_]B*')  OR  "
+         "(DESCRICAO LIKE '*1[?]2*')  OR  (DESCRICAO LIKE '*[#]1*')  OR  "
+         "(DESCRICAO LIKE '*[[]A]*') )",
+         "( (DESCRICAO LIKE N'%50[%]%')  OR  (DESCRICAO LIKE N'%A[_]B%')  OR  (DESCRICAO LIKE N'%1[?]2%')  "
+         "OR  "
          "(DESCRICAO LIKE N'%[#]1%')  OR  (DESCRICAO LIKE N'%[[]A]%') )"},
         {"IOG;*", "( (DESCRICAO LIKE '*IOG*')  OR  (DESCRICAO LIKE '**') )",
          "( (DESCRICAO LIKE N'%IOG%')  OR  (DESCRICAO LIKE N'%%') )"},
     };
     for (const auto& caso : literais) {
         SCOPED_TRACE(caso.palavras);
-        EXPECT_EQ(ClausulaPalavrasChave(access, QString::fromUtf8(caso.palavras)), QString::fromUtf8(caso.access));
+        EXPECT_EQ(ClausulaPalavrasChave(access, QString::fromUtf8(caso.palavras)),
+                  QString::fromUtf8(caso.access));
         EXPECT_EQ(ClausulaPalavrasChave(servidor, QString::fromUtf8(caso.palavras)),
                   QString::fromUtf8(caso.servidor));
     }

@@ -172,7 +172,8 @@ std::vector<std::pair<QString, QString>> OuroSqlServer::Casos() {
         {"CaracterEspecial", Onde(QStringLiteral(" A LIKE") + c.Con_Texto(c.Con_CaracterEspecial("*CAFE?")))},
         // A keyword's own wildcards stay literal as sets of one character, its apostrophe doubled.
         {"CaracterEspecial conjuntos",
-         Onde(QStringLiteral(" A LIKE") + c.Con_Texto(c.Con_CaracterEspecial("*PAO D'ALHO[*][?][[][%][_]?*")))},
+         Onde(QStringLiteral(" A LIKE") +
+              c.Con_Texto(c.Con_CaracterEspecial("*PAO D'ALHO[*][?][[][%][_]?*")))},
         {"FormatZero", Sel(c.Con_FormatZero("A", 3))},
         {"FormatCasasDecimais", Sel(c.Con_FormatCasasDecimais("A", 2))},
         {"FormatTextoEmValor", Sel(c.Con_FormatTextoEmValor("A", true, 2))},
