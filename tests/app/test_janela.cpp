@@ -18,7 +18,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -281,6 +283,31 @@ TEST(TraducaoQt, DialogosPadraoEmPortugues) {
     QStringList textos;
     for (const QPushButton* botao : dialogo.findChildren<QPushButton*>()) textos << botao->text();
     EXPECT_TRUE(textos.contains(QStringLiteral("Cancelar"))) << textos.join(QLatin1Char('|')).toStdString();
+}
+
+// The save dialog gives a name typed without an extension the one of the chosen type: the
+// spreadsheet by default, the CSV file when that type is picked.
+TEST(DialogoSalvar, NomeSemExtensaoGanhaADoTipoEscolhido) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    PlataformaQt plataforma;
+    Plataforma::DialogoArquivo pedido;
+    pedido.titulo = QStringLiteral("Exportar");
+    pedido.pastaInicial = pasta.path();
+    pedido.filtro = QStringLiteral("Planilha (*.xlsx);;Arquivo CSV (*.csv)");
+    for (const QString& tipo : {QString(), QStringLiteral("Arquivo CSV (*.csv)")}) {
+        QTimer::singleShot(0, [&tipo] {
+            auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            if (!tipo.isEmpty()) dialogo->selectNameFilter(tipo);
+            if (!tipo.isEmpty()) emit dialogo->filterSelected(tipo);
+            dialogo->selectFile(QStringLiteral("revisao"));
+            QMetaObject::invokeMethod(dialogo, "accept");
+        });
+        const QString escolhido = plataforma.EscolherArquivoSalvar(pedido);
+        EXPECT_EQ(QFileInfo(escolhido).fileName(),
+                  tipo.isEmpty() ? QStringLiteral("revisao.xlsx") : QStringLiteral("revisao.csv"));
+    }
 }
 
 TEST_F(Janela, PortaoNaAtivacaoEncerraOPrograma) {
