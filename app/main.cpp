@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
 
     QApplication programa(argc, argv);
     QApplication::setApplicationName(QStringLiteral(VELMO_NOME_PROGRAMA));
+    InstalarTraducaoQt();
     Plataforma::Definir(std::make_unique<PlataformaQt>());
     try {
         Converte janela;

@@ -5,6 +5,7 @@
 #include "app/rotinas_converte.h"
 #include "dblayer/camada_basedados.h"
 #include "util/configuracao.h"
+#include "util/motivo_arquivo.h"
 #include "util/plataforma_console.h"
 
 #include <QDir>
@@ -95,8 +96,8 @@ QString TextoUsoConsole() {
         "                marcas padrão\n"
         "  --sim         responde Sim à confirmação da atualização (sem ele, a resposta é lida da\n"
         "                entrada padrão: s, sim, y ou yes confirmam)\n"
-        "  --exportar ARQUIVO  grava em CSV os produtos que a atualização alteraria, com os valores\n"
-        "                atuais e os novos\n"
+        "  --exportar ARQUIVO  grava os produtos que a atualização alteraria, com os valores atuais e\n"
+        "                os novos: em planilha quando o nome termina em .xlsx, senão em CSV\n"
         "  --regras ARQUIVO  usa as regras do arquivo (NCM | PALAVRA;PALAVRA, uma por linha) em vez\n"
         "                das embutidas; o arquivo é conferido inteiro antes de tudo\n"
         "  --desfazer DIARIO  devolve aos produtos do diário de uma atualização os valores anteriores\n"
@@ -216,9 +217,9 @@ int ExecutarModoConsole(const QStringList& argumentos) {
         const QByteArray texto = TextoRegrasEmbutidas();
         if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(texto) != texto.size() ||
             !arquivo.commit()) {
-            Escrever(stderr,
-                     QStringLiteral("Não foi possível gravar %1: %2")
-                         .arg(QDir::toNativeSeparators(opcoes->exportarRegras), arquivo.errorString()));
+            Escrever(stderr, QStringLiteral("Não foi possível gravar %1: %2")
+                                 .arg(QDir::toNativeSeparators(opcoes->exportarRegras),
+                                      Rotinas::MotivoFalhaArquivo(arquivo, opcoes->exportarRegras, true)));
             return kSaidaFalha;
         }
         Escrever(stdout, QStringLiteral("%1 regras gravadas em %2.")
@@ -266,7 +267,10 @@ int ExecutarModoConsole(const QStringList& argumentos) {
 
             switch (rotinas.UltimaExecucao()) {
                 case RotinasConverte::Execucao::Recusada:
-                    Escrever(stderr, QStringLiteral("Atualização cancelada: nenhum produto foi alterado."));
+                    Escrever(stderr,
+                             opcoes->desfazer.isEmpty()
+                                 ? QStringLiteral("Atualização cancelada: nenhum produto foi alterado.")
+                                 : QStringLiteral("Desfazer cancelado: nenhum produto foi alterado."));
                     saida = kSaidaRecusada;
                     break;
                 case RotinasConverte::Execucao::Concluida:

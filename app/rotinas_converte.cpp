@@ -536,38 +536,6 @@ void RotinasConverte::imgAbrir_Click(int /*Index*/) {
 
 // ---- Statements and texts -------------------------------------------------------------------------
 
-QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave) {
-    if (palavrasChave.isEmpty()) return {};
-    QString clausula;
-    for (const QString& palavra : SepararPalavrasChave(palavrasChave)) {
-        if (clausula.isEmpty()) clausula = QStringLiteral("(");
-        if (clausula != QLatin1String("(")) clausula += QStringLiteral(" OR ");
-        clausula += QStringLiteral(" (DESCRICAO LIKE ") +
-                    base.Con_CaracterEspecial(QStringLiteral("'*") + palavra + QStringLiteral("*') "));
-    }
-    return clausula + QStringLiteral(")");
-}
-
-QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {
-    QString condicao = QStringLiteral("LEFT(NCM,") + QString::number(codigo.size()) +
-                       QStringLiteral(") = '") + codigo +
-                       QStringLiteral("' AND SITUACAO_TRIBUTARIA_PIS = 6 ");
-    const QString clausula = ClausulaPalavrasChave(base, palavrasChave);
-    if (!clausula.isEmpty()) condicao += QStringLiteral(" AND ") + clausula;
-    return condicao;
-}
-
-QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {
-    return QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE ") +
-           CondicaoRegra(base, codigo, palavrasChave);
-}
-
-QString CondicaoProduto(const QString& codigoProduto) {
-    QString codigo = codigoProduto;
-    codigo.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("Codigo = '") + codigo + QStringLiteral("'");
-}
-
 QString TextoConfirmacaoAtualizacao(int regras, std::optional<qint64> produtos) {
     const QString dupla = kQuebra + kQuebra;
     QString alcance = QStringLiteral("Serão alterados os produtos de ") + QString::number(regras) +
@@ -609,11 +577,6 @@ QString TextoFinal(bool vGravar, qint32 total) {
     return QStringLiteral("Consulta finalizada.") + dupla + QString::number(total) +
            QStringLiteral(
                " produto(s) foi(foram) localizado(s) para a alteração das alíquotas de Pis/Cofins.");
-}
-
-QString TextoDiario(const QString& caminhoDiario) {
-    if (caminhoDiario.isEmpty()) return {};
-    return kQuebra + kQuebra + QStringLiteral("Diário: ") + QDir::toNativeSeparators(caminhoDiario);
 }
 
 QString TextoSemCodigo(bool vGravar, qint32 semCodigo) {

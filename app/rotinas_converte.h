@@ -8,6 +8,7 @@
 // Message boxes and the program's end go through the platform seam (util/plataforma.h); database
 // work goes through the program-wide layer object BaseDados().
 
+#include "app/condicao_regra.h"
 #include "app/lista_tabelas.h"
 
 #include <QString>
@@ -98,7 +99,8 @@ public:
     bool UsandoArquivoRegras() const { return !regrasArquivo_.isEmpty(); }
     // After a count: its rules are the ones the export lists.
     bool ExportacaoHabilitada() const { return !regrasConsultadas_.isEmpty(); }
-    // Writes the products of the last count's rules to a CSV file and says so in a box; -1 after a
+    // Writes the products of the last count's rules to a spreadsheet (a name ending in ".xlsx") or a
+    // CSV file (any other name) and says so in a box; -1 after a
     // failure, which is reported.
     qint32 pExportar(const QString& caminho);
     // Puts back the values from before the run of a journal, after a confirmation.
@@ -143,25 +145,10 @@ private:
     std::unique_ptr<Barra> barra_;
 };
 
-// ---- The statements of a run, for one rule (kept apart so they can be checked as text) ----------
-
-// The keyword clause of a keyword text: empty for an empty text, otherwise
-// "( (DESCRICAO LIKE '*k1*')  OR  (DESCRICAO LIKE '*k2*') )" with the wildcards in the dialect
-// of the open database.
-QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave);
-// "LEFT(NCM,n) = 'code' AND SITUACAO_TRIBUTARIA_PIS = 6 " [+ " AND " + keyword clause].
-QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave);
-// "SELECT CODIGO FROM TABELA_PRO WHERE " + the rule's condition.
-QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave);
-// "Codigo = '" + the product's code with its apostrophes doubled + "'".
-QString CondicaoProduto(const QString& codigoProduto);
-
 // The texts of the run's boxes. The confirmation says how many rules are marked and, when the
 // last count run counted every one of them, how many products it found.
 QString TextoConfirmacaoAtualizacao(int regras, std::optional<qint64> produtos = std::nullopt);
 QString TextoFinal(bool vGravar, qint32 total);
-// What a closing message adds to name a run's journal ("" when there is none).
-QString TextoDiario(const QString& caminhoDiario);
 // What the closing message adds about products the rules select that have no code (never changed):
 // nothing when there are none.
 QString TextoSemCodigo(bool vGravar, qint32 semCodigo);

@@ -7,11 +7,15 @@ PACOTES=(
   # toolchain
   g++ cmake ninja-build pkg-config git ca-certificates
   # libraries
-  qt6-base-dev libgl-dev libsqlite3-dev libsodium-dev unixodbc-dev
+  qt6-base-dev libgl-dev libsqlite3-dev libsodium-dev unixodbc-dev libxlsxwriter-dev
+  # Qt's own dialogs in Portuguese (qtbase_pt_BR)
+  qt6-translations-l10n
   # server path: ODBC manager, FreeTDS for SQL Server, PostgreSQL and its driver for the tests
   unixodbc odbcinst tdsodbc odbc-postgresql postgresql
   # tests and benchmarks (locales: the pt_BR.UTF-8 locale the suites run under)
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 python3 locales
+  # the spreadsheet export's test reads the .xlsx back
+  unzip
   # the README's screenshots (scripts/capturas_tela.sh): a virtual display, a light window
   # manager, and tools that drive and cover the window
   xvfb jwm xdotool wmctrl x11-utils

@@ -1,7 +1,7 @@
 #include "app/ferramentas/desfazer.h"
 
+#include "app/condicao_regra.h"
 #include "app/execucao_regra.h"
-#include "app/rotinas_converte.h"
 #include "dblayer/camada_basedados.h"
 
 #include <QDir>

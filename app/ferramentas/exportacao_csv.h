@@ -1,20 +1,49 @@
 #pragma once
 // The review of a run before it is made: the products the checked rules select, one line each, with
 // the rule, the product's code, description and NCM, its current PIS/Cofins bases and rates and the
-// values the update would write, as a CSV file a Brazilian spreadsheet opens as it is. Products
-// without a code are left out, since the update never changes them: the file lists exactly the
-// products the update would change, a product of two rules once for each.
+// values the update would write. Products without a code are left out, since the update never
+// changes them: the file lists exactly the products the update would change, a product of two rules
+// once for each.
+//
+// Two forms: a CSV file for programs (every value exactly as stored, text as it is; a spreadsheet
+// that opens it guesses the types and may drop leading zeros), and a spreadsheet (.xlsx,
+// exportacao_planilha.h) whose cells carry their types.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <functional>
 
 class Camada_BaseDados;
 struct ValoresAtualizacao;
 
-// Writes the file for the rules given by their list texts; returns the number of product lines.
+// One product line of the review, as read from the database.
+struct ProdutoExportado {
+    QString codigoRegra;
+    QString palavrasChave;
+    QVariant codigo;
+    QVariant descricao;
+    QVariant ncm;
+    QVariant basePIS;
+    QVariant aliquotaPIS;
+    QVariant baseCofins;
+    QVariant aliquotaCofins;
+};
+
+// Reads the products of the rules given by their list texts, in the rules' order, and hands each to
+// `produto`. Raises the engine's errors.
+void LerProdutosExportacao(Camada_BaseDados& base, const QStringList& regras,
+                           const std::function<void(const ProdutoExportado&)>& produto);
+
+// The column titles of the review, in order.
+QStringList TitulosExportacao();
+
+// Writes the CSV file for the rules given by their list texts; returns the number of product lines.
 // Raises the engine's errors and Rotinas::ErroArquivo when the file cannot be written.
 qint32 ExportarProdutos(Camada_BaseDados& base, const QStringList& regras, const ValoresAtualizacao& valores,
                         const QString& caminho);
 
-// The header line of the file (without the byte-order mark and line end).
+// The header line of the CSV file (without the byte-order mark and line end).
 QString CabecalhoExportacao();

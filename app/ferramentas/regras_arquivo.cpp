@@ -1,11 +1,14 @@
 #include "app/ferramentas/regras_arquivo.h"
 
 #include "app/regras_ncm.h"
+#include "util/motivo_arquivo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
+
+#include <optional>
 
 namespace {
 
@@ -14,6 +17,27 @@ bool CodigoValido(const QString& codigo) {
     for (const QChar c : codigo)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
     return true;
+}
+
+// The first character of a keyword that a product's description cannot hold as typed: control
+// characters (a NUL, a tab, a line break) and code points that are not characters (unassigned,
+// halves of a surrogate pair). Such a keyword would select nothing, silently.
+std::optional<char32_t> CaractereQueNaoCasa(const QString& palavra) {
+    for (const char32_t c : palavra.toUcs4()) {
+        const QChar::Category categoria = QChar::category(c);
+        if (categoria == QChar::Other_Control || categoria == QChar::Other_Surrogate ||
+            categoria == QChar::Other_NotAssigned || QChar::isNonCharacter(c))
+            return c;
+    }
+    return std::nullopt;
+}
+
+// A keyword as the message can show it: control characters as "?".
+QString Visivel(const QString& palavra) {
+    QString visivel = palavra;
+    for (QChar& c : visivel)
+        if (c.category() == QChar::Other_Control) c = QLatin1Char('?');
+    return visivel;
 }
 
 }  // namespace
@@ -36,6 +60,14 @@ RegrasLidas LerTextoRegras(const QByteArray& conteudo) {
             continue;
         }
         const qsizetype comentario = linha.indexOf(QLatin1Char('#'));
+        // A "#" glued to a keyword ("IOG#1") would silently cut the keyword short; a comment after
+        // a rule is set apart by a space.
+        if (comentario > 0 && !linha.at(comentario - 1).isSpace()) {
+            problema(
+                QStringLiteral("\"#\" colado a uma palavra: o resto da linha seria comentário (deixe um "
+                               "espaço antes do #)"));
+            continue;
+        }
         if (comentario >= 0) linha.truncate(comentario);
         linha = linha.trimmed();
         if (linha.isEmpty()) continue;
@@ -43,6 +75,11 @@ RegrasLidas LerTextoRegras(const QByteArray& conteudo) {
         const qsizetype separador = linha.indexOf(QLatin1Char('|'));
         if (separador < 0) {
             problema(QStringLiteral("falta o separador \"|\" (use NCM | PALAVRA;PALAVRA)"));
+            continue;
+        }
+        // A second "|" would become part of the keyword, which no description holds.
+        if (linha.indexOf(QLatin1Char('|'), separador + 1) >= 0) {
+            problema(QStringLiteral("mais de um separador \"|\" (use NCM | PALAVRA;PALAVRA)"));
             continue;
         }
         const QString codigo = linha.left(separador).trimmed();
@@ -63,9 +100,13 @@ RegrasLidas LerTextoRegras(const QByteArray& conteudo) {
                 valida = false;
                 break;
             }
-            // "[" opens a set of characters in the pattern; alone it makes the statement fail.
-            if (palavra.contains(QLatin1Char('[')) || palavra.contains(QLatin1Char(']'))) {
-                problema(QStringLiteral("palavra-chave \"%1\" com \"[\" ou \"]\"").arg(palavra));
+            if (const auto invalido = CaractereQueNaoCasa(palavra)) {
+                problema(QStringLiteral("palavra-chave \"%1\" com um caractere que nenhuma descrição tem "
+                                        "(código U+%2)")
+                             .arg(Visivel(palavra))
+                             .arg(QString::number(static_cast<uint>(*invalido), 16)
+                                      .toUpper()
+                                      .rightJustified(4, QLatin1Char('0'))));
                 valida = false;
                 break;
             }
@@ -89,8 +130,8 @@ RegrasLidas LerArquivoRegras(const QString& caminho) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly)) {
         RegrasLidas lidas;
-        lidas.problemas.push_back(
-            {0, QStringLiteral("o arquivo não pôde ser aberto: %1").arg(arquivo.errorString())});
+        lidas.problemas.push_back({0, QStringLiteral("o arquivo não pôde ser aberto: %1")
+                                          .arg(Rotinas::MotivoFalhaArquivo(arquivo, caminho, false))});
         return lidas;
     }
     return LerTextoRegras(arquivo.readAll());
@@ -111,7 +152,9 @@ QByteArray TextoRegrasEmbutidas() {
     QString texto = QStringLiteral(
         "# Regras do Converte: NCM | PALAVRA;PALAVRA (uma regra por linha; # inicia um comentário).\n"
         "# O produto entra na regra quando o NCM começa pelo código, a situação de Pis é 6 e a\n"
-        "# descrição contém uma das palavras (sem palavras: todos os produtos do código).\n");
+        "# descrição contém uma das palavras (sem palavras: todos os produtos do código).\n"
+        "# A palavra é procurada como está escrita, caractere por caractere; só a palavra * sozinha\n"
+        "# vale por qualquer descrição preenchida.\n");
     for (const RegraNCM& regra : RegrasNCM()) {
         QStringList palavras = SepararPalavrasChave(QString::fromUtf8(regra.palavrasChave));
         for (QString& palavra : palavras)

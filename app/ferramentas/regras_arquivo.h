@@ -7,7 +7,11 @@
 //
 // The file is checked whole before any of it is used, and every problem is told with its line: an
 // NCM that is not 2 to 8 digits, an empty or repeated rule, an empty keyword, a keyword with a
-// character the pattern cannot take, a line without the separator or that is not valid UTF-8.
+// character no description holds (a control character, a code point that is not a character), a
+// line without the separator or with more than one, or that is not valid UTF-8.
+//
+// A keyword is literal text: an apostrophe or the pattern's wildcards (* ? # [) in it stand for
+// themselves. The keyword "*" on its own stands for any description that is filled in.
 
 #include <QString>
 #include <QStringList>

@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTranslator>
 
 namespace {
 
@@ -81,8 +84,20 @@ QString PlataformaQt::EscolherArquivo(const Plataforma::DialogoArquivo& dialogo)
 }
 
 QString PlataformaQt::EscolherArquivoSalvar(const Plataforma::DialogoArquivo& dialogo) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), dialogo.titulo, CaminhoInicial(dialogo),
-                                        dialogo.filtro);
+    QFileDialog janela(QApplication::activeWindow(), dialogo.titulo, CaminhoInicial(dialogo), dialogo.filtro);
+    janela.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the one of the chosen type, before the dialog asks
+    // whether to replace a file of that name.
+    const auto sufixo = [](const QString& filtro) {
+        const QRegularExpressionMatch achado =
+            QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filtro);
+        return achado.hasMatch() ? achado.captured(1) : QString();
+    };
+    janela.setDefaultSuffix(sufixo(janela.selectedNameFilter()));
+    QObject::connect(&janela, &QFileDialog::filterSelected, &janela,
+                     [&janela, sufixo](const QString& filtro) { janela.setDefaultSuffix(sufixo(filtro)); });
+    if (janela.exec() != QDialog::Accepted) return {};
+    return janela.selectedFiles().value(0);
 }
 
 void PlataformaQt::Encerrar(int codigo) {
@@ -94,4 +109,13 @@ void PlataformaQt::Encerrar(int codigo) {
         // Ending the program goes on whatever the closing says.
     }
     PlataformaConsole::Encerrar(codigo);
+}
+
+bool InstalarTraducaoQt() {
+    // One translator for the whole program, alive as long as the application.
+    static QTranslator traducao;
+    if (!traducao.isEmpty()) return true;
+    if (!traducao.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&traducao);
 }

@@ -12,3 +12,8 @@ public:
     QString EscolherArquivoSalvar(const Plataforma::DialogoArquivo& dialogo) override;
     [[noreturn]] void Encerrar(int codigo) override;
 };
+
+// Installs Qt's own Brazilian Portuguese translation (qtbase_pt_BR, from Qt's translations folder),
+// so the standard dialogs (file dialog, message box buttons) speak the user's language. False when
+// the translation is not installed; the dialogs then stay in English.
+bool InstalarTraducaoQt();

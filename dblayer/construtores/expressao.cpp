@@ -217,10 +217,28 @@ QString Camada_BaseDados::Con_Str(const QString& vExpressao) {
 }
 
 QString Camada_BaseDados::Con_CaracterEspecial(const QString& vExpressao) {
-    // LIKE wildcards: the Access "*" and "?" are SQL Server's "%" and "_".
+    // LIKE wildcards: the Access "*" and "?" are SQL Server's "%" and "_". Inside a set ("[*]",
+    // "[?]") they are characters, not wildcards, and a set means the same in both dialects, so it
+    // is kept as it is; translating it would make "[*]" match a "%" on the server.
     if (!BancoSqlServer()) return vExpressao;
-    QString padrao = vExpressao;
-    padrao.replace(QLatin1Char('*'), QLatin1Char('%'));
-    padrao.replace(QLatin1Char('?'), QLatin1Char('_'));
+    QString padrao;
+    padrao.reserve(vExpressao.size());
+    for (qsizetype i = 0; i < vExpressao.size(); ++i) {
+        const QChar c = vExpressao.at(i);
+        if (c == QLatin1Char('[')) {
+            const qsizetype fim = vExpressao.indexOf(QLatin1Char(']'), i + 1);
+            if (fim > i) {
+                padrao += QStringView(vExpressao).mid(i, fim - i + 1);
+                i = fim;
+                continue;
+            }
+        }
+        if (c == QLatin1Char('*'))
+            padrao += QLatin1Char('%');
+        else if (c == QLatin1Char('?'))
+            padrao += QLatin1Char('_');
+        else
+            padrao += c;
+    }
     return padrao;
 }

@@ -2,6 +2,7 @@
 // to the database and its exit status.
 
 #include "ambiente_converte.h"
+#include "leitor_xlsx.h"
 
 #include "app/demo_banco.h"
 #include "app/ferramentas/diario_execucao.h"
@@ -310,6 +311,18 @@ TEST_F(ModoConsole, RevisaoRegrasEDesfazer) {
     QFile exportado(revisao);
     ASSERT_TRUE(exportado.open(QIODevice::ReadOnly));
     EXPECT_EQ(exportado.readAll().count("\r\n"), 4);  // header and three products
+    // A name ending in .xlsx gets a spreadsheet (its cells are checked in test_ferramentas.cpp).
+    const QString planilha = QDir(pasta.path()).filePath(QStringLiteral("revisao.XLSX"));
+    saida = Rodar({QStringLiteral("--consultar"), QStringLiteral("--exportar"), planilha});
+    EXPECT_EQ(saida.status, 0) << saida.erros.toStdString();
+    EXPECT_EQ(LerXlsx(planilha).celulas.value(QStringLiteral("C4")).formato, QStringLiteral("@"));
+
+    // A rules file that is not there is told in the user's words.
+    saida = Rodar({QStringLiteral("--consultar"), QStringLiteral("--regras"),
+                   QDir(pasta.path()).filePath(QStringLiteral("faltando.txt"))});
+    EXPECT_EQ(saida.status, 1);
+    EXPECT_TRUE(saida.erros.contains(QStringLiteral("o arquivo não pôde ser aberto: arquivo não encontrado")))
+        << saida.erros.toStdString();
 
     // A rules file with a bad line is refused with its number; nothing runs.
     const QString regras = QDir(pasta.path()).filePath(QStringLiteral("regras.txt"));
@@ -342,6 +355,9 @@ TEST_F(ModoConsole, RevisaoRegrasEDesfazer) {
     // The undo asks first; without an answer nothing changes.
     saida = Rodar({QStringLiteral("--desfazer"), diario});
     EXPECT_EQ(saida.status, 3);
+    EXPECT_TRUE(
+        saida.erros.endsWith(QStringLiteral("[s/N] Desfazer cancelado: nenhum produto foi alterado.\n")))
+        << saida.erros.toStdString();
     EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("D1"), QStringLiteral("Base_PIS")).toDouble(), 100.0);
     saida = Rodar({QStringLiteral("--desfazer"), diario, QStringLiteral("--sim")});
     EXPECT_EQ(saida.status, 0) << saida.erros.toStdString();

@@ -4,9 +4,11 @@
 // whole before it is used.
 
 #include "ambiente_converte.h"
+#include "leitor_xlsx.h"
 
 #include "app/execucao_regra.h"
 #include "app/ferramentas/diario_execucao.h"
+#include "app/ferramentas/exportacao_csv.h"
 #include "app/ferramentas/regras_arquivo.h"
 #include "app/rotinas_converte.h"
 
@@ -203,6 +205,121 @@ TEST_F(Ferramentas, ExportacaoListaOQueAAtualizacaoMudaEODiarioCobreTudo) {
     EXPECT_DOUBLE_EQ(b1[1]->antes[0].toDouble(), 100.0);
 }
 
+// The spreadsheet, read back from its XML as a spreadsheet program reads it: codes, NCMs and
+// descriptions are text cells (leading zeros, a 13-digit EAN, a text that looks like a formula all
+// kept as typed), bases and rates numbers, the new date a date; no cell holds a formula; the header
+// row is frozen and filtered.
+TEST_F(Ferramentas, PlanilhaTemTextoNumerosEDatasComoSaoSemFormulas) {
+    const std::vector<Produto> produtos = {
+        {QStringLiteral("00123"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL")},
+        {QStringLiteral("7891234567890"), QStringLiteral("04032000"), 6,
+         QStringLiteral("=HIPERLINK(\"http://x\";\"IOGURTE\")")},
+        {QStringLiteral("0042"), QStringLiteral("0403200010"), 6, QStringLiteral("-PROMO IOGURTE")},
+        {QStringLiteral("B'1"), QStringLiteral("04032000"), 6, QStringLiteral("+IOG @SUM(1)")},
+        {QStringLiteral("E1"), QStringLiteral("04032000"), 6, QStringLiteral("QUEIJO")},  // not selected
+    };
+    Iniciar(produtos);
+    Executar(
+        QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 12.5, Aliquota_PIS = 0.123456789, "
+                       "Aliquota_Cofins = NULL WHERE CODIGO = '00123'"));
+    rotinas.mnu_Desmarcar_Todos_Click();
+    rotinas.lstTabelas.Marcar(6, true);  // 04032000 | IOG;IOGURTE;...
+    rotinas.cmdConsultar_Click();
+
+    const QString arquivo = Arquivo(QStringLiteral("revisao.xlsx"));
+    ASSERT_EQ(rotinas.pExportar(arquivo), 4);
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              QStringLiteral("4 produto(s) exportado(s) para %1.").arg(arquivo));
+    const PlanilhaXlsx planilha = LerXlsx(arquivo);
+    // Written aside and renamed into place: no temporary file is left beside it.
+    EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("revisao")),
+              QStringList{QStringLiteral("revisao.xlsx")});
+    // A new file like any other of the user's, readable by whoever may read the CSV file.
+    QFile csv(Arquivo(QStringLiteral("referencia.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.close();
+    EXPECT_EQ(QFileInfo(arquivo).permissions(), QFileInfo(csv.fileName()).permissions());
+    EXPECT_EQ(planilha.linhaCongelada, 1);
+    EXPECT_EQ(planilha.filtro, QStringLiteral("A1:N5"));
+
+    const QString colunas = QStringLiteral("ABCDEFGHIJKLMN");
+    auto celula = [&](int coluna, int linha) {
+        return planilha.celulas.value(colunas[coluna] + QString::number(linha));
+    };
+    auto ehTexto = [](const CelulaXlsx& c) {
+        return (c.tipo == QLatin1String("s") || c.tipo == QLatin1String("inlineStr")) && !c.formula;
+    };
+    const QStringList titulos = TitulosExportacao();
+    for (int coluna = 0; coluna < 14; ++coluna) {
+        EXPECT_TRUE(ehTexto(celula(coluna, 1))) << coluna;
+        EXPECT_EQ(celula(coluna, 1).valor, titulos[coluna]);
+    }
+    for (const CelulaXlsx& c : planilha.celulas) EXPECT_FALSE(c.formula) << c.valor.toStdString();
+
+    const QString dia = QString::number(QDate(1899, 12, 30).daysTo(kHoje));
+    std::map<QString, QStringList> linhas;  // by code, every cell as read
+    for (int linha = 2; linha <= 5; ++linha) {
+        SCOPED_TRACE(linha);
+        QStringList valores;
+        for (int coluna = 0; coluna < 14; ++coluna) {
+            const CelulaXlsx c = celula(coluna, linha);
+            if (coluna < 5 && !(coluna == 1 && c.valor.isEmpty())) {
+                EXPECT_TRUE(ehTexto(c)) << coluna;
+                EXPECT_EQ(c.formato, QStringLiteral("@")) << coluna;
+            } else if (coluna < 13 && !c.valor.isEmpty()) {
+                EXPECT_TRUE(c.tipo.isEmpty() || c.tipo == QLatin1String("n")) << coluna;
+            } else if (coluna == 13) {
+                EXPECT_TRUE(c.tipo.isEmpty() || c.tipo == QLatin1String("n"));
+                EXPECT_EQ(c.formato, QStringLiteral("dd/mm/yyyy"));
+            }
+            valores << c.valor;
+        }
+        linhas[valores[2]] = valores;
+    }
+    const QString palavras = QStringLiteral("IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO");
+    auto esperada = [&](const char* codigo, const QString& descricao, const char* ncm, const char* basePIS,
+                        const char* aliquotaPIS, const char* aliquotaCofins) {
+        return QStringList{QStringLiteral("04032000"),
+                           palavras,
+                           QString::fromUtf8(codigo),
+                           descricao,
+                           QString::fromUtf8(ncm),
+                           QString::fromUtf8(basePIS),
+                           QString::fromUtf8(aliquotaPIS),
+                           QStringLiteral("0"),
+                           QString::fromUtf8(aliquotaCofins),
+                           QStringLiteral("100"),
+                           QStringLiteral("0.165"),
+                           QStringLiteral("100"),
+                           QStringLiteral("0.76"),
+                           dia};
+    };
+    const std::map<QString, QStringList> esperadas = {
+        {QStringLiteral("00123"),
+         esperada("00123", QStringLiteral("IOGURTE NATURAL"), "04032000", "12.5", "0.123456789", "")},
+        {QStringLiteral("7891234567890"),
+         esperada("7891234567890", produtos[1].descricao.toString(), "04032000", "0", "0", "0")},
+        {QStringLiteral("0042"),
+         esperada("0042", QStringLiteral("-PROMO IOGURTE"), "0403200010", "0", "0", "0")},
+        {QStringLiteral("B'1"), esperada("B'1", QStringLiteral("+IOG @SUM(1)"), "04032000", "0", "0", "0")},
+    };
+    auto texto = [](const std::map<QString, QStringList>& mapa) {
+        QString junto;
+        for (const auto& [codigo, valores] : mapa)
+            junto += valores.join(QLatin1Char('|')) + QLatin1Char('\n');
+        return junto.toStdString();
+    };
+    EXPECT_EQ(texto(linhas), texto(esperadas));
+
+    // A folder that does not exist is told in the user's words.
+    EXPECT_EQ(rotinas.pExportar(Arquivo(QStringLiteral("nao/existe.xlsx"))), -1);
+    EXPECT_TRUE(plataforma->caixas.back().texto.contains(QStringLiteral("pasta não encontrada")))
+        << plataforma->caixas.back().texto.toStdString();
+    EXPECT_EQ(rotinas.pExportar(Arquivo(QStringLiteral("nao/existe.csv"))), -1);
+    EXPECT_TRUE(plataforma->caixas.back().texto.contains(QStringLiteral("pasta não encontrada")))
+        << plataforma->caixas.back().texto.toStdString();
+}
+
 // A product table the engine cannot watch (a server's) has its journal read before the first
 // UPDATE: the same products, and a product of two rules starts its second line from what the
 // first wrote.
@@ -215,8 +332,8 @@ TEST_F(Ferramentas, DiarioLidoAntesDasAtualizacoesCobreOsMesmosProdutos) {
         const QString texto = rotinas.lstTabelas.Texto(item);
         regras.push_back({CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)), texto});
     }
-    const ValoresAtualizacao valores{AliquotaPIS(rotinas.bHabilita9141), AliquotaCofins(rotinas.bHabilita9141),
-                                     kHoje};
+    const ValoresAtualizacao valores{AliquotaPIS(rotinas.bHabilita9141),
+                                     AliquotaCofins(rotinas.bHabilita9141), kHoje};
     auto diario = DiarioExecucao::Criar(Arquivo(QStringLiteral("Diarios")), kOperacaoAtualizar,
                                         QDateTime(kHoje, QTime(15, 42, 10)));
     const std::vector<RegraRegistrada> registradas = RegistrarRegras(base, regras, valores, *diario);
@@ -326,7 +443,13 @@ TEST_F(Ferramentas, ArquivoDeRegrasComProblemasERecusadoComAsLinhas) {
         {"04032000 | IOGURTE", "regra repetida (igual à da linha 3)"},
         {"04032000 IOGURTE", "falta o separador"},
         {" | ", "regra vazia"},
-        {"04032000 | IOG[", "com \"[\" ou \"]\""},
+        {"04032000 | IOGURTE | X", "mais de um separador"},
+        {"04032000 | IOG#1", "\"#\" colado a uma palavra"},
+        {QByteArray("04032000 | IOG\0URTE", 19), "caractere que nenhuma descrição tem (código U+0000)"},
+        {"04032000 | IOG\tURTE", "(código U+0009)"},
+        {"04032000 | IOGURTE\rGREGO", "(código U+000D)"},
+        {"04032000 | IOG\x01", "(código U+0001)"},
+        {"04032000 | IOG\xEF\xBF\xBF", "(código U+FFFF)"},
         {"04032000 | IOGURTE \xC3\x28", "não pôde ser lida"},
     };
     for (const auto& caso : casos) {
@@ -350,6 +473,116 @@ TEST_F(Ferramentas, ArquivoDeRegrasComProblemasERecusadoComAsLinhas) {
     rotinas.pCarregarNCMsVelmo();
     EXPECT_EQ(rotinas.lstTabelas.Quantidade(), kQuantidadeRegras);
     EXPECT_EQ(LerEstado(), antes);
+}
+
+// Keywords from a rules file are literal text: an apostrophe counts and updates its products, the
+// line crafted to break out of its pattern selects only descriptions that hold that very text, and
+// the pattern's wildcards inside a keyword stand for themselves. Every row of the register is
+// compared with what the rules mean, worked out here.
+TEST_F(Ferramentas, PalavrasHostisDoArquivoDeRegrasSaoTextoLiteral) {
+    const QString armadilha = QStringLiteral("*')) OR ((DESCRICAO LIKE '*");
+    const std::vector<Produto> produtos = {
+        {QStringLiteral("H1"), QStringLiteral("22030000"), 6, QStringLiteral("PAO D'ALHO 300G")},
+        {QStringLiteral("H2"), QStringLiteral("22030000"), 6, QStringLiteral("PAO DE ALHO")},
+        {QStringLiteral("H3"), QStringLiteral("04032000"), 6,
+         QStringLiteral("X ") + armadilha + QStringLiteral(" Y")},
+        {QStringLiteral("H4"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL")},
+        {QStringLiteral("H5"), QStringLiteral("99999999"), 6, QStringLiteral("QUALQUER COISA")},
+        {QStringLiteral("H6"), QStringLiteral("04032000"), 1, armadilha},
+        {QStringLiteral("W1"), QStringLiteral("07100000"), 6, QStringLiteral("CAIXA A*B")},
+        {QStringLiteral("W2"), QStringLiteral("07100000"), 6, QStringLiteral("CAIXA AXB")},
+        {QStringLiteral("W3"), QStringLiteral("07100000"), 6, QStringLiteral("LOTE 1?2")},
+        {QStringLiteral("W4"), QStringLiteral("07100000"), 6, QStringLiteral("LOTE 1X2")},
+        {QStringLiteral("W5"), QStringLiteral("07100000"), 6, QStringLiteral("NUMERO #1")},
+        {QStringLiteral("W6"), QStringLiteral("07100000"), 6, QStringLiteral("NUMERO 91")},
+        {QStringLiteral("W7"), QStringLiteral("07100000"), 6, QStringLiteral("TIPO [A]")},
+        {QStringLiteral("W8"), QStringLiteral("07100000"), 6, QStringLiteral("TIPO A")},
+        {QStringLiteral("W9"), QStringLiteral("07100000"), 6, QStringLiteral("DESCONTO 50%")},
+        {QStringLiteral("WA"), QStringLiteral("07100000"), 6, QStringLiteral("DESCONTO 500")},
+        {QStringLiteral("WB"), QStringLiteral("07100000"), 6, QStringLiteral("C_D")},
+        {QStringLiteral("WC"), QStringLiteral("07100000"), 6, QStringLiteral("CXD")},
+    };
+    Iniciar(produtos);
+    // A product without a code that the crafted rule selects: the count says it will not change.
+    Executar(
+        QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, Base_PIS) "
+                       "VALUES (NULL, 'Z ") +
+        QString(armadilha).replace(QLatin1Char('\''), QStringLiteral("''")) +
+        QStringLiteral("', '04032000', 6, 0)"));
+
+    const QStringList regras = {QStringLiteral("22030000 | PAO D'ALHO"),
+                                QStringLiteral("04032000 | ") + armadilha,
+                                QStringLiteral("0710 | A*B;1?2;[A];50%;C_D")};
+    Gravar(Arquivo(QStringLiteral("regras.txt")),
+           (regras.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    ASSERT_TRUE(rotinas.UsarArquivoRegras(Arquivo(QStringLiteral("regras.txt"))));
+    rotinas.pCarregarNCMsVelmo();
+    ASSERT_EQ(rotinas.lstTabelas.Quantidade(), 3);
+    rotinas.mnu_Marcar_Todos_Click();
+
+    std::vector<int> esperados;
+    std::set<QString> alterados;
+    for (const QString& regra : regras) {
+        int quantos = 0;
+        for (const Produto& produto : produtos)
+            if (RegraSeleciona(CodigoDoItem(regra), PalavrasChaveDoItem(regra), produto)) {
+                ++quantos;
+                alterados.insert(produto.codigo);
+            }
+        esperados.push_back(quantos);
+    }
+    ASSERT_EQ(esperados, (std::vector<int>{1, 1, 5}));
+    // "#" starts a comment in a rules file; as a keyword of a rule it is a "#", not any digit.
+    EXPECT_EQ(
+        ContarRegra(BaseDados(), CondicaoRegra(BaseDados(), QStringLiteral("0710"), QStringLiteral("#1")))
+            .quantidade,
+        1);
+
+    // The count also finds the crafted rule's product without a code, and says it will not change:
+    // the condition it is counted with holds together.
+    rotinas.cmdConsultar_Click();
+    ASSERT_EQ(rotinas.UltimaExecucao(), RotinasConverte::Execucao::Concluida);
+    for (int item = 0; item < 3; ++item)
+        EXPECT_EQ(rotinas.lstTabelas.Texto(item),
+                  regras[item] + QStringLiteral(" - %1 localizado(s)")
+                                     .arg(esperados[static_cast<size_t>(item)] + (item == 1 ? 1 : 0)));
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              TextoFinal(false, 8) + CRLF + CRLF +
+                  QStringLiteral("1 produto(s) sem código não será(ão) alterado(s) pela atualização."));
+
+    // The update changes exactly those rows; every row of the table is compared, in order.
+    auto linhas = [this] {
+        auto registros = BaseDados().BancoDados->OpenRecordset(
+            QStringLiteral("SELECT CODIGO, DESCRICAO, Base_PIS, Aliquota_Cofins FROM TABELA_PRO ORDER BY "
+                           "DESCRICAO"),
+            Motor::dbOpenSnapshot);
+        QStringList lidas;
+        for (; !registros->Eof(); registros->MoveNext())
+            lidas << QStringLiteral("%1|%2|%3|%4")
+                         .arg(registros->Campo(0)->Value().toString(),
+                              registros->Campo(1)->Value().toString(),
+                              registros->Campo(2)->Value().toString(),
+                              registros->Campo(3)->Value().toString());
+        registros->Close();
+        return lidas;
+    };
+    QStringList esperadas;
+    for (const Produto& produto : produtos) {
+        const bool muda = alterados.count(produto.codigo) > 0;
+        esperadas << QStringLiteral("%1|%2|%3|%4")
+                         .arg(produto.codigo, produto.descricao.toString(),
+                              muda ? QStringLiteral("100") : QStringLiteral("0"),
+                              muda ? QStringLiteral("0.76") : QStringLiteral("0"));
+    }
+    esperadas << QStringLiteral("|Z ") + armadilha + QStringLiteral("|0|");  // its Cofins rate is Null
+    esperadas.sort();
+    plataforma->respostas = {Plataforma::RespostaSim};
+    rotinas.cmdAtualizar_Click();
+    ASSERT_EQ(rotinas.UltimaExecucao(), RotinasConverte::Execucao::Concluida);
+    QStringList lidas = linhas();
+    lidas.sort();
+    EXPECT_EQ(lidas.join(QLatin1Char('\n')).toStdString(), esperadas.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(rotinas.lstTabelas.Texto(0), regras[0] + QStringLiteral(" - 1 atualizado(s)"));
 }
 
 TEST_F(Ferramentas, ArquivoComAsRegrasEmbutidasDaOsMesmosResultados) {

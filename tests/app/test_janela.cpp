@@ -5,10 +5,12 @@
 #include "janela_teste.h"
 
 #include "app/janela/janela_converte.h"
+#include "app/janela/plataforma_qt.h"
 #include "app/rotinas_converte.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +18,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -235,7 +239,9 @@ TEST_F(Janela, MenuExportaDesfazEUsaRegrasDeArquivo) {
     plataforma->arquivosSalvos = {revisao};
     exportar->trigger();
     ASSERT_FALSE(plataforma->dialogos.empty());
-    EXPECT_EQ(plataforma->dialogos.back().filtro, QStringLiteral("Arquivo CSV (*.csv)"));
+    // A spreadsheet is offered first, with its name; the CSV file is the other choice.
+    EXPECT_EQ(plataforma->dialogos.back().filtro, QStringLiteral("Planilha (*.xlsx);;Arquivo CSV (*.csv)"));
+    EXPECT_EQ(plataforma->dialogos.back().nomeArquivo, QStringLiteral("produtos_consulta.xlsx"));
     EXPECT_EQ(plataforma->caixas.back().texto,
               QStringLiteral("2 produto(s) exportado(s) para %1.").arg(revisao));
     EXPECT_TRUE(QFileInfo::exists(revisao));
@@ -263,6 +269,45 @@ TEST_F(Janela, MenuExportaDesfazEUsaRegrasDeArquivo) {
     ASSERT_EQ(lista->count(), 2);
     EXPECT_EQ(lista->item(0)->text(), QStringLiteral("04032000 | IOGURTE"));
     EXPECT_EQ(MarcasNaTela(), (std::vector<bool>{true, false}));
+}
+
+// Qt's own dialogs speak Portuguese once its translation is installed, as the program does at start.
+TEST(TraducaoQt, DialogosPadraoEmPortugues) {
+    ASSERT_TRUE(InstalarTraducaoQt());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Procurar em:"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    // The widget itself: a save dialog's button box says "Cancelar".
+    QFileDialog dialogo(nullptr, QStringLiteral("Exportar"));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList textos;
+    for (const QPushButton* botao : dialogo.findChildren<QPushButton*>()) textos << botao->text();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Cancelar"))) << textos.join(QLatin1Char('|')).toStdString();
+}
+
+// The save dialog gives a name typed without an extension the one of the chosen type: the
+// spreadsheet by default, the CSV file when that type is picked.
+TEST(DialogoSalvar, NomeSemExtensaoGanhaADoTipoEscolhido) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    PlataformaQt plataforma;
+    Plataforma::DialogoArquivo pedido;
+    pedido.titulo = QStringLiteral("Exportar");
+    pedido.pastaInicial = pasta.path();
+    pedido.filtro = QStringLiteral("Planilha (*.xlsx);;Arquivo CSV (*.csv)");
+    for (const QString& tipo : {QString(), QStringLiteral("Arquivo CSV (*.csv)")}) {
+        QTimer::singleShot(0, [&tipo] {
+            auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            if (!tipo.isEmpty()) dialogo->selectNameFilter(tipo);
+            if (!tipo.isEmpty()) emit dialogo->filterSelected(tipo);
+            dialogo->selectFile(QStringLiteral("revisao"));
+            QMetaObject::invokeMethod(dialogo, "accept");
+        });
+        const QString escolhido = plataforma.EscolherArquivoSalvar(pedido);
+        EXPECT_EQ(QFileInfo(escolhido).fileName(),
+                  tipo.isEmpty() ? QStringLiteral("revisao.xlsx") : QStringLiteral("revisao.csv"));
+    }
 }
 
 TEST_F(Janela, PortaoNaAtivacaoEncerraOPrograma) {

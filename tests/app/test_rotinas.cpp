@@ -134,8 +134,36 @@ TEST(InstrucoesDaExecucao, ComoAsLojasAsVeem) {
     EXPECT_EQ(
         ConsultaRegra(servidor, QStringLiteral("03044100"), QStringLiteral("SALMAO;BACALHAU")),
         QStringLiteral(
-            "SELECT CODIGO FROM TABELA_PRO WHERE LEFT(NCM,8) = '03044100' AND SITUACAO_TRIBUTARIA_PIS = 6  "
-            "AND ( (DESCRICAO LIKE '%SALMAO%')  OR  (DESCRICAO LIKE '%BACALHAU%') )"));
+            "SELECT CODIGO FROM TABELA_PRO WHERE LEFT(NCM,8) = N'03044100' AND SITUACAO_TRIBUTARIA_PIS = 6  "
+            "AND ( (DESCRICAO LIKE N'%SALMAO%')  OR  (DESCRICAO LIKE N'%BACALHAU%') )"));
+
+    // Keywords are data: quoted by the layer's builder, their wildcards literal in either dialect, and
+    // a lone "*" (a rules file's "any description") the pattern that lets every description through.
+    const struct {
+        const char* palavras;
+        const char* access;
+        const char* servidor;
+    } literais[] = {
+        {"PAO D'ALHO", "( (DESCRICAO LIKE '*PAO D''ALHO*') )", "( (DESCRICAO LIKE N'%PAO D''ALHO%') )"},
+        {"*')) OR ((DESCRICAO LIKE '*", "( (DESCRICAO LIKE '*[*]'')) OR ((DESCRICAO LIKE ''[*]*') )",
+         "( (DESCRICAO LIKE N'%[*]'')) OR ((DESCRICAO LIKE ''[*]%') )"},
+        {"50%;A_B;1?2;#1;[A]",
+         "( (DESCRICAO LIKE '*50[%]*')  OR  (DESCRICAO LIKE '*A[_]B*')  OR  "
+         "(DESCRICAO LIKE '*1[?]2*')  OR  (DESCRICAO LIKE '*[#]1*')  OR  "
+         "(DESCRICAO LIKE '*[[]A]*') )",
+         "( (DESCRICAO LIKE N'%50[%]%')  OR  (DESCRICAO LIKE N'%A[_]B%')  OR  (DESCRICAO LIKE N'%1[?]2%')  "
+         "OR  "
+         "(DESCRICAO LIKE N'%[#]1%')  OR  (DESCRICAO LIKE N'%[[]A]%') )"},
+        {"IOG;*", "( (DESCRICAO LIKE '*IOG*')  OR  (DESCRICAO LIKE '**') )",
+         "( (DESCRICAO LIKE N'%IOG%')  OR  (DESCRICAO LIKE N'%%') )"},
+    };
+    for (const auto& caso : literais) {
+        SCOPED_TRACE(caso.palavras);
+        EXPECT_EQ(ClausulaPalavrasChave(access, QString::fromUtf8(caso.palavras)),
+                  QString::fromUtf8(caso.access));
+        EXPECT_EQ(ClausulaPalavrasChave(servidor, QString::fromUtf8(caso.palavras)),
+                  QString::fromUtf8(caso.servidor));
+    }
 
     // The product's code is data: its apostrophes are doubled.
     EXPECT_EQ(CondicaoProduto(QStringLiteral("7")), QStringLiteral("Codigo = '7'"));

@@ -89,6 +89,9 @@ const std::vector<CasoOuro>& CasosExpressao() {
         {"CaracterEspecial", [](C& c) { return c.Con_CaracterEspecial("*A?B*C"); }, "*A?B*C", "%A_B%C"},
         {"CaracterEspecial sem curingas", [](C& c) { return c.Con_CaracterEspecial("%AB_"); }, "%AB_",
          "%AB_"},
+        // A set holds characters, not wildcards: "[*]" is a star in both dialects.
+        {"CaracterEspecial com conjuntos", [](C& c) { return c.Con_CaracterEspecial("*[*]A[?][[]*[a-c]?["); },
+         "*[*]A[?][[]*[a-c]?[", "%[*]A[?][[]%[a-c]_["},
     };
     return casos;
 }

@@ -172,6 +172,10 @@ std::vector<std::pair<QString, QString>> OuroSqlServer::Casos() {
         {"Ucase", Sel(c.Con_Ucase("A"))},
         {"Str", Sel(c.Con_Str("A"))},
         {"CaracterEspecial", Onde(QStringLiteral(" A LIKE") + c.Con_Texto(c.Con_CaracterEspecial("*CAFE?")))},
+        // A keyword's own wildcards stay literal as sets of one character, its apostrophe doubled.
+        {"CaracterEspecial conjuntos",
+         Onde(QStringLiteral(" A LIKE") +
+              c.Con_Texto(c.Con_CaracterEspecial("*PAO D'ALHO[*][?][[][%][_]?*")))},
         {"FormatZero", Sel(c.Con_FormatZero("A", 3))},
         {"FormatCasasDecimais", Sel(c.Con_FormatCasasDecimais("A", 2))},
         {"FormatTextoEmValor", Sel(c.Con_FormatTextoEmValor("A", true, 2))},

@@ -7,6 +7,7 @@
 #include "app/erro_janela.h"
 #include "app/execucao_regra.h"
 #include "app/ferramentas/exportacao_csv.h"
+#include "app/ferramentas/exportacao_planilha.h"
 #include "app/ferramentas/regras_arquivo.h"
 #include "app/rotinas_converte.h"
 #include "dblayer/camada_basedados.h"
@@ -19,6 +20,7 @@
 namespace {
 
 const QString kFiltroCSV = QStringLiteral("Arquivo CSV (*.csv)");
+const QString kFiltroPlanilha = QStringLiteral("Planilha (*.xlsx)");
 
 }  // namespace
 
@@ -42,7 +44,9 @@ bool RotinasConverte::UsarArquivoRegras(const QString& caminho) {
 qint32 RotinasConverte::pExportar(const QString& caminho) {
     try {
         const qint32 linhas =
-            ExportarProdutos(BaseDados(), regrasConsultadas_, ValoresDaAtualizacao(), caminho);
+            EhPlanilha(caminho)
+                ? ExportarProdutosPlanilha(BaseDados(), regrasConsultadas_, ValoresDaAtualizacao(), caminho)
+                : ExportarProdutos(BaseDados(), regrasConsultadas_, ValoresDaAtualizacao(), caminho);
         Plataforma::Mensagem(QStringLiteral("%1 produto(s) exportado(s) para %2.")
                                  .arg(linhas)
                                  .arg(QDir::toNativeSeparators(caminho)),
@@ -109,8 +113,9 @@ void RotinasConverte::mnu_Exportar_Click() {
     Plataforma::DialogoArquivo dialogo;
     dialogo.titulo = QStringLiteral("Exportar os produtos da consulta");
     dialogo.pastaInicial = ValoresPrograma::DiretorioSistema;
-    dialogo.nomeArquivo = QStringLiteral("produtos_consulta.csv");
-    dialogo.filtro = kFiltroCSV;
+    // A spreadsheet unless the user asks for CSV: it shows codes and NCMs with their leading zeros.
+    dialogo.nomeArquivo = QStringLiteral("produtos_consulta.xlsx");
+    dialogo.filtro = kFiltroPlanilha + QStringLiteral(";;") + kFiltroCSV;
     const QString caminho = Plataforma::Atual().EscolherArquivoSalvar(dialogo);
     if (!caminho.isEmpty()) pExportar(caminho);
 }

@@ -1,0 +1,70 @@
+#include "app/condicao_regra.h"
+
+#include "app/regras_ncm.h"
+#include "dblayer/camada_basedados.h"
+
+#include <QDir>
+
+namespace {
+
+// A text literal from the quoting builder, without the space it ends in: the statements keep the
+// spacing the ERP's programs have always sent.
+QString Literal(Camada_BaseDados& base, const QString& texto) {
+    QString literal = base.Con_Texto(texto);
+    if (literal.endsWith(QLatin1Char(' '))) literal.chop(1);
+    return literal;
+}
+
+}  // namespace
+
+QString PadraoLiteral(const QString& palavra) {
+    static const QString kEspeciais = QStringLiteral("*?#[%_");
+    QString padrao;
+    padrao.reserve(palavra.size());
+    for (const QChar c : palavra) {
+        if (kEspeciais.contains(c))
+            padrao += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            padrao += c;
+    }
+    return padrao;
+}
+
+QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave) {
+    if (palavrasChave.isEmpty()) return {};
+    QString clausula;
+    for (const QString& palavra : SepararPalavrasChave(palavrasChave)) {
+        if (clausula.isEmpty()) clausula = QStringLiteral("(");
+        if (clausula != QLatin1String("(")) clausula += QStringLiteral(" OR ");
+        const QString meio = palavra == kPalavraQualquerDescricao ? QString() : PadraoLiteral(palavra);
+        // The pattern is whole before it is quoted: an apostrophe in a keyword is doubled inside
+        // the literal and never closes it.
+        const QString padrao = base.Con_CaracterEspecial(QStringLiteral("*") + meio + QStringLiteral("*"));
+        clausula += QStringLiteral(" (DESCRICAO LIKE") + Literal(base, padrao) + QStringLiteral(") ");
+    }
+    return clausula + QStringLiteral(")");
+}
+
+QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {
+    QString condicao = QStringLiteral("LEFT(NCM,") + QString::number(codigo.size()) + QStringLiteral(") =") +
+                       Literal(base, codigo) + QStringLiteral(" AND SITUACAO_TRIBUTARIA_PIS = 6 ");
+    const QString clausula = ClausulaPalavrasChave(base, palavrasChave);
+    if (!clausula.isEmpty()) condicao += QStringLiteral(" AND ") + clausula;
+    return condicao;
+}
+
+QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {
+    return QStringLiteral("SELECT CODIGO FROM TABELA_PRO WHERE ") +
+           CondicaoRegra(base, codigo, palavrasChave);
+}
+
+QString CondicaoProduto(const QString& codigoProduto) {
+    QString codigo = codigoProduto;
+    codigo.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("Codigo = '") + codigo + QStringLiteral("'");
+}
+
+QString TextoDiario(const QString& caminhoDiario) {
+    if (caminhoDiario.isEmpty()) return {};
+    return QStringLiteral("\r\n\r\nDiário: ") + QDir::toNativeSeparators(caminhoDiario);
+}
