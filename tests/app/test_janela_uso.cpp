@@ -174,7 +174,7 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
     QFile::remove(Banco());
     Criar(dados);
     {
-        SCOPED_TRACE("Sim: the update stops after the statement under way, reports and closes");
+        SCOPED_TRACE("Sim: the update stops, its transaction rolled back, reports and closes");
         Abrir();
         MostrarEAtivar();
         plataforma->caixas.clear();
@@ -202,15 +202,11 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
 
         ASSERT_EQ(plataforma->caixas.size(), 3u);  // confirmation, question, report: no count run
         EXPECT_EQ(plataforma->caixas[1].texto, interrompida);
-        const std::set<QString> alterados = Alterados();
-        EXPECT_EQ(SemDiario(plataforma->caixas[2].texto),
-                  TextoAtualizacaoParada(static_cast<qint32>(alterados.size())));
-        EXPECT_TRUE(alterados.count(QStringLiteral("P1")) && alterados.count(QStringLiteral("P2")));
-        EXPECT_FALSE(alterados.count(QStringLiteral("S1")));  // rule 112 never ran
-        // Its lines were read before the first UPDATE and taken out when the run stopped.
-        std::set<QString> noDiario;
-        for (const LinhaDiario& linha : LerDiario(rotinas.CaminhoDiario())) noDiario.insert(linha.codigo);
-        EXPECT_EQ(noDiario, alterados);
+        // On a local file the run is one transaction: stopped, it changed nothing, and its journal
+        // keeps no line.
+        EXPECT_TRUE(Alterados().empty());
+        EXPECT_EQ(SemDiario(plataforma->caixas[2].texto), TextoAtualizacaoParada(0));
+        EXPECT_TRUE(LerDiario(rotinas.CaminhoDiario()).empty());
         EXPECT_EQ(rotinas.lstTabelas.Texto(111), TextoItemRegra(RegrasNCM()[111]));
         EXPECT_EQ(plataforma->encerradoCom, 0);
         EXPECT_TRUE(janela->ProgramaEncerrado());
