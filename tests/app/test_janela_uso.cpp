@@ -229,6 +229,53 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
     }
 }
 
+// The undo keeps the window alive as an update does: a close request while it reads the journal
+// gets the same question, "Não" goes on (the undo then runs to its end), "Sim" stops it with nothing
+// changed and closes the window.
+TEST_F(JanelaEmUso, PedidoDeFecharDuranteODesfazerPerguntaComoNaAtualizacao) {
+    plataforma->segundos = 0;
+    plataforma->passoSegundos = 1;
+    Abrir();
+    MostrarEAtivar();
+    plataforma->respostas = {Plataforma::RespostaSim};
+    QTest::mouseClick(Controle<QPushButton>("cmdAtualizar"), Qt::LeftButton);
+    const QString diario = janela->Rotinas().CaminhoDiario();
+    const std::set<QString> atualizados = Alterados();
+    ASSERT_FALSE(atualizados.empty());
+
+    plataforma->caixas.clear();
+    plataforma->arquivosEscolhidos = {diario};
+    plataforma->respostas = {Plataforma::RespostaNao, Plataforma::RespostaSim};
+    QTimer::singleShot(0, janela.get(), [this] { janela->close(); });
+    Controle<QAction>("mnu_Desfazer")->trigger();
+    ASSERT_EQ(plataforma->caixas.size(), 3u);  // the question, the confirmation, the closing message
+    EXPECT_EQ(
+        plataforma->caixas[0],
+        (Plataforma::CaixaMensagem{
+            TextoPerguntaParada(true), {}, Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, 2}));
+    EXPECT_TRUE(
+        plataforma->caixas[2].texto.contains(QStringLiteral("voltou(voltaram) aos valores anteriores")));
+    EXPECT_TRUE(Alterados().empty());
+    EXPECT_TRUE(janela->isVisible());
+
+    // Updated again (the button waits for a click on the list after the undo), then the undo
+    // stopped: nothing changed, and the window goes.
+    plataforma->respostas = {Plataforma::RespostaSim};
+    janela->Rotinas().cmdAtualizar_Click();
+    const QString segundo = janela->Rotinas().CaminhoDiario();
+    ASSERT_EQ(Alterados(), atualizados);
+    plataforma->caixas.clear();
+    plataforma->arquivosEscolhidos = {segundo};
+    plataforma->respostas = {Plataforma::RespostaSim};
+    QTimer::singleShot(0, janela.get(), [this] { janela->close(); });
+    Controle<QAction>("mnu_Desfazer")->trigger();
+    ASSERT_EQ(plataforma->caixas.size(), 1u);  // the question only
+    EXPECT_EQ(janela->Rotinas().UltimaExecucao(), RotinasConverte::Execucao::Parada);
+    EXPECT_EQ(Alterados(), atualizados);
+    EXPECT_EQ(plataforma->encerradoCom, 0);
+    janela.reset();
+}
+
 TEST_F(JanelaEmUso, PintadaAntesDeCarregarALista) {
     Abrir();
     // What Label2 shows each time it is painted, and whether the list was loaded by then.
