@@ -221,8 +221,8 @@ qint32 TotalDoTexto(const QString& texto) {
 // ---- The benchmarks ------------------------------------------------------------------------------
 
 // The plain UPDATE of the update run, for plain SQLite.
-QString AtualizacaoSQLite() {
-    const double dia = QDate(1899, 12, 30).daysTo(kHoje);
+QString AtualizacaoSQLite(const QDate& hoje = kHoje) {
+    const double dia = QDate(1899, 12, 30).daysTo(hoje);
     // Option 9141 is enabled in the demo: the 0.165/0.76 pair.
     return QStringLiteral(
                "UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, Base_Cofins = 100, "
@@ -433,7 +433,8 @@ void BM_Desfazer_SQLite(benchmark::State& estado) {
 }
 
 // End to end: the program's headless update as a process (start-up and password check included)
-// against the sqlite3 shell's UPDATE as a process, on fresh copies in the same kind of folder.
+// against the sqlite3 shell's UPDATE as a process, on fresh copies in the same kind of folder. The
+// program writes the real day's date, so the shell's statement does too.
 void BM_Processo_Converte(benchmark::State& estado) {
     const bool wal = estado.range(0) != 0;
     const QString programa = QCoreApplication::applicationDirPath() + QStringLiteral("/converte");
@@ -469,7 +470,7 @@ void BM_Processo_SQLite(benchmark::State& estado) {
     const bool wal = estado.range(0) != 0;
     const QString sql = (wal ? QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; ")
                              : QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; ")) +
-                        AtualizacaoSQLite() + QStringLiteral(";");
+                        AtualizacaoSQLite(QDate::currentDate()) + QStringLiteral(";");
     double verificacao = 0;
     CpuMedido cpu;
     for (auto _ : estado) {

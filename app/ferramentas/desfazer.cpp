@@ -12,6 +12,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -341,18 +343,36 @@ private:
     // when stopped on request.
     bool GravarLocal() {
         const qint64 total = static_cast<qint64>(desfazer_.size());
-        std::map<QString, std::vector<qint64>> porValores;
-        std::array<std::map<QString, std::vector<qint64>>, kValores> porCampo;
+        // Each field's distinct earlier values, made into literals once: a row is the numbers of its
+        // seven literals.
+        std::array<std::unordered_map<quint64, int>, kValores> numeros;
+        std::array<std::vector<QString>, kValores> literais;
+        std::map<std::array<int, kValores>, std::vector<qint64>> porValores;
+        std::array<std::map<int, std::vector<qint64>>, kValores> porCampo;
         for (const Decisao& decisao : desfazer_) {
-            QString valores;
+            std::array<int, kValores> linha{};
             for (int campo = 0; campo < kValores; ++campo) {
-                const QString literal = Literal(decisao.produto->antes[static_cast<size_t>(campo)], campo);
-                valores += (campo == 0 ? QString() : QStringLiteral(", ")) +
-                           QString::fromLatin1(kCamposAtualizados[campo]) + QStringLiteral(" = ") + literal;
-                porCampo[static_cast<size_t>(campo)][literal].push_back(decisao.atual->registro);
+                const QVariant& valor = decisao.produto->antes[static_cast<size_t>(campo)];
+                const size_t c = static_cast<size_t>(campo);
+                // The value's bits (a null apart): a date by its day number.
+                quint64 chave = ~quint64(0);
+                if (!valor.isNull()) {
+                    const double numero =
+                        campo < kNumeros ? valor.toDouble() : Motor::Dialeto::DiasDeData(valor.toDateTime());
+                    std::memcpy(&chave, &numero, sizeof chave);
+                    if (chave == ~quint64(0)) chave = 0x7ff8000000000001ULL;  // a NaN that is not the null
+                }
+                auto [achado, novo] = numeros[c].try_emplace(chave, static_cast<int>(literais[c].size()));
+                if (novo) literais[c].push_back(Literal(valor, campo));
+                linha[c] = achado->second;
+                porCampo[c][achado->second].push_back(decisao.atual->registro);
             }
-            porValores[valores].push_back(decisao.atual->registro);
+            porValores[linha].push_back(decisao.atual->registro);
         }
+        const auto atribuicao = [&](int campo, int literal) {
+            return QString::fromLatin1(kCamposAtualizados[campo]) + QStringLiteral(" = ") +
+                   literais[static_cast<size_t>(campo)][static_cast<size_t>(literal)];
+        };
         qsizetype porGrupos = 0;
         for (const auto& [valores, registros] : porValores)
             porGrupos += (static_cast<qsizetype>(registros.size()) + kPorInstrucao - 1) / kPorInstrucao;
@@ -379,13 +399,15 @@ private:
         if (separarCampos) {
             for (int campo = 0; campo < kValores; ++campo)
                 for (auto& [literal, registros] : porCampo[static_cast<size_t>(campo)])
-                    if (!executar(
-                            QString::fromLatin1(kCamposAtualizados[campo]) + QStringLiteral(" = ") + literal,
-                            registros, 1))
-                        return false;
+                    if (!executar(atribuicao(campo, literal), registros, 1)) return false;
         } else {
-            for (auto& [valores, registros] : porValores)
-                if (!executar(valores, registros, 1)) return false;
+            for (auto& [linha, registros] : porValores) {
+                QString atribuicoes;
+                for (int campo = 0; campo < kValores; ++campo)
+                    atribuicoes += (campo == 0 ? QString() : QStringLiteral(", ")) +
+                                   atribuicao(campo, linha[static_cast<size_t>(campo)]);
+                if (!executar(atribuicoes, registros, 1)) return false;
+            }
         }
         restaurados_ = total;
         return true;
