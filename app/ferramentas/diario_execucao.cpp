@@ -260,12 +260,15 @@ public:
     void Esquecer() { guardados_.clear(); }
 
     QString Texto(int indice) const { return QString::fromUtf8(Campo(indice)); }
-    // A text that repeats from line to line, made once.
+    // A text that repeats from line to line, made once (the last one of each column kept at hand).
     const QString& Repetido(int indice) {
         const QByteArrayView campo = Campo(indice);
+        Memo& memo = memos_[static_cast<size_t>(indice)];
+        if (memo.lido && campo == QByteArrayView(memo.texto)) return memo.valorTexto;
         auto achado = textos_.find(campo.toByteArray());
         if (achado == textos_.end()) achado = textos_.insert(campo.toByteArray(), QString::fromUtf8(campo));
-        return *achado;
+        memo = {campo.toByteArray(), QVariant(), *achado, true};
+        return memo.valorTexto;
     }
     // The time of a line: the same for all the lines of a rule.
     QDateTime Quando(int indice) {
@@ -281,13 +284,18 @@ public:
     std::optional<QVariant> Data(int indice) {
         const QByteArrayView campo = Campo(indice).trimmed();
         if (campo.isEmpty()) return QVariant();
+        Memo& memo = memos_[static_cast<size_t>(indice)];
+        if (memo.lido && campo == QByteArrayView(memo.texto)) return memo.valor;
         auto achado = datas_.find(campo.toByteArray());
-        if (achado != datas_.end()) return *achado;
-        const auto civil = LerData(campo);
-        if (!civil) return std::nullopt;
-        const QVariant valor(QDateTime(civil->first, QTime::fromMSecsSinceStartOfDay(civil->second)));
-        datas_.insert(campo.toByteArray(), valor);
-        return valor;
+        if (achado == datas_.end()) {
+            const auto civil = LerData(campo);
+            if (!civil) return std::nullopt;
+            achado = datas_.insert(
+                campo.toByteArray(),
+                QVariant(QDateTime(civil->first, QTime::fromMSecsSinceStartOfDay(civil->second))));
+        }
+        memo = {campo.toByteArray(), *achado, QString(), true};
+        return memo.valor;
     }
     // A number with a decimal comma (or point); an empty field is a null value.
     static std::optional<QVariant> Numero(QByteArrayView campo) {
@@ -346,6 +354,14 @@ private:
         return std::pair{data, ((hora * 60 + minuto) * 60 + segundo) * 1000 + milesimo};
     }
 
+    // The last text of a column and what it gave.
+    struct Memo {
+        QByteArray texto;
+        QVariant valor;
+        QString valorTexto;
+        bool lido = false;
+    };
+    std::array<Memo, kColunas> memos_;
     std::vector<QByteArrayView> campos_;
     std::deque<QByteArray> guardados_;  // quoted fields, unquoted
     QHash<QByteArray, QString> textos_;
@@ -376,6 +392,7 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
     // The lines to read, for the progress (the header and an ending line break not counted).
     const qint64 total = std::max<qint64>(0, resto.count('\n') - 1 + (resto.endsWith('\n') ? 0 : 1));
     if (progresso) progresso(0, total);
+    lidas.reserve(static_cast<size_t>(total));
     int colunas = 0;
     for (int numero = 1; !resto.isEmpty(); ++numero) {
         const qsizetype quebra = resto.indexOf('\n');
