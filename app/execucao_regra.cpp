@@ -4,6 +4,7 @@
 #include "dblayer/camada_basedados.h"
 #include "util/plataforma.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -96,7 +97,8 @@ std::vector<RegraRegistrada> RegistrarRegras(Camada_BaseDados& base, const std::
             const QVariant ncm = campos[kNcm]->Value();
             const QVariant descricao = campos[kDescricao]->Value();
             LinhaDiario linha{agora,          kOperacaoAtualizar,   regra.texto, codigo.toString(),
-                              ncm.toString(), descricao.toString(), {},          depois};
+                              ncm.toString(), descricao.toString(), 0,           {},
+                              depois};
             // A product an earlier rule selects holds, when this rule's UPDATE comes, what that
             // rule wrote.
             if (!jaSelecionados.insert(ChaveProduto(codigo, ncm, descricao)).second)
@@ -132,5 +134,138 @@ ResultadoRegra AtualizarRegra(Camada_BaseDados& base, const QString& condicao,
     base.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"),
                                 condicao + QStringLiteral(" AND CODIGO IS NOT NULL"), true, false, 270);
     resultado.quantidade = base.RegistrosAfetados;
+    return resultado;
+}
+
+// ---- The update of a local file ---------------------------------------------------------------------
+
+namespace {
+
+// Rows changed by one statement; the full groups share one translation in the engine.
+constexpr size_t kPorInstrucao = 500;
+
+QString ConsultaLocal(const QString& condicao) {
+    QString campos;
+    for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
+    return QStringLiteral("SELECT _rowid_ AS REGISTRO, CODIGO, NCM, DESCRICAO") + campos +
+           QStringLiteral(" FROM TABELA_PRO WHERE ") + condicao;
+}
+
+// "_rowid_ IN (n1, ...)" for kPorInstrucao rows from `inicio`, the last one repeated to fill it.
+QString CondicaoRegistros(const std::vector<qint64>& registros, size_t inicio) {
+    QString condicao = QStringLiteral("_rowid_ IN (");
+    for (size_t i = 0; i < kPorInstrucao; ++i) {
+        if (i > 0) condicao += QLatin1Char(',');
+        condicao += QString::number(registros[std::min(inicio + i, registros.size() - 1)]);
+    }
+    return condicao + QLatin1Char(')');
+}
+
+}  // namespace
+
+bool AtualizacaoLocal(Camada_BaseDados& base) {
+    return base.BancoAccess() && base.BancoDados;
+}
+
+ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<RegraExecucao>& regras,
+                                    const ValoresAtualizacao& valores, DiarioExecucao* diario,
+                                    const ProgressoAtualizacao& progresso) {
+    Motor::Database& banco = *base.BancoDados;
+    const QDateTime agora = Plataforma::Atual().Agora();
+    const QDateTime dia(valores.hoje, QTime(0, 0));
+    const ValoresProduto depois = {100, valores.aliquotaPIS, 100, valores.aliquotaCofins, dia, dia, dia};
+    ResultadoAtualizacao resultado;
+    const auto parar = [&](size_t regra, qint64 gravados, qint64 total) {
+        return progresso && progresso(regra, gravados, total);
+    };
+    // The write lock from the first reading on: the values journaled are the ones the rows hold when
+    // they change.
+    banco.BeginTrans();
+    base.EmTransacao = true;
+    try {
+        std::unordered_set<qint64> vistos;
+        std::vector<qint64> registros;
+        std::vector<LinhaDiario> linhas;
+        resultado.regras.reserve(regras.size());
+        for (size_t indice = 0; indice < regras.size(); ++indice) {
+            if (parar(indice, 0, 0)) {
+                resultado.parada = true;
+                break;
+            }
+            const RegraExecucao& regra = regras[indice];
+            ResultadoRegra contagem;
+            auto registrosRegra = Consultar(base, ConsultaLocal(regra.condicao));
+            std::vector<Motor::FieldPtr> campos;
+            for (int coluna = 0; coluna < 4 + static_cast<int>(depois.size()); ++coluna)
+                campos.push_back(registrosRegra->Campo(coluna));
+            linhas.clear();
+            for (; !registrosRegra->Eof(); registrosRegra->MoveNext()) {
+                const QVariant codigo = campos[1]->Value();
+                if (codigo.isNull()) {
+                    ++contagem.semCodigo;
+                    continue;
+                }
+                ++contagem.quantidade;
+                const qint64 registro = campos[0]->Value().toLongLong();
+                const bool primeiraVez = vistos.insert(registro).second;
+                if (primeiraVez) registros.push_back(registro);
+                if (!diario) continue;
+                LinhaDiario linha{agora,
+                                  kOperacaoAtualizar,
+                                  regra.texto,
+                                  codigo.toString(),
+                                  campos[2]->Value().toString(),
+                                  campos[3]->Value().toString(),
+                                  registro,
+                                  {},
+                                  depois};
+                // A product an earlier rule selects holds, when this rule's turn comes, what that
+                // rule wrote.
+                if (!primeiraVez)
+                    linha.antes = depois;
+                else
+                    for (size_t campo = 0; campo < linha.antes.size(); ++campo)
+                        linha.antes[campo] = campos[4 + campo]->Value();
+                linhas.push_back(std::move(linha));
+            }
+            registrosRegra->Close();
+            if (diario) diario->Acrescentar(linhas);
+            resultado.regras.push_back(contagem);
+        }
+        if (!resultado.parada) {
+            // Every line on disk before the first change.
+            if (diario) diario->Confirmar();
+            std::sort(registros.begin(), registros.end());
+            const qint64 total = static_cast<qint64>(registros.size());
+            for (size_t inicio = 0; inicio < registros.size(); inicio += kPorInstrucao) {
+                if (parar(regras.size(), static_cast<qint64>(inicio), total)) {
+                    resultado.parada = true;
+                    break;
+                }
+                EnfileirarValores(base, valores);
+                base.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"),
+                                            CondicaoRegistros(registros, inicio), true, false, 270);
+            }
+        }
+        if (resultado.parada) {
+            base.EDITAR_Limpar();
+            banco.Rollback();
+            resultado.regras.clear();
+        } else {
+            parar(regras.size(), static_cast<qint64>(registros.size()),
+                  static_cast<qint64>(registros.size()));
+            banco.CommitTrans();
+        }
+    } catch (...) {
+        base.EmTransacao = false;
+        base.EDITAR_Limpar();
+        try {
+            banco.Rollback();
+        } catch (...) {
+            // A connection that cannot roll back has lost the transaction with it.
+        }
+        throw;
+    }
+    base.EmTransacao = false;
     return resultado;
 }

@@ -47,8 +47,7 @@ struct RegraRegistrada {
     qint64 fimNoDiario = 0;  // the journal's size after the rule's lines
 };
 
-// The journal of a run on a table the engine cannot watch (a server's; a local file's is written as
-// the statements change rows, diario_durante_atualizacao.h).
+// The journal of a run on a server's table (a local file's run journals in its transaction, below).
 // Reads the products of every rule of the run, in the run's order, with their values, and writes
 // their lines to the journal, forced to disk once, before the run's first UPDATE. A product that an
 // earlier rule of the run also selects starts, in the later rule's line, from the values the earlier
@@ -63,6 +62,34 @@ std::vector<RegraRegistrada> RegistrarRegras(Camada_BaseDados& base, const std::
 // products to change then runs no UPDATE); without it the products without a code are counted here.
 ResultadoRegra AtualizarRegra(Camada_BaseDados& base, const QString& condicao,
                               const ValoresAtualizacao& valores, const RegraRegistrada* registrada = nullptr);
+
+// ---- The update of a local file: one transaction -------------------------------------------------
+//
+// On a local file the whole run is one transaction, which holds the file's write lock from its start
+// (other stations wait the engine's bounded wait): every checked rule's products are read with their
+// row numbers and values (a product of several rules is read once for each, its later lines starting
+// from what the earlier rule writes); their journal lines are written and forced to disk once; the
+// rows are changed by their numbers, a few hundred per statement, each row once; and the whole is
+// committed. A stop (on request, an error, a killed process, a power cut) before the commit leaves
+// every product as it was.
+
+// Whether the products are in a local file (the layer can group its statements in a transaction).
+bool AtualizacaoLocal(Camada_BaseDados& base);
+
+struct ResultadoAtualizacao {
+    std::vector<ResultadoRegra> regras;  // per rule, in the run's order (empty when stopped)
+    bool parada = false;                 // stopped on request: rolled back, nothing changed
+};
+
+// Told how far the run is; true stops it. While reading, `regra` is the rule about to be read (of
+// regras.size()); while writing, `regra` is regras.size() and the products written so far of `total`.
+using ProgressoAtualizacao = std::function<bool(size_t regra, qint64 gravados, qint64 total)>;
+
+// Runs the update of `regras` on a local file, as above. `diario` (may be null) receives a line per
+// (rule, product) pair, each with the product's row number.
+ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<RegraExecucao>& regras,
+                                    const ValoresAtualizacao& valores, DiarioExecucao* diario,
+                                    const ProgressoAtualizacao& progresso = {});
 
 // Queues the seven pairs of an update of `valores` on the layer's pending list.
 void EnfileirarValores(Camada_BaseDados& base, const ValoresAtualizacao& valores);

@@ -1,9 +1,8 @@
 #include "app/rotinas_converte.h"
 
-#include "app/ferramentas/diario_durante_atualizacao.h"
-#include "app/ferramentas/diario_execucao.h"
 #include "app/erro_janela.h"
 #include "app/execucao_regra.h"
+#include "app/ferramentas/diario_execucao.h"
 #include "app/regras_ncm.h"
 #include "dblayer/camada_basedados.h"
 #include "util/configuracao.h"
@@ -368,10 +367,11 @@ void RotinasConverte::pAtualizar(bool vGravar) {
     // stops leaves only the lines of products that may have changed.
     std::unique_ptr<DiarioExecucao> diario;
     qint64 fimExecutado = 0;
-    // On a local file the engine hands each UPDATE's changed rows to the journal as it commits;
-    // otherwise every rule's products are read into the journal before the first UPDATE.
-    std::unique_ptr<DiarioDuranteAtualizacao> diarioDurante;
+    // On a server's table every rule's products are read into the journal before the first UPDATE
+    // (a local file's run journals its products itself, in its transaction).
     bool lerAntes = false;
+    bool local = false;       // a local file's run: one transaction
+    bool confirmado = false;  // ... and it committed
     try {
         if (vGravar) {
             const int resposta = Plataforma::Mensagem(
@@ -406,13 +406,55 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         const ValoresAtualizacao valores = ValoresDaAtualizacao();
         // Without the engine's watch, the journal reads every checked rule's products first.
         std::vector<RegraRegistrada> registradas;
+        local = vGravar && AtualizacaoLocal(base);
         if (vGravar && gravarDiario) {
             diario =
                 DiarioExecucao::Criar(PastaDosDiarios(), kOperacaoAtualizar, Plataforma::Atual().Agora());
             caminhoDiario_ = diario->Caminho();
             fimExecutado = diario->Tamanho();
-            diarioDurante = DiarioDuranteAtualizacao::Iniciar(base, *diario);
-            lerAntes = !diarioDurante;
+            lerAntes = !local;
+        }
+        if (local) {
+            // The whole run in one transaction (execucao_regra.h): the rules are read, then the
+            // products written; item texts and counts come after the commit.
+            std::vector<RegraExecucao> regras;
+            std::vector<int> itens;
+            for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
+                if (!lstTabelas.Marcado(item)) continue;
+                const QString texto = lstTabelas.Texto(item);
+                regras.push_back(
+                    {CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)), texto});
+                itens.push_back(item);
+            }
+            const ResultadoAtualizacao resultado = AtualizarLocal(
+                base, regras, valores, diario.get(), [&](size_t regra, qint64 gravados, qint64 totalGravar) {
+                    if (regra < itens.size()) {
+                        lstTabelas.DefinirItemAtual(itens[regra]);
+                        DefinirProgresso(controles_.pgbMaximo, itens[regra]);
+                    } else {
+                        DefinirProgresso(controles_.pgbMaximo, controles_.pgbMaximo);
+                        DefinirLabel2(
+                            QStringLiteral("Gravando: %1 de %2 produtos").arg(gravados).arg(totalGravar));
+                    }
+                    return PararAqui();
+                });
+            confirmado = !resultado.parada;
+            if (resultado.parada) {
+                // Rolled back: the journal keeps its header only.
+                if (diario) diario->Cortar(fimExecutado);
+            } else {
+                for (size_t regra = 0; regra < itens.size(); ++regra) {
+                    const ResultadoRegra& contagem = resultado.regras[regra];
+                    total += contagem.quantidade;
+                    semCodigo += contagem.semCodigo;
+                    lstTabelas.DefinirTexto(itens[regra], lstTabelas.Texto(itens[regra]) +
+                                                              QStringLiteral(" - ") +
+                                                              QString::number(contagem.quantidade) +
+                                                              QStringLiteral(" atualizado(s)"));
+                }
+            }
+            DefinirProgresso(controles_.pgbMaximo, controles_.pgbMaximo);
+            DefinirLabel2(QStringLiteral("Clique em Iniciar para atualizar os produtos."));
         }
         if (lerAntes) {
             std::vector<RegraExecucao> regras;
@@ -426,7 +468,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         }
 
         size_t marcado = 0;
-        for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
+        for (int item = 0; item < lstTabelas.Quantidade() && !local; ++item) {
             if (lstTabelas.Marcado(item)) {
                 if (PararAqui()) break;
                 // A rule the journal's reading did not reach (it stopped) changes nothing.
@@ -436,7 +478,6 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                 ++marcado;
                 lstTabelas.DefinirItemAtual(item);
                 const QString texto = lstTabelas.Texto(item);
-                if (diarioDurante) diarioDurante->DefinirRegra(texto, Plataforma::Atual().Agora());
                 const QString condicao = CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto));
                 const ResultadoRegra regra = vGravar ? AtualizarRegra(base, condicao, valores, registrada)
                                                      : ContarRegra(base, condicao);
@@ -453,7 +494,6 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             if (bInterromper) break;
         }
 
-        diarioDurante.reset();
         if (lerAntes) diario->Cortar(fimExecutado);
         DefinirAmpulheta(false);
         // A count stopped on request changed nothing and has nothing to report.
@@ -477,11 +517,10 @@ void RotinasConverte::pAtualizar(bool vGravar) {
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (...) {
-        diarioDurante.reset();
         MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pAtualizar"));
         try {
-            // A watched run's journal holds only what was committed, or about to be.
-            if (lerAntes) diario->Cortar(fimExecutado);
+            // A local run rolled back: its journal keeps its header only.
+            if (lerAntes || (local && diario && !confirmado)) diario->Cortar(fimExecutado);
         } catch (...) {
             // The journal keeps the lines of rules not run: more than changed, never less.
         }

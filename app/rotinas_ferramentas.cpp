@@ -2,10 +2,10 @@
 // journal, and taking the rules from a file: the pop-up menu's items after "Marcar Todos" and the
 // headless mode's --exportar, --desfazer and --regras.
 
-#include "app/ferramentas/desfazer.h"
-#include "app/ferramentas/diario_execucao.h"
 #include "app/erro_janela.h"
 #include "app/execucao_regra.h"
+#include "app/ferramentas/desfazer.h"
+#include "app/ferramentas/diario_execucao.h"
 #include "app/ferramentas/exportacao_csv.h"
 #include "app/ferramentas/exportacao_planilha.h"
 #include "app/ferramentas/regras_arquivo.h"
@@ -62,8 +62,24 @@ qint32 RotinasConverte::pExportar(const QString& caminho) {
 
 void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
     bool emAndamento = false;
+    bInterromper = false;
+    // The reading and the undo tell how far they are and keep the window painted; a close request
+    // stops them (the undo of a local file then changes nothing).
+    const auto progresso = [this](const QString& fase, qint64 feitos, qint64 total) {
+        DefinirLabel2(QStringLiteral("%1: %2 de %3 produtos").arg(fase).arg(feitos).arg(total));
+        return PararAqui();
+    };
     try {
-        const std::vector<LinhaDiario> linhas = LerDiario(caminhoDiario);
+        bProcessando = true;
+        const std::vector<LinhaDiario> linhas = LerDiario(caminhoDiario, [&](qint64 lidos, qint64 total) {
+            progresso(QStringLiteral("Lendo o diário"), lidos, total);
+        });
+        bProcessando = false;
+        DefinirLabel2(QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+        if (bInterromper) {
+            ultimaExecucao_ = Execucao::Parada;
+            return;
+        }
         const int resposta =
             Plataforma::Mensagem(TextoConfirmacaoDesfazer(caminhoDiario, linhas.size()),
                                  Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, {}, 2);
@@ -82,7 +98,11 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
         auto diario = DiarioExecucao::Criar(PastaDosDiarios(), kOperacaoDesfazer, agora);
         caminhoDiario_ = diario->Caminho();
         const ResultadoDesfazer resultado =
-            DesfazerDiario(BaseDados(), linhas, *diario, QFileInfo(caminhoDiario).fileName(), agora);
+            DesfazerDiario(BaseDados(), linhas, *diario, QFileInfo(caminhoDiario).fileName(), agora,
+                           [&](qint64 feitos, qint64 total) {
+                               return progresso(QStringLiteral("Desfazendo"), feitos, total);
+                           });
+        DefinirLabel2(QStringLiteral("Clique em Iniciar para atualizar os produtos."));
 
         DefinirAmpulheta(false);
         const QString final = TextoFinalDesfazer(resultado, caminhoDiario_);
@@ -90,10 +110,11 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
             aoFinalizar(final);
         else
             Plataforma::Mensagem(final, Plataforma::Botoes::OK, Plataforma::Icone::Nenhum);
-        ultimaExecucao_ = Execucao::Concluida;
+        ultimaExecucao_ = resultado.interrompido ? Execucao::Parada : Execucao::Concluida;
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (const ErroDiario& erro) {
+        bProcessando = false;
         Plataforma::Mensagem(QStringLiteral("O arquivo %1 não pôde ser lido como diário: linha %2: %3")
                                  .arg(QDir::toNativeSeparators(caminhoDiario))
                                  .arg(erro.Linha())
@@ -101,6 +122,7 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
                              Plataforma::Botoes::OK, Plataforma::Icone::Critico);
         ultimaExecucao_ = Execucao::Interrompida;
     } catch (...) {
+        bProcessando = false;
         MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pDesfazer"));
         ultimaExecucao_ = Execucao::Interrompida;
     }

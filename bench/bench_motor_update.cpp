@@ -1,13 +1,14 @@
 // The engine's single-row UPDATE loop against plain SQLite, side by side: 100,000 UPDATE
 // statements, each committed on its own, through the engine (the ERP's dialect, translated, typed
 // writes) and through plain SQLite with the same journal settings (WAL, synchronous=NORMAL) on the
-// same rows. The engine chooses the journal by where a file lives (WAL only inside the user's
-// profile folder), so the benchmark's folder is made the profile, and the journal mode the file
-// shows while the engine has it open is printed beside the figures. Each statement carries its own literals,
-// as the layer's UPDATE builder writes them, so plain SQLite prepares every one. Plain SQLite runs twice:
-// with its default WAL checkpoint (every 1,000 pages) and with the engine's (every 4,000 pages). The counters
-// give both times and the ratios; the goal is razao <= 1.2. Both wall time and the process's CPU time are
-// given: on a loaded machine the CPU ratio says more about the engine's own work than the wall-clock one.
+// same rows, its statement prepared once and bound for each row. The engine chooses the journal by where a
+// file lives (WAL only inside the user's profile folder), so the benchmark's folder is made the profile, and
+// the journal mode the file shows while the engine has it open is printed beside the figures. Each of the
+// engine's statements carries its own literals, as the layer's UPDATE builder writes them. Plain SQLite runs
+// twice: with its default WAL checkpoint (every 1,000 pages) and with the engine's (every 4,000 pages). The
+// counters give both times and the ratios; the goal is razao <= 1.2. Both wall time and the process's CPU
+// time are given: on a loaded machine the CPU ratio says more about the engine's own work than the wall-clock
+// one.
 
 #include "engine/objetos.h"
 
@@ -116,17 +117,24 @@ Tempo Sqlite(const QString& caminho, int checkpoint, benchmark::State& estado) {
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=" +
         std::to_string(checkpoint) + ";";
     sqlite3_exec(conexao, ajustes.c_str(), nullptr, nullptr, nullptr);
+    // One statement prepared once and bound for each row, as the engine reuses its own prepared
+    // statement for statements that differ only in their literals.
+    sqlite3_stmt* atualizar = nullptr;
+    sqlite3_prepare_v2(
+        conexao,
+        "UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, DATA_ATUALIZADO = 44190.0 "
+        "WHERE CODIGO = ?1",
+        -1, &atualizar, nullptr);
     const Tempo tempo = Medir([&] {
         for (int i = 1; i <= kLinhas; ++i) {
-            const std::string sql =
-                "UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 0.165, DATA_ATUALIZADO = 44190.0 "
-                "WHERE CODIGO = '" +
-                std::to_string(i) + "'";
-            if (sqlite3_exec(conexao, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-                sqlite3_changes(conexao) != 1)
+            const std::string codigo = std::to_string(i);
+            sqlite3_bind_text(atualizar, 1, codigo.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(atualizar) != SQLITE_DONE || sqlite3_changes(conexao) != 1)
                 estado.SkipWithError("linha não atualizada");
+            sqlite3_reset(atualizar);
         }
     });
+    sqlite3_finalize(atualizar);
     sqlite3_close(conexao);
     return tempo;
 }

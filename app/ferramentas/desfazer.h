@@ -1,26 +1,44 @@
 #pragma once
 // Undoing a run from its journal: every product whose seven values are still the ones the run
 // wrote gets its values from before the run back; a product changed since is left alone and
-// listed; one that already holds its earlier values has nothing to undo. The undo writes its own
-// journal (the products it changes) first (so it can be undone in turn), then changes each
-// product with one UPDATE whose condition is its code and the values the journal says it has.
+// listed; one that already holds its earlier values has nothing to undo. Each journal line names
+// its row: on a local file by the row's number together with its code, NCM and description, so
+// rows that share a code, or whose codes differ only in capitals, each get their own values back;
+// a row the journal cannot name without doubt (its number now holds another product, or, in a
+// journal without row numbers, its code is on several rows) is left alone and named.
+//
+// On a local file the undo is one transaction: the products are read, their journal lines (the
+// undo's own journal) forced to disk, the rows changed by groups with one statement per group of
+// rows going back to the same values, and the whole committed at once; a stop at any point leaves
+// the table as it was before the undo. A server's table, whose statements the layer cannot group in
+// a transaction, is changed row by row, each statement's condition being the values the journal
+// says the row holds.
 
 #include "app/ferramentas/diario_execucao.h"
 
 #include <QStringList>
 
+#include <functional>
+
 class Camada_BaseDados;
 
 struct ResultadoDesfazer {
-    qint32 restaurados = 0;  // products given their earlier values back
-    QStringList alterados;   // codes of the products left alone because they changed since
+    qint32 restaurados = 0;        // products given their earlier values back
+    QStringList alterados;         // codes of the products left alone because they changed since
+    QStringList naoIdentificados;  // codes of the journal's products whose row it cannot name
+    bool interrompido = false;     // stopped on request before its commit: nothing changed
 };
 
-// Undoes `linhas` (a journal read back), the last line first, so that a product changed twice in
-// one run ends with its values from before the first change. `diario` receives the undo's own
-// lines, on disk, before the first change; `origem` names the journal undone in them.
+// Told how far the undo is (products done, of how many) between its statements; true stops it
+// (on a local file nothing is then changed).
+using ProgressoDesfazer = std::function<bool(qint64 feitos, qint64 total)>;
+
+// Undoes `linhas` (a journal read back): each row ends with its values from before the run's first
+// change of it. `diario` receives the undo's own lines, on disk, before the first change; `origem`
+// names the journal undone in them.
 ResultadoDesfazer DesfazerDiario(Camada_BaseDados& base, const std::vector<LinhaDiario>& linhas,
-                                 DiarioExecucao& diario, const QString& origem, const QDateTime& agora);
+                                 DiarioExecucao& diario, const QString& origem, const QDateTime& agora,
+                                 const ProgressoDesfazer& progresso = {});
 
 // The confirmation asked before an undo, and its closing message.
 QString TextoConfirmacaoDesfazer(const QString& caminhoDiario, qsizetype produtos);

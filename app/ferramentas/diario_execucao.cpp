@@ -1,7 +1,7 @@
 #include "app/ferramentas/diario_execucao.h"
 
-#include "app/ferramentas/arquivo_csv.h"
 #include "app/execucao_regra.h"
+#include "app/ferramentas/arquivo_csv.h"
 #include "util/arquivo_duravel.h"
 #include "util/rotinas.h"
 
@@ -9,20 +9,39 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <QHash>
+
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <deque>
+#include <optional>
 
 namespace {
 
 // Columns of the values: numbers for the first four fields, dates for the last three.
 constexpr int kNumeros = 4;
 constexpr int kValores = 7;
-constexpr int kFixos = 6;  // time, operation, rule, code, NCM, description
-constexpr int kColunas = kFixos + 2 * kValores;
+constexpr int kFixos = 6;                               // time, operation, rule, code, NCM, description
+constexpr int kColunasAntigas = kFixos + 2 * kValores;  // journals written before the row's number
+constexpr int kColunas = kColunasAntigas + 1;           // ... and the row's number last
 
 const QString kFormatoHora = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
+// A date as dd/MM/yyyy, with " HH:mm:ss" when it has a time of day and ".zzz" when it has
+// milliseconds: the undo puts back the very value the product held.
+QString TextoData(const QVariant& valor) {
+    if (!valor.isValid() || valor.isNull()) return {};
+    const QDateTime quando = valor.toDateTime();
+    if (!quando.isValid()) return valor.toString();
+    const QTime hora = quando.time();
+    if (hora == QTime(0, 0)) return quando.date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (hora.msec() == 0) return quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz"));
+}
+
 QString Valor(const QVariant& valor, int campo) {
-    return campo < kNumeros ? ArquivoCSV::Numero(valor) : ArquivoCSV::Data(valor);
+    return campo < kNumeros ? ArquivoCSV::Numero(valor) : TextoData(valor);
 }
 
 // A text on one line: the journal is read back line by line.
@@ -60,6 +79,8 @@ public:
                 Separar(texto, ultimo.texto);
             }
         }
+        texto += QLatin1Char(';');
+        if (linha.registro > 0) texto += QString::number(linha.registro);
         texto += QStringLiteral("\r\n");
     }
 
@@ -125,6 +146,7 @@ QString CabecalhoDiario() {
     for (const char* sufixo : {" antes", " depois"})
         for (const char* campo : kCamposAtualizados)
             colunas << QString::fromLatin1(campo) + QString::fromLatin1(sufixo);
+    colunas << QStringLiteral("Registro");
     return ArquivoCSV::Linha(colunas);
 }
 
@@ -190,58 +212,244 @@ void DiarioExecucao::Registrar(const std::vector<LinhaDiario>& linhas) {
     Confirmar();
 }
 
-std::vector<LinhaDiario> LerDiario(const QString& caminho) {
+namespace {
+
+// The journal's reading works on the file's bytes: a line's fields are split in place, numbers and
+// dates are read from their digits, and the texts that repeat from line to line (time, operation,
+// rule, dates) are made into values once.
+class LeitorDiario {
+public:
+    // The fields of one line (without its line end); false when a quoted field is not closed.
+    bool Separar(QByteArrayView linha) {
+        campos_.clear();
+        qsizetype i = 0;
+        for (;;) {
+            if (i < linha.size() && linha[i] == '"') {
+                QByteArray campo;
+                ++i;
+                for (;;) {
+                    if (i >= linha.size()) return false;
+                    if (linha[i] == '"') {
+                        if (i + 1 < linha.size() && linha[i + 1] == '"') {
+                            campo += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    campo += linha[i++];
+                }
+                // What follows the closing quote up to the separator belongs to the field too.
+                const qsizetype fim = ProximoSeparador(linha, i);
+                campo += linha.sliced(i, fim - i);
+                guardados_.push_back(std::move(campo));
+                campos_.push_back(QByteArrayView(guardados_.back()));
+                i = fim;
+            } else {
+                const qsizetype fim = ProximoSeparador(linha, i);
+                campos_.push_back(linha.sliced(i, fim - i));
+                i = fim;
+            }
+            if (i >= linha.size()) return true;
+            ++i;  // the ";"
+        }
+    }
+    qsizetype Quantidade() const { return static_cast<qsizetype>(campos_.size()); }
+    QByteArrayView Campo(int indice) const { return campos_[static_cast<size_t>(indice)]; }
+    void Esquecer() { guardados_.clear(); }
+
+    QString Texto(int indice) const { return QString::fromUtf8(Campo(indice)); }
+    // A text that repeats from line to line, made once (the last one of each column kept at hand).
+    const QString& Repetido(int indice) {
+        const QByteArrayView campo = Campo(indice);
+        Memo& memo = memos_[static_cast<size_t>(indice)];
+        if (memo.lido && campo == QByteArrayView(memo.texto)) return memo.valorTexto;
+        auto achado = textos_.find(campo.toByteArray());
+        if (achado == textos_.end()) achado = textos_.insert(campo.toByteArray(), QString::fromUtf8(campo));
+        memo = {campo.toByteArray(), QVariant(), *achado, true};
+        return memo.valorTexto;
+    }
+    // The time of a line: the same for all the lines of a rule.
+    QDateTime Quando(int indice) {
+        const QByteArrayView campo = Campo(indice);
+        if (!quandoLido_ || campo != QByteArrayView(textoQuando_)) {
+            textoQuando_ = campo.toByteArray();
+            quando_ = QDateTime::fromString(QString::fromUtf8(campo), kFormatoHora);
+            quandoLido_ = true;
+        }
+        return quando_;
+    }
+    // A date of the journal's forms: nullopt when it is none; an empty field is a null value.
+    std::optional<QVariant> Data(int indice) {
+        const QByteArrayView campo = Campo(indice).trimmed();
+        if (campo.isEmpty()) return QVariant();
+        Memo& memo = memos_[static_cast<size_t>(indice)];
+        if (memo.lido && campo == QByteArrayView(memo.texto)) return memo.valor;
+        auto achado = datas_.find(campo.toByteArray());
+        if (achado == datas_.end()) {
+            const auto civil = LerData(campo);
+            if (!civil) return std::nullopt;
+            achado = datas_.insert(
+                campo.toByteArray(),
+                QVariant(QDateTime(civil->first, QTime::fromMSecsSinceStartOfDay(civil->second))));
+        }
+        memo = {campo.toByteArray(), *achado, QString(), true};
+        return memo.valor;
+    }
+    // A number with a decimal comma (or point); an empty field is a null value.
+    static std::optional<QVariant> Numero(QByteArrayView campo) {
+        campo = campo.trimmed();
+        if (campo.isEmpty()) return QVariant();
+        char texto[64];
+        if (campo.size() >= static_cast<qsizetype>(sizeof texto)) return std::nullopt;
+        for (qsizetype i = 0; i < campo.size(); ++i) texto[i] = campo[i] == ',' ? '.' : campo[i];
+        double valor = 0;
+        const char* inicio = texto[0] == '+' ? texto + 1 : texto;
+        const auto [fim, erro] = std::from_chars(inicio, texto + campo.size(), valor);
+        if (erro != std::errc() || fim != texto + campo.size()) return std::nullopt;
+        return QVariant(valor);
+    }
+    static std::optional<qint64> Inteiro(QByteArrayView campo) {
+        campo = campo.trimmed();
+        if (campo.isEmpty()) return 0;
+        qint64 valor = 0;
+        const auto [fim, erro] = std::from_chars(campo.data(), campo.data() + campo.size(), valor);
+        if (erro != std::errc() || fim != campo.data() + campo.size() || valor < 0) return std::nullopt;
+        return valor;
+    }
+
+private:
+    static qsizetype ProximoSeparador(QByteArrayView linha, qsizetype desde) {
+        const qsizetype achado = linha.indexOf(';', desde);
+        return achado < 0 ? linha.size() : achado;
+    }
+    static bool Digitos(QByteArrayView texto, qsizetype inicio, qsizetype quantos, int* valor) {
+        if (inicio + quantos > texto.size()) return false;
+        int lido = 0;
+        for (qsizetype i = inicio; i < inicio + quantos; ++i) {
+            if (texto[i] < '0' || texto[i] > '9') return false;
+            lido = lido * 10 + (texto[i] - '0');
+        }
+        *valor = lido;
+        return true;
+    }
+    // dd/MM/yyyy[ HH:mm:ss[.zzz]]: the day and the milliseconds since its midnight.
+    static std::optional<std::pair<QDate, int>> LerData(QByteArrayView texto) {
+        int dia = 0, mes = 0, ano = 0;
+        if (!Digitos(texto, 0, 2, &dia) || texto.size() < 10 || texto[2] != '/' ||
+            !Digitos(texto, 3, 2, &mes) || texto[5] != '/' || !Digitos(texto, 6, 4, &ano))
+            return std::nullopt;
+        const QDate data(ano, mes, dia);
+        if (!data.isValid()) return std::nullopt;
+        if (texto.size() == 10) return std::pair{data, 0};
+        int hora = 0, minuto = 0, segundo = 0, milesimo = 0;
+        if ((texto.size() != 19 && texto.size() != 23) || texto[10] != ' ' || !Digitos(texto, 11, 2, &hora) ||
+            texto[13] != ':' || !Digitos(texto, 14, 2, &minuto) || texto[16] != ':' ||
+            !Digitos(texto, 17, 2, &segundo))
+            return std::nullopt;
+        if (texto.size() == 23 && (texto[19] != '.' || !Digitos(texto, 20, 3, &milesimo)))
+            return std::nullopt;
+        if (hora > 23 || minuto > 59 || segundo > 59) return std::nullopt;
+        return std::pair{data, ((hora * 60 + minuto) * 60 + segundo) * 1000 + milesimo};
+    }
+
+    // The last text of a column and what it gave.
+    struct Memo {
+        QByteArray texto;
+        QVariant valor;
+        QString valorTexto;
+        bool lido = false;
+    };
+    std::array<Memo, kColunas> memos_;
+    std::vector<QByteArrayView> campos_;
+    std::deque<QByteArray> guardados_;  // quoted fields, unquoted
+    QHash<QByteArray, QString> textos_;
+    QHash<QByteArray, QVariant> datas_;
+    QByteArray textoQuando_;
+    QDateTime quando_;
+    bool quandoLido_ = false;
+};
+
+}  // namespace
+
+std::vector<LinhaDiario> LerDiario(const QString& caminho,
+                                   const std::function<void(qint64 lidos, qint64 total)>& progresso) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw Rotinas::ErroArquivo(Rotinas::ErroArquivo::ArquivoNaoEncontrado,
                                    QStringLiteral("Não foi possível abrir o diário %1: %2")
                                        .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
-    QByteArray conteudo = arquivo.readAll();
-    if (conteudo.startsWith(ArquivoCSV::kBOM)) conteudo.remove(0, 3);
-    const QString texto = QString::fromUtf8(conteudo);
-    QStringList linhas = texto.split(QStringLiteral("\n"));
+    const QByteArray conteudo = arquivo.readAll();
+    QByteArrayView resto(conteudo);
+    if (resto.startsWith(ArquivoCSV::kBOM)) resto = resto.sliced(3);
+    const QByteArray cabecalhoNovo = CabecalhoDiario().toUtf8();
+    // The header of the journals written before the row's number was kept: the same less its last
+    // column.
+    const QByteArray cabecalhoAntigo = cabecalhoNovo.left(cabecalhoNovo.lastIndexOf(';'));
+    LeitorDiario leitor;
     std::vector<LinhaDiario> lidas;
-    for (qsizetype indice = 0; indice < linhas.size(); ++indice) {
-        QString linha = linhas[indice];
-        if (linha.endsWith(QLatin1Char('\r'))) linha.chop(1);
-        const int numero = static_cast<int>(indice + 1);
-        if (indice == 0) {
-            if (linha != CabecalhoDiario())
+    // The lines to read, for the progress (the header and an ending line break not counted).
+    const qint64 total = std::max<qint64>(0, resto.count('\n') - 1 + (resto.endsWith('\n') ? 0 : 1));
+    if (progresso) progresso(0, total);
+    lidas.reserve(static_cast<size_t>(total));
+    int colunas = 0;
+    for (int numero = 1; !resto.isEmpty(); ++numero) {
+        const qsizetype quebra = resto.indexOf('\n');
+        QByteArrayView linha = quebra < 0 ? resto : resto.first(quebra);
+        resto = quebra < 0 ? QByteArrayView() : resto.sliced(quebra + 1);
+        const bool ultima = resto.isEmpty();
+        if (linha.endsWith('\r')) linha.chop(1);
+        if (numero == 1) {
+            if (linha == QByteArrayView(cabecalhoNovo))
+                colunas = kColunas;
+            else if (linha == QByteArrayView(cabecalhoAntigo))
+                colunas = kColunasAntigas;
+            else
                 throw ErroDiario(numero, QStringLiteral("o arquivo não é um diário do Converte"));
             continue;
         }
+        if (progresso && numero % 4096 == 0) progresso(numero - 1, total);
         // A line cut short by a stop in the middle of a write is the last one; it names no product
         // that the run changed, since the change comes only after the whole rule is on disk.
         if (linha.isEmpty()) continue;
-        const auto campos = ArquivoCSV::LerLinha(linha);
-        if (!campos || campos->size() != kColunas) {
-            if (indice == linhas.size() - 1) break;
-            throw ErroDiario(numero, QStringLiteral("linha com %1 campos em vez de %2")
-                                         .arg(campos ? campos->size() : 0)
-                                         .arg(kColunas));
+        leitor.Esquecer();
+        if (!leitor.Separar(linha) || leitor.Quantidade() != colunas) {
+            if (ultima) break;
+            throw ErroDiario(
+                numero,
+                QStringLiteral("linha com %1 campos em vez de %2").arg(leitor.Quantidade()).arg(colunas));
         }
         LinhaDiario lida;
-        lida.quando = QDateTime::fromString((*campos)[0], kFormatoHora);
-        lida.operacao = (*campos)[1];
-        lida.regra = (*campos)[2];
-        lida.codigo = (*campos)[3];
-        lida.ncm = (*campos)[4];
-        lida.descricao = (*campos)[5];
-        if (lida.codigo.isEmpty()) throw ErroDiario(numero, QStringLiteral("produto sem código"));
+        lida.quando = leitor.Quando(0);
+        lida.operacao = leitor.Repetido(1);
+        lida.regra = leitor.Repetido(2);
+        lida.codigo = leitor.Texto(3);
+        lida.ncm = leitor.Texto(4);
+        lida.descricao = leitor.Texto(5);
         for (int lado = 0; lado < 2; ++lado) {
             ValoresProduto& valores = lado == 0 ? lida.antes : lida.depois;
             for (int campo = 0; campo < kValores; ++campo) {
-                const QString& celula = (*campos)[kFixos + lado * kValores + campo];
+                const int coluna = kFixos + lado * kValores + campo;
                 const auto valor =
-                    campo < kNumeros ? ArquivoCSV::LerNumero(celula) : ArquivoCSV::LerData(celula);
+                    campo < kNumeros ? LeitorDiario::Numero(leitor.Campo(coluna)) : leitor.Data(coluna);
                 if (!valor)
-                    throw ErroDiario(numero,
-                                     QStringLiteral("valor inválido em %1: \"%2\"")
-                                         .arg(QString::fromLatin1(kCamposAtualizados[campo]), celula));
-                valores[campo] = *valor;
+                    throw ErroDiario(numero, QStringLiteral("valor inválido em %1: \"%2\"")
+                                                 .arg(QString::fromLatin1(kCamposAtualizados[campo]),
+                                                      leitor.Texto(coluna)));
+                valores[static_cast<size_t>(campo)] = *valor;
             }
+        }
+        if (colunas == kColunas) {
+            const auto registro = LeitorDiario::Inteiro(leitor.Campo(kColunasAntigas));
+            if (!registro)
+                throw ErroDiario(
+                    numero,
+                    QStringLiteral("número de registro inválido: \"%1\"").arg(leitor.Texto(kColunasAntigas)));
+            lida.registro = *registro;
         }
         lidas.push_back(std::move(lida));
     }
+    if (progresso) progresso(total, total);
     return lidas;
 }

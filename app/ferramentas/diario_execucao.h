@@ -2,10 +2,10 @@
 // The journal of an update run (or of an undo): one CSV file per run, in a folder beside the
 // database, named by the run's date and time. Each changed product has a line with its values
 // before and after, the rule and the time. A line is on disk before its product's change is
-// committed (diario_durante_atualizacao.h on a local file; on a server, every rule's lines before
-// the run's first UPDATE, execucao_regra.h), so a run that stops at any point (an error, a killed
-// process, a power cut) leaves a journal that names every product that may have changed. The undo
-// reads a journal back and puts the "before" values back.
+// committed (on a local file, every line before the run's transaction changes any row; on a server,
+// every rule's lines before the run's first UPDATE: execucao_regra.h), so a run that stops at any point (an
+// error, a killed process, a power cut) leaves a journal that names every product that may have changed. The
+// undo reads a journal back and puts the "before" values back.
 
 #include <QDateTime>
 #include <QFile>
@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -27,6 +28,10 @@ struct LinhaDiario {
     QString codigo;
     QString ncm;
     QString descricao;
+    // The row's number in a local product table (SQLite's rowid), which tells apart rows that share
+    // a code; 0 where the table has none the tool can read (a server's) and in journals written
+    // before it was kept.
+    qint64 registro = 0;
     ValoresProduto antes;
     ValoresProduto depois;
 };
@@ -85,6 +90,9 @@ QString PastaDiarios(const QString& caminhoBanco);
 // The header line of a journal (without the byte-order mark and line end).
 QString CabecalhoDiario();
 
-// Reads a journal written by DiarioExecucao; raises ErroDiario (with the line) when it is not one,
-// Rotinas::ErroArquivo when it cannot be opened.
-std::vector<LinhaDiario> LerDiario(const QString& caminho);
+// Reads a journal written by DiarioExecucao (also one of the earlier form, without the row's
+// number); raises ErroDiario (with the line) when it is not one, Rotinas::ErroArquivo when it
+// cannot be opened. `progresso`, when given, is told of the lines read so far and of how many the
+// file has, every few thousand lines (a window keeps itself painted there).
+std::vector<LinhaDiario> LerDiario(const QString& caminho,
+                                   const std::function<void(qint64 lidos, qint64 total)>& progresso = {});

@@ -270,8 +270,20 @@ void Converte::CriarMenuFerramentas() {
         const auto rotina = item.rotina;
         const QString nome =
             QStringLiteral("Converte.") + QString::fromLatin1(item.nome) + QStringLiteral("_Click");
-        connect(*item.acao, &QAction::triggered, this,
-                [this, rotina, nome] { Executar([this, rotina] { (rotinas_.*rotina)(); }, nome); });
+        const bool desfaz = item.acao == &mnu_Desfazer;
+        connect(*item.acao, &QAction::triggered, this, [this, rotina, nome, desfaz] {
+            // The undo changes products as an update does: a close request during it is asked about
+            // the same way, and closes the window once it has stopped.
+            corridaGrava_ = desfaz;
+            corridaDesfaz_ = desfaz;
+            ultimosEventos_ = -1;
+            Executar([this, rotina] { (rotinas_.*rotina)(); }, nome);
+            corridaDesfaz_ = false;
+            if (fecharAoTerminar_ && !rotinas_.bProcessando) {
+                fecharAoTerminar_ = false;
+                close();
+            }
+        });
     }
     connect(mnuMenu, &QMenu::aboutToShow, this,
             [this] { mnu_Exportar->setEnabled(rotinas_.ExportacaoHabilitada() && !rotinas_.bProcessando); });
@@ -333,8 +345,9 @@ void Converte::PedirParada() {
     if (corridaGrava_) {
         // The run waits while the question is on screen; the products changed so far stay changed.
         perguntandoParada_ = true;
-        const int resposta = Plataforma::Mensagem(TextoPerguntaParada(), Plataforma::Botoes::SimNao,
-                                                  Plataforma::Icone::Pergunta, {}, 2);
+        const int resposta =
+            Plataforma::Mensagem(TextoPerguntaParada(corridaDesfaz_), Plataforma::Botoes::SimNao,
+                                 Plataforma::Icone::Pergunta, {}, 2);
         perguntandoParada_ = false;
         parar = resposta == Plataforma::RespostaSim;
     }
@@ -343,11 +356,17 @@ void Converte::PedirParada() {
     fecharAoTerminar_ = true;
 }
 
-QString TextoPerguntaParada() {
+QString TextoPerguntaParada(bool desfazer) {
+    if (desfazer)
+        return QStringLiteral(
+            "O desfazer de uma atualização está em andamento.\r\n\r\n"
+            "Clique em SIM para interromper o desfazer e fechar o programa (num banco local nenhum "
+            "produto é alterado; num SQL Server os produtos já restaurados continuam restaurados)\r\n"
+            "Clique em NÃO para continuar o desfazer");
     return QStringLiteral(
         "Uma atualização dos produtos está em andamento.\r\n\r\n"
-        "Clique em SIM para interromper a atualização assim que terminar a gravação em "
-        "andamento e fechar o programa (os produtos já alterados continuam alterados)\r\n"
+        "Clique em SIM para interromper a atualização e fechar o programa (num banco local nenhum "
+        "produto é alterado; num SQL Server os produtos já alterados continuam alterados)\r\n"
         "Clique em NÃO para continuar a atualização");
 }
 

@@ -71,7 +71,8 @@ private:
     bool espelhando_ = false;
     bool ativacaoAgendada_ = false;
     bool carregando_ = false;         // the activation's load is under way
-    bool corridaGrava_ = false;       // the run under way is an update
+    bool corridaGrava_ = false;       // the run under way is an update or an undo
+    bool corridaDesfaz_ = false;      // the run under way is an undo
     bool perguntandoParada_ = false;  // the stop question is on screen
     bool fecharAoTerminar_ = false;   // a close request waits for the run or the load to end
     double escala_ = 1.0;
@@ -103,5 +104,5 @@ private:
     QAction* mnu_Regras = nullptr;
 };
 
-// The question asked when the window is closed during an update.
-QString TextoPerguntaParada();
+// The question asked when the window is closed during an update (or during the undo of one).
+QString TextoPerguntaParada(bool desfazer = false);

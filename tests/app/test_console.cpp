@@ -194,12 +194,14 @@ QVariant SQLiteDireto(const QString& arquivo, const QStringList& comandos) {
     return valor;
 }
 
-TEST_F(ModoConsole, CadaRegraSaiAssimQueTermina) {
+// An update of a local file is one transaction: its rules' lines come out once it is committed, never
+// before (a line out before the commit would name changes that a stop still undoes).
+TEST_F(ModoConsole, LinhasDasRegrasSaemDepoisDaConfirmacao) {
     DadosBanco dados;
     dados.produtos = Produtos();
     CriarBanco(Banco(), dados);
     // Changing D1 (rule 12, the run's second rule) takes a second or more: a trigger in the file
-    // works through a large join first. Rule 7's line must be out before that.
+    // works through a large join first. Rule 7's line comes out only after that.
     SQLiteDireto(Banco(),
                  {QStringLiteral("CREATE TABLE lento (x)"),
                   QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
@@ -218,7 +220,7 @@ TEST_F(ModoConsole, CadaRegraSaiAssimQueTermina) {
     const QVariant d1 =
         SQLiteDireto(Banco(), {QStringLiteral("SELECT Base_PIS FROM TABELA_PRO WHERE CODIGO = 'D1'")});
     EXPECT_EQ(primeira, kItem7 + QStringLiteral(" - 2 atualizado(s)\n"));
-    EXPECT_EQ(d1.toDouble(), 0.0) << "the first rule's line came out only after the second rule ran";
+    EXPECT_EQ(d1.toDouble(), 100.0) << "the first rule's line came out before the run was committed";
 
     ASSERT_TRUE(processo.waitForFinished(120000));
     EXPECT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();

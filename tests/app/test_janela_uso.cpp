@@ -174,7 +174,7 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
     QFile::remove(Banco());
     Criar(dados);
     {
-        SCOPED_TRACE("Sim: the update stops after the statement under way, reports and closes");
+        SCOPED_TRACE("Sim: the update stops, its transaction rolled back, reports and closes");
         Abrir();
         MostrarEAtivar();
         plataforma->caixas.clear();
@@ -202,15 +202,11 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
 
         ASSERT_EQ(plataforma->caixas.size(), 3u);  // confirmation, question, report: no count run
         EXPECT_EQ(plataforma->caixas[1].texto, interrompida);
-        const std::set<QString> alterados = Alterados();
-        EXPECT_EQ(SemDiario(plataforma->caixas[2].texto),
-                  TextoAtualizacaoParada(static_cast<qint32>(alterados.size())));
-        EXPECT_TRUE(alterados.count(QStringLiteral("P1")) && alterados.count(QStringLiteral("P2")));
-        EXPECT_FALSE(alterados.count(QStringLiteral("S1")));  // rule 112 never ran
-        // Its lines were read before the first UPDATE and taken out when the run stopped.
-        std::set<QString> noDiario;
-        for (const LinhaDiario& linha : LerDiario(rotinas.CaminhoDiario())) noDiario.insert(linha.codigo);
-        EXPECT_EQ(noDiario, alterados);
+        // On a local file the run is one transaction: stopped, it changed nothing, and its journal
+        // keeps no line.
+        EXPECT_TRUE(Alterados().empty());
+        EXPECT_EQ(SemDiario(plataforma->caixas[2].texto), TextoAtualizacaoParada(0));
+        EXPECT_TRUE(LerDiario(rotinas.CaminhoDiario()).empty());
         EXPECT_EQ(rotinas.lstTabelas.Texto(111), TextoItemRegra(RegrasNCM()[111]));
         EXPECT_EQ(plataforma->encerradoCom, 0);
         EXPECT_TRUE(janela->ProgramaEncerrado());
@@ -231,6 +227,53 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
         EXPECT_EQ(plataforma->encerradoCom, 0);
         janela.reset();
     }
+}
+
+// The undo keeps the window alive as an update does: a close request while it reads the journal
+// gets the same question, "Não" goes on (the undo then runs to its end), "Sim" stops it with nothing
+// changed and closes the window.
+TEST_F(JanelaEmUso, PedidoDeFecharDuranteODesfazerPerguntaComoNaAtualizacao) {
+    plataforma->segundos = 0;
+    plataforma->passoSegundos = 1;
+    Abrir();
+    MostrarEAtivar();
+    plataforma->respostas = {Plataforma::RespostaSim};
+    QTest::mouseClick(Controle<QPushButton>("cmdAtualizar"), Qt::LeftButton);
+    const QString diario = janela->Rotinas().CaminhoDiario();
+    const std::set<QString> atualizados = Alterados();
+    ASSERT_FALSE(atualizados.empty());
+
+    plataforma->caixas.clear();
+    plataforma->arquivosEscolhidos = {diario};
+    plataforma->respostas = {Plataforma::RespostaNao, Plataforma::RespostaSim};
+    QTimer::singleShot(0, janela.get(), [this] { janela->close(); });
+    Controle<QAction>("mnu_Desfazer")->trigger();
+    ASSERT_EQ(plataforma->caixas.size(), 3u);  // the question, the confirmation, the closing message
+    EXPECT_EQ(
+        plataforma->caixas[0],
+        (Plataforma::CaixaMensagem{
+            TextoPerguntaParada(true), {}, Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, 2}));
+    EXPECT_TRUE(
+        plataforma->caixas[2].texto.contains(QStringLiteral("voltou(voltaram) aos valores anteriores")));
+    EXPECT_TRUE(Alterados().empty());
+    EXPECT_TRUE(janela->isVisible());
+
+    // Updated again (the button waits for a click on the list after the undo), then the undo
+    // stopped: nothing changed, and the window goes.
+    plataforma->respostas = {Plataforma::RespostaSim};
+    janela->Rotinas().cmdAtualizar_Click();
+    const QString segundo = janela->Rotinas().CaminhoDiario();
+    ASSERT_EQ(Alterados(), atualizados);
+    plataforma->caixas.clear();
+    plataforma->arquivosEscolhidos = {segundo};
+    plataforma->respostas = {Plataforma::RespostaSim};
+    QTimer::singleShot(0, janela.get(), [this] { janela->close(); });
+    Controle<QAction>("mnu_Desfazer")->trigger();
+    ASSERT_EQ(plataforma->caixas.size(), 1u);  // the question only
+    EXPECT_EQ(janela->Rotinas().UltimaExecucao(), RotinasConverte::Execucao::Parada);
+    EXPECT_EQ(Alterados(), atualizados);
+    EXPECT_EQ(plataforma->encerradoCom, 0);
+    janela.reset();
 }
 
 TEST_F(JanelaEmUso, PintadaAntesDeCarregarALista) {

@@ -512,7 +512,8 @@ TEST_F(Rotinas, RecusarAConfirmacaoNaoMudaNada) {
     }
 }
 
-TEST_F(Rotinas, FalhaNoMeioDaAtualizacaoParaNoPontoEDeixaOsAnterioresGravados) {
+// On a local file the run is one transaction: a failure in its middle leaves every product as it was.
+TEST_F(Rotinas, FalhaNoMeioDaAtualizacaoDesfazTudo) {
     DadosBanco dados;
     dados.produtos = {
         {QStringLiteral("1"), QStringLiteral("03034600"), 6, QStringLiteral("BACALHAU PORTO")},   // item 1
@@ -545,17 +546,16 @@ TEST_F(Rotinas, FalhaNoMeioDaAtualizacaoParaNoPontoEDeixaOsAnterioresGravados) {
     EXPECT_FALSE(rotinas.Controles().cmdAtualizarHabilitado);
     EXPECT_FALSE(rotinas.Controles().ampulheta);
     EXPECT_TRUE(rotinas.lstTabelas.Habilitada());
-    EXPECT_EQ(rotinas.Controles().pgbValor, 1);  // item 1 done, item 2 stopped
-    EXPECT_EQ(rotinas.lstTabelas.Texto(0), QStringLiteral("03034600 | BACALHAU - 1 atualizado(s)"));
+    EXPECT_EQ(rotinas.lstTabelas.Texto(0), QStringLiteral("03034600 | BACALHAU"));
     EXPECT_EQ(rotinas.lstTabelas.Texto(1), QStringLiteral("03036300 | BACALHAU"));
-    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("1"), QStringLiteral("Base_PIS")).toDouble(), 100.0);
-    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("2"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
-    EXPECT_TRUE(LerProduto(QStringLiteral("2"), QStringLiteral("DATA_WEB")).isNull());
-    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("3"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
+    for (const QString& codigo : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}) {
+        EXPECT_DOUBLE_EQ(LerProduto(codigo, QStringLiteral("Base_PIS")).toDouble(), 0.0)
+            << codigo.toStdString();
+        EXPECT_TRUE(LerProduto(codigo, QStringLiteral("DATA_WEB")).isNull()) << codigo.toStdString();
+    }
 
-    // The failed product's pairs are still pending in the layer; any next run, a count included,
-    // starts by emptying the list, so no statement of it sets a column twice.
-    EXPECT_EQ(BaseDados().EditarCampoValor.size(), 7u);
+    // No pair of the failed statement is left pending for the next run's first statement.
+    EXPECT_TRUE(BaseDados().EditarCampoValor.empty());
     rotinas.cmdConsultar_Click();
     EXPECT_TRUE(BaseDados().EditarCampoValor.empty());
     executar(QStringLiteral("UPDATE TABELA_PRO SET DESCRICAO = 'PESCADA' WHERE CODIGO = 'X'"));
