@@ -2,6 +2,7 @@
 // journal, and taking the rules from a file: the pop-up menu's items after "Marcar Todos" and the
 // headless mode's --exportar, --desfazer and --regras.
 
+#include "app/correcao_ncm.h"
 #include "app/ferramentas/desfazer.h"
 #include "app/ferramentas/diario_execucao.h"
 #include "app/erro_janela.h"
@@ -57,6 +58,7 @@ qint32 RotinasConverte::pExportar(const QString& caminho) {
 }
 
 void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
+    if (EhDiarioNCM(caminhoDiario)) return pDesfazerCorrecaoNCM(caminhoDiario);
     bool emAndamento = false;
     try {
         const std::vector<LinhaDiario> linhas = LerDiario(caminhoDiario);

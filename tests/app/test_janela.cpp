@@ -109,7 +109,10 @@ TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
                                   QStringLiteral("mnu_Marcar_Todos=Marcar Todos"),
                                   QStringLiteral("mnu_Exportar=Exportar produtos..."),
                                   QStringLiteral("mnu_Desfazer=Desfazer atualização..."),
-                                  QStringLiteral("mnu_Regras=Usar regras de arquivo...")}));
+                                  QStringLiteral("mnu_Regras=Usar regras de arquivo..."),
+                                  QStringLiteral("mnu_TabelaNCM=Tabela NCM..."),
+                                  QStringLiteral("mnu_VerificarNCM=Verificar NCM dos produtos..."),
+                                  QStringLiteral("mnu_CorrigirNCM=Corrigir NCM dos produtos...")}));
     EXPECT_FALSE(menu->isVisible());
 }
 

@@ -299,10 +299,11 @@ TEST_F(JanelaEmUso, ListaMostraOFocoETextosInteiros) {
     auto* lista = Controle<QListWidget>("lstTabelas");
     QTest::mouseClick(Controle<QPushButton>("cmdConsultar"), Qt::LeftButton);
 
-    // Every item's tooltip is its whole text, counts included; the longest scroll sideways.
+    // Every item's tooltip starts with its whole text, counts included (its code's description
+    // follows); the longest scroll sideways.
     int maisLargo = 0;
     for (int i = 0; i < lista->count(); ++i) {
-        EXPECT_EQ(lista->item(i)->toolTip(), lista->item(i)->text()) << i;
+        EXPECT_EQ(lista->item(i)->toolTip().section(QLatin1Char('\n'), 0, 0), lista->item(i)->text()) << i;
         maisLargo = std::max(maisLargo, lista->fontMetrics().horizontalAdvance(lista->item(i)->text()));
     }
     ASSERT_GT(maisLargo, lista->viewport()->width());
