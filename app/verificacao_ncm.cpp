@@ -151,7 +151,7 @@ QString TextoVerificacao(const TabelaNCM& tabela, const QStringList& regras, con
         "Produtos com NCM vazio: %1",
         "Produtos com NCM com caracteres que não são dígitos: %1",
         "Produtos com NCM de tamanho diferente de 8 ou 10 dígitos: %1",
-        "Produtos com NCM de 8 dígitos que não consta da tabela: %1",
+        "Produtos com NCM de 8 (ou 10) dígitos que não consta da tabela: %1",
     };
     for (int motivo = 0; motivo < kQuantidadeMotivos; ++motivo)
         linhas << QString::fromUtf8(rotulos[motivo]).arg(resultado.porMotivo[static_cast<size_t>(motivo)]);

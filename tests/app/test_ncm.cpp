@@ -273,7 +273,7 @@ TEST_F(NcmPrograma, VerificacaoRelataTabelaRegrasEContagensEExporta) {
     EXPECT_EQ(linhas[4], QStringLiteral("Produtos com NCM vazio: 2"));
     EXPECT_EQ(linhas[5], QStringLiteral("Produtos com NCM com caracteres que não são dígitos: 10"));
     EXPECT_EQ(linhas[6], QStringLiteral("Produtos com NCM de tamanho diferente de 8 ou 10 dígitos: 3"));
-    EXPECT_EQ(linhas[7], QStringLiteral("Produtos com NCM de 8 dígitos que não consta da tabela: 1"));
+    EXPECT_EQ(linhas[7], QStringLiteral("Produtos com NCM de 8 (ou 10) dígitos que não consta da tabela: 1"));
     EXPECT_EQ(linhas[8], QStringLiteral("Total de produtos com NCM fora da tabela: 16 de 19 lido(s); 11 com "
                                         "sugestão de correção."));
     EXPECT_EQ(LerTudo(), antes) << "a verificação não muda nada";
