@@ -348,6 +348,51 @@ TEST_F(NcmPrograma, CorrecaoEDesfazerComparadosLinhaALinha) {
     EXPECT_EQ(LerTudo(), antes);
 }
 
+// The journal's path from a closing message.
+QString DiarioDaSaida(const QString& saida) {
+    const qsizetype onde = saida.indexOf(QStringLiteral("Diário: "));
+    return onde < 0 ? QString() : saida.mid(onde + 8).trimmed();
+}
+
+TEST_F(NcmPrograma, DesfazerDeixaEDizOAlteradoDepoisEODesfazerSeDesfaz) {
+    CriarRegistro();
+    const Linhas antes = LerTudo();
+    const Saida corrigir = Rodar({QStringLiteral("--corrigir-ncm"), QStringLiteral("--sim")});
+    ASSERT_EQ(corrigir.status, 0) << corrigir.erros.toStdString();
+    {
+        // Someone types another NCM into P05 after the correction.
+        auto banco = Motor::Engine().OpenDatabase(Banco(), false, false,
+                                                  QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+        banco->Execute(QStringLiteral("UPDATE TABELA_PRO SET NCM = '12345678' WHERE CODIGO = 'P05'"),
+                       Motor::dbFailOnError);
+        banco->Close();
+    }
+    const Linhas corrigido = LerTudo();
+    const Saida desfazer =
+        Rodar({QStringLiteral("--desfazer"), DiarioDaSaida(corrigir.saida), QStringLiteral("--sim")});
+    ASSERT_EQ(desfazer.status, 0) << desfazer.erros.toStdString();
+    EXPECT_TRUE(desfazer.saida.contains(QStringLiteral("8 produto(s) voltou(voltaram) ao NCM anterior.")))
+        << desfazer.saida.toStdString();
+    EXPECT_TRUE(desfazer.saida.contains(
+        QStringLiteral("1 produto(s) alterado(s) depois da correção não foi(foram) mexido(s): P05.")))
+        << desfazer.saida.toStdString();
+    Linhas esperado = antes;
+    for (auto& linha : esperado)
+        if (linha[0].toString() == QLatin1String("P05")) linha[2] = QStringLiteral("12345678");
+    const Linhas desfeito = LerTudo();
+    ASSERT_EQ(desfeito.size(), esperado.size());
+    for (size_t i = 0; i < esperado.size(); ++i) EXPECT_EQ(desfeito[i], esperado[i]) << "linha " << i;
+
+    // The undo's own journal undoes the undo: back to the corrected NCMs, row by row.
+    const QString diarioDesfazer = DiarioDaSaida(desfazer.saida);
+    EXPECT_TRUE(QFileInfo(diarioDesfazer).fileName().startsWith(QStringLiteral("desfazer-ncm_")));
+    const Saida refazer = Rodar({QStringLiteral("--desfazer"), diarioDesfazer, QStringLiteral("--sim")});
+    ASSERT_EQ(refazer.status, 0) << refazer.erros.toStdString();
+    const Linhas refeito = LerTudo();
+    ASSERT_EQ(refeito.size(), corrigido.size());
+    for (size_t i = 0; i < corrigido.size(); ++i) EXPECT_EQ(refeito[i], corrigido[i]) << "linha " << i;
+}
+
 TEST_F(NcmPrograma, TabelaDoArquivoOuRecusadaSemMudarNada) {
     CriarRegistro();
     const Linhas antes = LerTudo();
