@@ -7,7 +7,9 @@
 #include "util/rotinas.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -99,36 +101,78 @@ QString RegraQueSelecionaria(const QStringList& regras, const QString& ncm, cons
 }
 
 ResultadoVerificacao VerificarProdutos(Camada_BaseDados& base, const TabelaNCM& tabela, const QStringList& regras) {
-    qint16 tempo = 270;
-    auto registros = base.CONSULTA_Carregar(
-        QStringLiteral("SELECT CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS FROM TABELA_PRO"), false, true,
-        tempo);
-    const Motor::FieldPtr codigo = registros->Campo(0);
-    const Motor::FieldPtr descricao = registros->Campo(1);
-    const Motor::FieldPtr ncm = registros->Campo(2);
-    const Motor::FieldPtr situacao = registros->Campo(3);
+    const auto consultar = [&base](const QString& sql) {
+        qint16 tempo = 270;
+        return base.CONSULTA_Carregar(sql, false, true, tempo);
+    };
     ResultadoVerificacao resultado;
-    for (; !registros->Eof(); registros->MoveNext()) {
-        ++resultado.lidos;
-        const QVariant valorNcm = ncm->Value();
-        const DiagnosticoNCM diagnostico = DiagnosticarNCM(valorNcm, tabela);
-        if (diagnostico.valido) continue;
-        ProdutoVerificado produto;
-        produto.codigo = codigo->Value();
-        produto.descricao = descricao->Value();
-        produto.ncm = valorNcm;
-        produto.situacaoPIS = situacao->Value();
-        produto.motivo = diagnostico.motivo;
-        produto.sugerido = diagnostico.sugerido;
-        if (!produto.sugerido.isEmpty()) {
-            ++resultado.comSugestao;
-            produto.regra =
-                RegraQueSelecionaria(regras, produto.sugerido, produto.descricao, produto.situacaoPIS);
+    // Every product's NCM, once: a register has far fewer distinct NCMs than products, and most are
+    // codes, so each text is judged once and only the products of the others are read in full.
+    QHash<QString, bool> julgados;  // NCM as text -> not a code
+    QStringList foraDaTabela;
+    bool algumNulo = false;
+    {
+        auto registros = consultar(QStringLiteral("SELECT NCM FROM TABELA_PRO"));
+        const Motor::FieldPtr ncm = registros->Campo(0);
+        for (; !registros->Eof(); registros->MoveNext()) {
+            ++resultado.lidos;
+            const QVariant valor = ncm->Value();
+            if (valor.isNull()) {
+                algumNulo = true;
+                continue;
+            }
+            const QString texto = TextoNCM(valor);
+            if (julgados.contains(texto)) continue;
+            const bool fora = !DiagnosticarNCM(valor, tabela).valido;
+            julgados.insert(texto, fora);
+            if (fora) foraDaTabela << texto;
         }
-        ++resultado.porMotivo[static_cast<size_t>(produto.motivo)];
-        resultado.produtos.push_back(std::move(produto));
+        registros->Close();
     }
-    registros->Close();
+    // The products of those NCMs, a few hundred texts a statement. A database that compares texts
+    // regardless of capitals or trailing blanks also returns products of other NCMs: each product is
+    // judged again by its own NCM and taken only by the statement whose list holds that NCM.
+    constexpr qsizetype kPorConsulta = 500;
+    for (qsizetype inicio = 0; inicio < foraDaTabela.size() || (inicio == 0 && algumNulo); inicio += kPorConsulta) {
+        const QStringList parte = foraDaTabela.mid(inicio, kPorConsulta);
+        const QSet<QString> desta(parte.begin(), parte.end());
+        const bool nulos = inicio == 0 && algumNulo;
+        QStringList condicoes;
+        if (nulos) condicoes << QStringLiteral("NCM IS NULL");
+        if (!parte.isEmpty()) {
+            QStringList literais;
+            for (const QString& texto : parte) literais << base.Con_Texto(texto).trimmed();
+            condicoes << QStringLiteral("NCM IN (") + literais.join(QStringLiteral(", ")) + QLatin1Char(')');
+        }
+        auto registros = consultar(
+            QStringLiteral("SELECT CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS FROM TABELA_PRO WHERE ") +
+            condicoes.join(QStringLiteral(" OR ")));
+        const Motor::FieldPtr codigo = registros->Campo(0);
+        const Motor::FieldPtr descricao = registros->Campo(1);
+        const Motor::FieldPtr ncm = registros->Campo(2);
+        const Motor::FieldPtr situacao = registros->Campo(3);
+        for (; !registros->Eof(); registros->MoveNext()) {
+            const QVariant valorNcm = ncm->Value();
+            if (valorNcm.isNull() ? !nulos : !desta.contains(TextoNCM(valorNcm))) continue;
+            const DiagnosticoNCM diagnostico = DiagnosticarNCM(valorNcm, tabela);
+            if (diagnostico.valido) continue;
+            ProdutoVerificado produto;
+            produto.codigo = codigo->Value();
+            produto.descricao = descricao->Value();
+            produto.ncm = valorNcm;
+            produto.situacaoPIS = situacao->Value();
+            produto.motivo = diagnostico.motivo;
+            produto.sugerido = diagnostico.sugerido;
+            if (!produto.sugerido.isEmpty()) {
+                ++resultado.comSugestao;
+                produto.regra =
+                    RegraQueSelecionaria(regras, produto.sugerido, produto.descricao, produto.situacaoPIS);
+            }
+            ++resultado.porMotivo[static_cast<size_t>(produto.motivo)];
+            resultado.produtos.push_back(std::move(produto));
+        }
+        registros->Close();
+    }
     return resultado;
 }
 

@@ -56,8 +56,9 @@ struct ResultadoVerificacao {
     qint64 comSugestao = 0;
 };
 
-// Reads every product of TABELA_PRO once through the layer and checks its NCM. Raises the engine's
-// errors.
+// Reads every product's NCM once through the layer, judges each distinct text, then reads in full
+// the products whose NCM is not a code (in the table's order within each statement). Raises the
+// engine's errors.
 ResultadoVerificacao VerificarProdutos(Camada_BaseDados& base, const TabelaNCM& tabela, const QStringList& regras);
 
 // The rules (item texts) whose code is not a code in force of the table, one line each:

@@ -393,6 +393,45 @@ TEST_F(NcmPrograma, DesfazerDeixaEDizOAlteradoDepoisEODesfazerSeDesfaz) {
     for (size_t i = 0; i < corrigido.size(); ++i) EXPECT_EQ(refeito[i], corrigido[i]) << "linha " << i;
 }
 
+TEST_F(NcmPrograma, MuitosNcmsDistintosEmCapitaisDiferentesContadosUmaVez) {
+    // More distinct NCMs outside the table than one statement takes, each also in small letters
+    // (the engine compares texts regardless of capitals), the two forms far apart in the list.
+    CriarBanco(Banco(), DadosBanco{});
+    {
+        auto banco = Motor::Engine().OpenDatabase(Banco(), false, false,
+                                                  QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+        banco->BeginTrans();  // one commit for the lot
+        for (const bool minusculas : {false, true})
+            for (int i = 0; i < 700; ++i) {
+                const QString ncm = QStringLiteral("NCM%1").arg(i, 4, 10, QLatin1Char('0'));
+                banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS) "
+                                              "VALUES ('%1%2', 'PRODUTO', '%3', 6)")
+                                   .arg(minusculas ? "m" : "M")
+                                   .arg(i)
+                                   .arg(minusculas ? ncm.toLower() : ncm),
+                               Motor::dbFailOnError);
+            }
+        banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS) "
+                                      "VALUES ('OK', 'AGUA', '22011000', 6)"),
+                       Motor::dbFailOnError);
+        banco->CommitTrans();
+        banco->Close();
+    }
+    const QString exportar = Caminho(QStringLiteral("v.csv"));
+    const Saida saida = Rodar({QStringLiteral("--verificar-ncm"), QStringLiteral("--exportar"), exportar});
+    ASSERT_EQ(saida.status, 0) << saida.erros.toStdString();
+    EXPECT_TRUE(saida.saida.contains(QStringLiteral("Produtos com NCM com caracteres que não são dígitos: 1400\n")))
+        << saida.saida.toStdString();
+    EXPECT_TRUE(saida.saida.contains(QStringLiteral("Total de produtos com NCM fora da tabela: 1400 de 1401 lido(s)")));
+    QFile arquivo(exportar);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    QStringList codigos;
+    for (const QString& linha : QString::fromUtf8(arquivo.readAll().mid(3)).split(QStringLiteral("\r\n")).mid(1))
+        if (!linha.isEmpty()) codigos << linha.section(QLatin1Char(';'), 0, 0);
+    EXPECT_EQ(codigos.size(), 1400);
+    EXPECT_EQ(QSet<QString>(codigos.begin(), codigos.end()).size(), 1400) << "cada produto uma vez";
+}
+
 TEST_F(NcmPrograma, TabelaDoArquivoOuRecusadaSemMudarNada) {
     CriarRegistro();
     const Linhas antes = LerTudo();
