@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -179,14 +180,22 @@ std::shared_ptr<const TabelaNCM> TabelaNCM::LerConteudo(const QByteArray& bytes,
             if (linha.endsWith(QLatin1Char('\r'))) linha.chop(1);
             if (linha.trimmed().isEmpty()) continue;
             if (indice == 0 && linha.trimmed().startsWith(QLatin1String("codigo"), Qt::CaseInsensitive)) continue;
-            const auto campos = ArquivoCSV::LerLinha(linha);
-            const QString onde = QStringLiteral("linha %1: ").arg(indice + 1);
+            // The common form, eight digits and a quoted description without quotes inside, is
+            // taken apart directly (the built-in table is read at every start).
+            std::optional<QStringList> campos;
+            const qsizetype aspaFinal = linha.size() - 1;
+            if (linha.size() > 10 && linha[8] == QLatin1Char(';') && linha[9] == QLatin1Char('"') &&
+                linha.indexOf(QLatin1Char('"'), 10) == aspaFinal)
+                campos = QStringList{linha.left(8), linha.mid(10, aspaFinal - 10)};
+            else
+                campos = ArquivoCSV::LerLinha(linha);
+            const auto onde = [indice] { return QStringLiteral("linha %1: ").arg(indice + 1); };
             if (!campos || campos->size() < 2)
-                Recusar(nome, QStringLiteral("não é JSON nem CSV no formato codigo;descricao (") + onde +
+                Recusar(nome, QStringLiteral("não é JSON nem CSV no formato codigo;descricao (") + onde() +
                                   QStringLiteral("esperados código e descrição separados por \";\")"));
             const QString codigo = DigitosCodigo(campos->at(0));
             if (codigo.size() < 2 || codigo.size() > 8)
-                Recusar(nome, QStringLiteral("não é JSON nem CSV no formato codigo;descricao (") + onde +
+                Recusar(nome, QStringLiteral("não é JSON nem CSV no formato codigo;descricao (") + onde() +
                                   QStringLiteral("código NCM inválido \"%1\")").arg(campos->at(0).trimmed()));
             const QString descricao = campos->at(1).trimmed();
             if (codigo.size() < 8) {
