@@ -65,7 +65,8 @@ QString Literal(Camada_BaseDados& base, const QString& texto) {
 
 QString Codigos(const QStringList& codigos) {
     QString texto = codigos.mid(0, kCodigosListados).join(QStringLiteral(", "));
-    if (codigos.size() > kCodigosListados) texto += QStringLiteral(" e mais %1").arg(codigos.size() - kCodigosListados);
+    if (codigos.size() > kCodigosListados)
+        texto += QStringLiteral(" e mais %1").arg(codigos.size() - kCodigosListados);
     return texto;
 }
 
@@ -102,8 +103,12 @@ PlanoCorrecaoNCM PlanejarCorrecaoNCM(Camada_BaseDados& base, const TabelaNCM& ta
         grupo.originais.insert(textoNcm);
         // A line break in the code or the NCM would not read back the same from the journal.
         if (!UmaLinhaSo(textoCodigo) || !UmaLinhaSo(textoNcm)) ++grupo.outros;
-        grupo.linhas.push_back({{}, kOperacaoCorrigirNCM, textoCodigo, UmaLinha(campoDescricao->Value().toString()),
-                                textoNcm, diagnostico.sugerido});
+        grupo.linhas.push_back({{},
+                                kOperacaoCorrigirNCM,
+                                textoCodigo,
+                                UmaLinha(campoDescricao->Value().toString()),
+                                textoNcm,
+                                diagnostico.sugerido});
     }
     registros->Close();
     // A group's rows can be put back only when every one of them came from the same NCM.
@@ -115,8 +120,9 @@ PlanoCorrecaoNCM PlanejarCorrecaoNCM(Camada_BaseDados& base, const TabelaNCM& ta
             plano.indistinguiveis += static_cast<qint64>(grupo.linhas.size());
         }
     }
-    std::stable_sort(plano.linhas.begin(), plano.linhas.end(),
-                     [](const LinhaCorrecaoNCM& a, const LinhaCorrecaoNCM& b) { return a.codigo < b.codigo; });
+    std::stable_sort(
+        plano.linhas.begin(), plano.linhas.end(),
+        [](const LinhaCorrecaoNCM& a, const LinhaCorrecaoNCM& b) { return a.codigo < b.codigo; });
     return plano;
 }
 
@@ -124,7 +130,8 @@ qint64 AplicarCorrecaoNCM(Camada_BaseDados& base, const std::vector<LinhaCorreca
     // One statement per code and NCM as stored: the rows of a code that held one NCM all take the
     // same one.
     std::map<std::pair<QString, QString>, QString> comandos;
-    for (const LinhaCorrecaoNCM& linha : linhas) comandos.emplace(std::make_pair(linha.codigo, linha.antes), linha.depois);
+    for (const LinhaCorrecaoNCM& linha : linhas)
+        comandos.emplace(std::make_pair(linha.codigo, linha.antes), linha.depois);
     qint64 alterados = 0;
     base.EDITAR_Limpar();
     for (const auto& [chave, depois] : comandos) {
@@ -142,7 +149,8 @@ PlanoDesfazerNCM PlanejarDesfazerNCM(Camada_BaseDados& base, const std::vector<L
                                      const QDateTime& agora) {
     // The rows each code holds now, per NCM.
     std::unordered_map<ChaveGrupo, qint64, HashGrupo> atuais;
-    auto registros = Consultar(base, QStringLiteral("SELECT CODIGO, NCM FROM TABELA_PRO WHERE CODIGO IS NOT NULL"));
+    auto registros =
+        Consultar(base, QStringLiteral("SELECT CODIGO, NCM FROM TABELA_PRO WHERE CODIGO IS NOT NULL"));
     const Motor::FieldPtr campoCodigo = registros->Campo(0);
     const Motor::FieldPtr campoNcm = registros->Campo(1);
     for (; !registros->Eof(); registros->MoveNext())
@@ -167,8 +175,8 @@ PlanoDesfazerNCM PlanejarDesfazerNCM(Camada_BaseDados& base, const std::vector<L
         const qint64 comDepois = agoraComDepois == atuais.end() ? 0 : agoraComDepois->second;
         if (grupo.anteriores.size() == 1 && comDepois == linhas) {
             for (const LinhaCorrecaoNCM* linha : grupo.linhas)
-                plano.linhas.push_back({agora, kOperacaoDesfazerNCM, linha->codigo, linha->descricao, linha->depois,
-                                        linha->antes});
+                plano.linhas.push_back({agora, kOperacaoDesfazerNCM, linha->codigo, linha->descricao,
+                                        linha->depois, linha->antes});
             continue;
         }
         if (grupo.anteriores.size() == 1 && comDepois == 0) {
@@ -186,9 +194,9 @@ PlanoDesfazerNCM PlanejarDesfazerNCM(Camada_BaseDados& base, const std::vector<L
 }
 
 QString CabecalhoDiarioNCM() {
-    return ArquivoCSV::Linha({QStringLiteral("Data e hora"), QStringLiteral("Operação"), QStringLiteral("Código"),
-                              QStringLiteral("Descrição"), QStringLiteral("NCM antes"),
-                              QStringLiteral("NCM depois")});
+    return ArquivoCSV::Linha({QStringLiteral("Data e hora"), QStringLiteral("Operação"),
+                              QStringLiteral("Código"), QStringLiteral("Descrição"),
+                              QStringLiteral("NCM antes"), QStringLiteral("NCM depois")});
 }
 
 QString GravarDiarioNCM(const QString& pasta, const QString& operacao, const QDateTime& inicio,
@@ -201,7 +209,7 @@ QString GravarDiarioNCM(const QString& pasta, const QString& operacao, const QDa
     QFile arquivo;
     for (int vez = 1;; ++vez) {
         arquivo.setFileName(QDir(pasta).filePath(vez == 1 ? base + QStringLiteral(".csv")
-                                                           : base + QStringLiteral("_%1.csv").arg(vez)));
+                                                          : base + QStringLiteral("_%1.csv").arg(vez)));
         // A journal is never written over.
         if (arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
         if (!arquivo.exists() || vez >= 1000)
@@ -212,8 +220,8 @@ QString GravarDiarioNCM(const QString& pasta, const QString& operacao, const QDa
     QString texto = CabecalhoDiarioNCM() + kQuebra;
     for (const LinhaCorrecaoNCM& linha : linhas) {
         const QDateTime quando = linha.quando.isValid() ? linha.quando : inicio;
-        texto += ArquivoCSV::Linha({quando.toString(kFormatoHora), operacao, linha.codigo, UmaLinha(linha.descricao),
-                                    linha.antes, linha.depois}) +
+        texto += ArquivoCSV::Linha({quando.toString(kFormatoHora), operacao, linha.codigo,
+                                    UmaLinha(linha.descricao), linha.antes, linha.depois}) +
                  kQuebra;
     }
     const QByteArray bytes = QByteArray(ArquivoCSV::kBOM) + texto.toUtf8();
@@ -235,9 +243,9 @@ bool EhDiarioNCM(const QString& caminho) {
 std::vector<LinhaCorrecaoNCM> LerDiarioNCM(const QString& caminho) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw Rotinas::ErroArquivo(Rotinas::ErroArquivo::ArquivoNaoEncontrado,
-                                   QStringLiteral("Não foi possível abrir o diário %1")
-                                       .arg(QDir::toNativeSeparators(caminho)));
+        throw Rotinas::ErroArquivo(
+            Rotinas::ErroArquivo::ArquivoNaoEncontrado,
+            QStringLiteral("Não foi possível abrir o diário %1").arg(QDir::toNativeSeparators(caminho)));
     QByteArray conteudo = arquivo.readAll();
     if (conteudo.startsWith(ArquivoCSV::kBOM)) conteudo.remove(0, 3);
     const QStringList linhas = QString::fromUtf8(conteudo).split(QLatin1Char('\n'));
@@ -257,8 +265,12 @@ std::vector<LinhaCorrecaoNCM> LerDiarioNCM(const QString& caminho) {
             throw ErroDiario(numero, QStringLiteral("linha com %1 campos em vez de %2")
                                          .arg(campos ? campos->size() : 0)
                                          .arg(kColunas));
-        LinhaCorrecaoNCM lida{QDateTime::fromString(campos->at(0), kFormatoHora), campos->at(1), campos->at(2),
-                              campos->at(3), campos->at(4), campos->at(5)};
+        LinhaCorrecaoNCM lida{QDateTime::fromString(campos->at(0), kFormatoHora),
+                              campos->at(1),
+                              campos->at(2),
+                              campos->at(3),
+                              campos->at(4),
+                              campos->at(5)};
         if (lida.depois.isEmpty()) throw ErroDiario(numero, QStringLiteral("NCM depois vazio"));
         lidas.push_back(std::move(lida));
     }
@@ -266,39 +278,46 @@ std::vector<LinhaCorrecaoNCM> LerDiarioNCM(const QString& caminho) {
 }
 
 QString TextoConfirmacaoCorrecaoNCM(const PlanoCorrecaoNCM& plano) {
-    QString texto = QStringLiteral("O NCM de %1 produto(s) será trocado pelo NCM sugerido (sem pontos, espaços e "
-                                   "traços, com o zero inicial que faltava).")
+    QString texto = QStringLiteral(
+                        "O NCM de %1 produto(s) será trocado pelo NCM sugerido (sem pontos, espaços e "
+                        "traços, com o zero inicial que faltava).")
                         .arg(static_cast<qint64>(plano.linhas.size()));
     if (plano.semCodigo > 0)
         texto += kQuebra + kQuebra +
                  QStringLiteral("%1 produto(s) sem código não será(ão) alterado(s).").arg(plano.semCodigo);
     if (plano.indistinguiveis > 0)
         texto += kQuebra + kQuebra +
-                 QStringLiteral("%1 produto(s) com código repetido não será(ão) alterado(s): a correção não "
-                                "poderia ser desfeita com certeza.")
+                 QStringLiteral(
+                     "%1 produto(s) com código repetido não será(ão) alterado(s): a correção não "
+                     "poderia ser desfeita com certeza.")
                      .arg(plano.indistinguiveis);
     return texto + kQuebra + kQuebra +
            QStringLiteral("Um diário registra cada alteração e permite desfazê-la.") + kQuebra + kQuebra +
-           QStringLiteral("Você deseja continuar?") + kQuebra + kQuebra + QStringLiteral("Clique em SIM para iniciar") +
-           kQuebra + QStringLiteral("Clique em NÃO caso não concorde");
+           QStringLiteral("Você deseja continuar?") + kQuebra + kQuebra +
+           QStringLiteral("Clique em SIM para iniciar") + kQuebra +
+           QStringLiteral("Clique em NÃO caso não concorde");
 }
 
 QString TextoFinalCorrecaoNCM(qint64 corrigidos, const PlanoCorrecaoNCM& plano, const QString& diario) {
-    QString texto = QStringLiteral("Correção de NCM finalizada.") + kQuebra + kQuebra +
-                    (corrigidos < 1 ? QStringLiteral("Nenhum produto foi alterado.")
-                                    : QStringLiteral("%1 produto(s) teve(tiveram) o NCM corrigido.").arg(corrigidos));
+    QString texto =
+        QStringLiteral("Correção de NCM finalizada.") + kQuebra + kQuebra +
+        (corrigidos < 1 ? QStringLiteral("Nenhum produto foi alterado.")
+                        : QStringLiteral("%1 produto(s) teve(tiveram) o NCM corrigido.").arg(corrigidos));
     if (plano.semCodigo + plano.indistinguiveis > 0)
         texto += kQuebra + kQuebra +
-                 QStringLiteral("%1 produto(s) com sugestão não foi(foram) alterado(s) (sem código ou com código "
-                                "repetido).")
+                 QStringLiteral(
+                     "%1 produto(s) com sugestão não foi(foram) alterado(s) (sem código ou com código "
+                     "repetido).")
                      .arg(plano.semCodigo + plano.indistinguiveis);
-    if (!diario.isEmpty()) texto += kQuebra + kQuebra + QStringLiteral("Diário: ") + QDir::toNativeSeparators(diario);
+    if (!diario.isEmpty())
+        texto += kQuebra + kQuebra + QStringLiteral("Diário: ") + QDir::toNativeSeparators(diario);
     return texto;
 }
 
 QString TextoConfirmacaoDesfazerNCM(const QString& caminhoDiario, const PlanoDesfazerNCM& plano) {
-    QString texto = QStringLiteral("O diário %1 registra correções de NCM. %2 produto(s) voltará(ão) ao NCM "
-                                   "anterior.")
+    QString texto = QStringLiteral(
+                        "O diário %1 registra correções de NCM. %2 produto(s) voltará(ão) ao NCM "
+                        "anterior.")
                         .arg(QFileInfo(caminhoDiario).fileName())
                         .arg(static_cast<qint64>(plano.linhas.size()));
     if (!plano.alterados.isEmpty())
@@ -306,18 +325,22 @@ QString TextoConfirmacaoDesfazerNCM(const QString& caminhoDiario, const PlanoDes
                  QStringLiteral("Os produtos alterados depois da correção não serão mexidos: ") +
                  Codigos(plano.alterados) + QLatin1Char('.');
     return texto + kQuebra + kQuebra + QStringLiteral("Você deseja continuar?") + kQuebra + kQuebra +
-           QStringLiteral("Clique em SIM para iniciar") + kQuebra + QStringLiteral("Clique em NÃO caso não concorde");
+           QStringLiteral("Clique em SIM para iniciar") + kQuebra +
+           QStringLiteral("Clique em NÃO caso não concorde");
 }
 
 QString TextoFinalDesfazerNCM(qint64 restaurados, const PlanoDesfazerNCM& plano, const QString& diario) {
-    QString texto = QStringLiteral("Operação finalizada.") + kQuebra + kQuebra +
-                    (restaurados < 1 ? QStringLiteral("Nenhum produto voltou ao NCM anterior.")
-                                     : QStringLiteral("%1 produto(s) voltou(voltaram) ao NCM anterior.").arg(restaurados));
+    QString texto =
+        QStringLiteral("Operação finalizada.") + kQuebra + kQuebra +
+        (restaurados < 1
+             ? QStringLiteral("Nenhum produto voltou ao NCM anterior.")
+             : QStringLiteral("%1 produto(s) voltou(voltaram) ao NCM anterior.").arg(restaurados));
     if (!plano.alterados.isEmpty())
         texto += kQuebra + kQuebra +
                  QStringLiteral("%1 produto(s) alterado(s) depois da correção não foi(foram) mexido(s): ")
                      .arg(plano.alterados.size()) +
                  Codigos(plano.alterados) + QLatin1Char('.');
-    if (!diario.isEmpty()) texto += kQuebra + kQuebra + QStringLiteral("Diário: ") + QDir::toNativeSeparators(diario);
+    if (!diario.isEmpty())
+        texto += kQuebra + kQuebra + QStringLiteral("Diário: ") + QDir::toNativeSeparators(diario);
     return texto;
 }

@@ -116,8 +116,9 @@ void RotinasConverte::pCorrigirNCM() {
             ultimaExecucao_ = Execucao::Concluida;
             return;
         }
-        const int resposta = Plataforma::Mensagem(TextoConfirmacaoCorrecaoNCM(plano), Plataforma::Botoes::SimNao,
-                                                  Plataforma::Icone::Pergunta, {}, 2);
+        const int resposta =
+            Plataforma::Mensagem(TextoConfirmacaoCorrecaoNCM(plano), Plataforma::Botoes::SimNao,
+                                 Plataforma::Icone::Pergunta, {}, 2);
         if (resposta != Plataforma::RespostaSim) {
             ultimaExecucao_ = Execucao::Recusada;
             return;
@@ -129,8 +130,8 @@ void RotinasConverte::pCorrigirNCM() {
         DefinirAmpulheta(true);
         if (aoRedesenhar) aoRedesenhar();
         // Every line on disk before the first change.
-        caminhoDiario_ =
-            GravarDiarioNCM(PastaDosDiarios(), kOperacaoCorrigirNCM, Plataforma::Atual().Agora(), plano.linhas);
+        caminhoDiario_ = GravarDiarioNCM(PastaDosDiarios(), kOperacaoCorrigirNCM, Plataforma::Atual().Agora(),
+                                         plano.linhas);
         const qint64 corrigidos = AplicarCorrecaoNCM(base, plano.linhas);
         DefinirAmpulheta(false);
         Relatar(TextoFinalCorrecaoNCM(corrigidos, plano, caminhoDiario_));
@@ -152,8 +153,9 @@ void RotinasConverte::pDesfazerCorrecaoNCM(const QString& caminhoDiario) {
         Camada_BaseDados& base = BaseDados();
         const QDateTime agora = Plataforma::Atual().Agora();
         const PlanoDesfazerNCM plano = PlanejarDesfazerNCM(base, linhas, agora);
-        const int resposta = Plataforma::Mensagem(TextoConfirmacaoDesfazerNCM(caminhoDiario, plano),
-                                                  Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, {}, 2);
+        const int resposta =
+            Plataforma::Mensagem(TextoConfirmacaoDesfazerNCM(caminhoDiario, plano),
+                                 Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, {}, 2);
         if (resposta != Plataforma::RespostaSim) {
             ultimaExecucao_ = Execucao::Recusada;
             return;
@@ -189,7 +191,8 @@ void RotinasConverte::mnu_TabelaNCM_Click() {
     Plataforma::DialogoArquivo dialogo;
     dialogo.titulo = QStringLiteral("Escolha a tabela NCM (JSON da Tabela NCM vigente ou CSV)");
     const QString lembrada = TabelaLembrada();
-    dialogo.pastaInicial = lembrada.isEmpty() ? ValoresPrograma::DiretorioSistema : QFileInfo(lembrada).path();
+    dialogo.pastaInicial =
+        lembrada.isEmpty() ? ValoresPrograma::DiretorioSistema : QFileInfo(lembrada).path();
     dialogo.filtro = QStringLiteral("Tabela NCM (*.json *.csv)");
     const QString caminho = Plataforma::Atual().EscolherArquivo(dialogo);
     if (caminho.isEmpty() || !UsarTabelaNCM(caminho)) return;
@@ -198,7 +201,8 @@ void RotinasConverte::mnu_TabelaNCM_Click() {
 
 void RotinasConverte::mnu_VerificarNCM_Click() {
     Plataforma::DialogoArquivo dialogo;
-    dialogo.titulo = QStringLiteral("Gravar a lista dos produtos com NCM fora da tabela (Cancelar: só verificar)");
+    dialogo.titulo =
+        QStringLiteral("Gravar a lista dos produtos com NCM fora da tabela (Cancelar: só verificar)");
     dialogo.pastaInicial = ValoresPrograma::DiretorioSistema;
     dialogo.nomeArquivo = QStringLiteral("verificacao_ncm.csv");
     dialogo.filtro = QStringLiteral("Arquivo CSV (*.csv)");

@@ -138,7 +138,8 @@ std::shared_ptr<const TabelaNCM> TabelaNCM::LerConteudo(const QByteArray& bytes,
             Recusar(nome, QStringLiteral("o JSON não está no formato da Tabela NCM vigente (falta a lista "
                                          "\"Nomenclaturas\")"));
         const QString data = raiz.value(QStringLiteral("Data_Ultima_Atualizacao_NCM")).toString().trimmed();
-        if (!data.isEmpty()) tabela->nome_ = QStringLiteral("Tabela NCM: ") + data.left(1).toLower() + data.mid(1);
+        if (!data.isEmpty())
+            tabela->nome_ = QStringLiteral("Tabela NCM: ") + data.left(1).toLower() + data.mid(1);
 
         struct Item {
             QString codigo;
@@ -149,13 +150,15 @@ std::shared_ptr<const TabelaNCM> TabelaNCM::LerConteudo(const QByteArray& bytes,
             const QJsonObject nomenclatura = valor.toObject();
             const QString codigo = DigitosCodigo(nomenclatura.value(QStringLiteral("Codigo")).toString());
             if (codigo.size() < 2 || codigo.size() > 8) continue;
-            const QString descricao = TextoSimples(nomenclatura.value(QStringLiteral("Descricao")).toString());
+            const QString descricao =
+                TextoSimples(nomenclatura.value(QStringLiteral("Descricao")).toString());
             if (codigo.size() < 8) {
                 tabela->niveis_[codigo] = descricao;
                 continue;
             }
-            const QDate fim = QDate::fromString(
-                nomenclatura.value(QStringLiteral("Data_Fim")).toString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+            const QDate fim =
+                QDate::fromString(nomenclatura.value(QStringLiteral("Data_Fim")).toString().trimmed(),
+                                  QStringLiteral("dd/MM/yyyy"));
             if (fim.isValid() && hoje.isValid() && fim < hoje) continue;  // no longer in force
             itens.push_back({codigo, descricao});
         }
@@ -179,7 +182,8 @@ std::shared_ptr<const TabelaNCM> TabelaNCM::LerConteudo(const QByteArray& bytes,
             QString linha = linhas[indice];
             if (linha.endsWith(QLatin1Char('\r'))) linha.chop(1);
             if (linha.trimmed().isEmpty()) continue;
-            if (indice == 0 && linha.trimmed().startsWith(QLatin1String("codigo"), Qt::CaseInsensitive)) continue;
+            if (indice == 0 && linha.trimmed().startsWith(QLatin1String("codigo"), Qt::CaseInsensitive))
+                continue;
             // The common form, eight digits and a quoted description without quotes inside, is
             // taken apart directly (the built-in table is read at every start).
             std::optional<QStringList> campos;
@@ -226,8 +230,9 @@ bool TabelaNCM::ContemPrefixo(QStringView codigo) const {
     if (codigo.isEmpty() || codigo.size() > 8) return false;
     for (const QChar c : codigo)
         if (c.unicode() < u'0' || c.unicode() > u'9') return false;
-    const auto primeiro = std::lower_bound(codigos_.begin(), codigos_.end(), codigo,
-                                           [](const QString& a, QStringView b) { return QStringView(a) < b; });
+    const auto primeiro =
+        std::lower_bound(codigos_.begin(), codigos_.end(), codigo,
+                         [](const QString& a, QStringView b) { return QStringView(a) < b; });
     return primeiro != codigos_.end() && QStringView(*primeiro).startsWith(codigo);
 }
 
@@ -242,8 +247,9 @@ QString TabelaNCM::Descricao(QStringView codigo) const {
     const auto nivel = niveis_.find(codigo.toString());
     if (nivel != niveis_.end()) return nivel->second;
     // Without the level's own text: the heading's, the first piece of its first item's description.
-    const auto primeiro = std::lower_bound(codigos_.begin(), codigos_.end(), codigo,
-                                           [](const QString& a, QStringView b) { return QStringView(a) < b; });
+    const auto primeiro =
+        std::lower_bound(codigos_.begin(), codigos_.end(), codigo,
+                         [](const QString& a, QStringView b) { return QStringView(a) < b; });
     const auto cabeca = niveis_.find(primeiro->left(4));
     if (cabeca != niveis_.end()) return cabeca->second;
     const QStringList partes = Niveis(Descricao(*primeiro));

@@ -40,7 +40,8 @@ QString Sugestao(const QString& ncm, const TabelaNCM& tabela) {
 QString TextoNCM(const QVariant& ncm) {
     if (ncm.typeId() == QMetaType::Double) {
         const double numero = ncm.toDouble();
-        if (numero == static_cast<double>(static_cast<qint64>(numero))) return QString::number(static_cast<qint64>(numero));
+        if (numero == static_cast<double>(static_cast<qint64>(numero)))
+            return QString::number(static_cast<qint64>(numero));
     }
     return ncm.toString();
 }
@@ -100,7 +101,8 @@ QString RegraQueSelecionaria(const QStringList& regras, const QString& ncm, cons
     return {};
 }
 
-ResultadoVerificacao VerificarProdutos(Camada_BaseDados& base, const TabelaNCM& tabela, const QStringList& regras) {
+ResultadoVerificacao VerificarProdutos(Camada_BaseDados& base, const TabelaNCM& tabela,
+                                       const QStringList& regras) {
     const auto consultar = [&base](const QString& sql) {
         qint16 tempo = 270;
         return base.CONSULTA_Carregar(sql, false, true, tempo);
@@ -133,7 +135,8 @@ ResultadoVerificacao VerificarProdutos(Camada_BaseDados& base, const TabelaNCM& 
     // regardless of capitals or trailing blanks also returns products of other NCMs: each product is
     // judged again by its own NCM and taken only by the statement whose list holds that NCM.
     constexpr qsizetype kPorConsulta = 500;
-    for (qsizetype inicio = 0; inicio < foraDaTabela.size() || (inicio == 0 && algumNulo); inicio += kPorConsulta) {
+    for (qsizetype inicio = 0; inicio < foraDaTabela.size() || (inicio == 0 && algumNulo);
+         inicio += kPorConsulta) {
         const QStringList parte = foraDaTabela.mid(inicio, kPorConsulta);
         const QSet<QString> desta(parte.begin(), parte.end());
         const bool nulos = inicio == 0 && algumNulo;
@@ -187,7 +190,8 @@ QStringList RegrasForaDaTabela(const QStringList& regras, const TabelaNCM& tabel
     return linhas;
 }
 
-QString TextoVerificacao(const TabelaNCM& tabela, const QStringList& regras, const ResultadoVerificacao& resultado) {
+QString TextoVerificacao(const TabelaNCM& tabela, const QStringList& regras,
+                         const ResultadoVerificacao& resultado) {
     QStringList linhas;
     linhas << tabela.Nome() + QStringLiteral(" (%1 códigos)").arg(tabela.Quantidade());
     linhas << RegrasForaDaTabela(regras, tabela);
@@ -199,7 +203,8 @@ QString TextoVerificacao(const TabelaNCM& tabela, const QStringList& regras, con
     };
     for (int motivo = 0; motivo < kQuantidadeMotivos; ++motivo)
         linhas << QString::fromUtf8(rotulos[motivo]).arg(resultado.porMotivo[static_cast<size_t>(motivo)]);
-    linhas << QStringLiteral("Total de produtos com NCM fora da tabela: %1 de %2 lido(s); %3 com sugestão de correção.")
+    linhas << QStringLiteral(
+                  "Total de produtos com NCM fora da tabela: %1 de %2 lido(s); %3 com sugestão de correção.")
                   .arg(static_cast<qint64>(resultado.produtos.size()))
                   .arg(resultado.lidos)
                   .arg(resultado.comSugestao);
@@ -221,7 +226,8 @@ void ExportarVerificacao(const ResultadoVerificacao& resultado, const QString& c
     if (!arquivo.open(QIODevice::WriteOnly)) throw falha();
     QString texto = CabecalhoVerificacao() + kQuebra;
     for (const ProdutoVerificado& produto : resultado.produtos) {
-        const QString situacao = produto.situacaoPIS.isNull() ? QString() : ArquivoCSV::Numero(produto.situacaoPIS);
+        const QString situacao =
+            produto.situacaoPIS.isNull() ? QString() : ArquivoCSV::Numero(produto.situacaoPIS);
         texto += ArquivoCSV::Linha({produto.codigo.toString(), produto.descricao.toString(),
                                     produto.ncm.isNull() ? QString() : TextoNCM(produto.ncm), situacao,
                                     TextoMotivo(produto.motivo), produto.sugerido, produto.regra}) +

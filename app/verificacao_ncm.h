@@ -50,7 +50,7 @@ struct ProdutoVerificado {
 };
 
 struct ResultadoVerificacao {
-    qint64 lidos = 0;  // products read
+    qint64 lidos = 0;                         // products read
     std::vector<ProdutoVerificado> produtos;  // those whose NCM is not a code, in the order read
     std::array<qint64, kQuantidadeMotivos> porMotivo{};
     qint64 comSugestao = 0;
@@ -59,14 +59,16 @@ struct ResultadoVerificacao {
 // Reads every product's NCM once through the layer, judges each distinct text, then reads in full
 // the products whose NCM is not a code (in the table's order within each statement). Raises the
 // engine's errors.
-ResultadoVerificacao VerificarProdutos(Camada_BaseDados& base, const TabelaNCM& tabela, const QStringList& regras);
+ResultadoVerificacao VerificarProdutos(Camada_BaseDados& base, const TabelaNCM& tabela,
+                                       const QStringList& regras);
 
 // The rules (item texts) whose code is not a code in force of the table, one line each:
 // "07129020 | ALHO: NCM não consta da tabela NCM em uso (Tabela NCM embutida (2023))".
 QStringList RegrasForaDaTabela(const QStringList& regras, const TabelaNCM& tabela);
 
 // The report: the table's name, the rules outside the table, the products per reason and in total.
-QString TextoVerificacao(const TabelaNCM& tabela, const QStringList& regras, const ResultadoVerificacao& resultado);
+QString TextoVerificacao(const TabelaNCM& tabela, const QStringList& regras,
+                         const ResultadoVerificacao& resultado);
 
 // Writes the listed products as CSV (UTF-8 with BOM, ";", CRLF) with the header
 // CODIGO;DESCRICAO;NCM;SITUACAO_PIS;MOTIVO;NCM_SUGERIDO;REGRA. Raises Rotinas::ErroArquivo.

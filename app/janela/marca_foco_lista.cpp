@@ -18,11 +18,12 @@ void MarcaFocoLista::paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
         QStyle* estilo = lista ? lista->style() : QApplication::style();
         const QRect lugarTexto = estilo->subElementRect(QStyle::SE_ItemViewItemText, &item, lista);
         const int largura = item.fontMetrics.horizontalAdvance(item.text);
-        const QRect lugar = lugarTexto.adjusted(largura + item.fontMetrics.horizontalAdvance(QStringLiteral("   ")), 0, 0, 0);
+        const QRect lugar =
+            lugarTexto.adjusted(largura + item.fontMetrics.horizontalAdvance(QStringLiteral("   ")), 0, 0, 0);
         pintor->save();
         const bool selecionado = opcao.state & QStyle::State_Selected;
-        pintor->setPen(opcao.palette.color(QPalette::Active,
-                                           selecionado ? QPalette::HighlightedText : QPalette::PlaceholderText));
+        pintor->setPen(opcao.palette.color(
+            QPalette::Active, selecionado ? QPalette::HighlightedText : QPalette::PlaceholderText));
         pintor->drawText(lugar, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QStringLiteral("— ") + curta);
         pintor->restore();

@@ -202,12 +202,14 @@ protected:
     Linhas LerTudo() {
         auto banco = Motor::Engine().OpenDatabase(Banco(), false, true,
                                                   QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
-        auto registros = banco->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_PRO"), Motor::dbOpenSnapshot);
+        auto registros =
+            banco->OpenRecordset(QStringLiteral("SELECT * FROM TABELA_PRO"), Motor::dbOpenSnapshot);
         Linhas linhas;
         const int colunas = registros->Fields().Count();
         for (; !registros->Eof(); registros->MoveNext()) {
             std::vector<QVariant> linha;
-            for (int coluna = 0; coluna < colunas; ++coluna) linha.push_back(registros->Campo(coluna)->Value());
+            for (int coluna = 0; coluna < colunas; ++coluna)
+                linha.push_back(registros->Campo(coluna)->Value());
             linhas.push_back(std::move(linha));
         }
         registros->Close();
@@ -250,7 +252,8 @@ protected:
         CriarBanco(Banco(), dados);
         auto banco = Motor::Engine().OpenDatabase(Banco(), false, false,
                                                   QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
-        banco->Execute(QStringLiteral("UPDATE TABELA_PRO SET CODIGO = NULL WHERE CODIGO = 'NULO'"), Motor::dbFailOnError);
+        banco->Execute(QStringLiteral("UPDATE TABELA_PRO SET CODIGO = NULL WHERE CODIGO = 'NULO'"),
+                       Motor::dbFailOnError);
         banco->Close();
     }
 
@@ -265,7 +268,8 @@ TEST_F(NcmPrograma, VerificacaoRelataTabelaRegrasEContagensEExporta) {
     ASSERT_EQ(saida.status, 0) << saida.erros.toStdString();
     const QStringList linhas = saida.saida.split(QLatin1Char('\n'));
     ASSERT_GE(linhas.size(), 9) << saida.saida.toStdString();
-    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Tabela NCM embutida (2023)"))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Tabela NCM embutida (2023)")))
+        << linhas[0].toStdString();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(linhas[1 + i].startsWith(QStringList{"07129020", "22051100", "39172290"}[i]));
         EXPECT_TRUE(linhas[1 + i].contains(QStringLiteral("não consta da tabela NCM")));
@@ -293,9 +297,11 @@ TEST_F(NcmPrograma, VerificacaoRelataTabelaRegrasEContagensEExporta) {
     EXPECT_EQ(csv[4], QStringLiteral("P05;ALHO EM PO 50G;7129010;6;NCM com tamanho diferente de 8 ou 10 "
                                      "dígitos;07129010;"));
     EXPECT_EQ(csv[6], QStringLiteral("P07;SEM NCM;;6;NCM vazio;;"));
-    EXPECT_EQ(csv[8], QStringLiteral("P10;IOGURTE NATURAL;403200099;6;NCM com tamanho diferente de 8 ou 10 "
-                                     "dígitos;0403200099;\"04032000 | IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO\""));
-    EXPECT_EQ(csv[9], QStringLiteral("P11;ALHO DESIDRATADO;07129020;6;NCM não consta da tabela NCM em uso;;"));
+    EXPECT_EQ(csv[8], QStringLiteral(
+                          "P10;IOGURTE NATURAL;403200099;6;NCM com tamanho diferente de 8 ou 10 "
+                          "dígitos;0403200099;\"04032000 | IOG;IOGURTE;BEB LACT;DANONINHO;GREGO;CHAMYTO\""));
+    EXPECT_EQ(csv[9],
+              QStringLiteral("P11;ALHO DESIDRATADO;07129020;6;NCM não consta da tabela NCM em uso;;"));
 }
 
 TEST_F(NcmPrograma, CorrecaoEDesfazerComparadosLinhaALinha) {
@@ -306,17 +312,21 @@ TEST_F(NcmPrograma, CorrecaoEDesfazerComparadosLinhaALinha) {
     ASSERT_EQ(corrigir.status, 0) << corrigir.erros.toStdString();
     EXPECT_TRUE(corrigir.saida.contains(QStringLiteral("9 produto(s) teve(tiveram) o NCM corrigido.")))
         << corrigir.saida.toStdString();
-    EXPECT_TRUE(corrigir.saida.contains(
-        QStringLiteral("2 produto(s) com sugestão não foi(foram) alterado(s) (sem código ou com código repetido).")));
+    EXPECT_TRUE(corrigir.saida.contains(QStringLiteral(
+        "2 produto(s) com sugestão não foi(foram) alterado(s) (sem código ou com código repetido).")));
 
     // Expected: exactly the NCM of the corrected rows, nothing else.
     Linhas esperado = antes;
     const int colunaNcm = 2;
     const std::map<QString, QString> corrigidos = {
-        {QStringLiteral("P02"), QStringLiteral("22011000")}, {QStringLiteral("P03"), QStringLiteral("22011000")},
-        {QStringLiteral("P04"), QStringLiteral("22011000")}, {QStringLiteral("P05"), QStringLiteral("07129010")},
-        {QStringLiteral("P10"), QStringLiteral("0403200099")}, {QStringLiteral("P'13"), QStringLiteral("22030000")},
-        {QStringLiteral("S1"), QStringLiteral("22030000")}, {QStringLiteral(""), QStringLiteral("22011000")},
+        {QStringLiteral("P02"), QStringLiteral("22011000")},
+        {QStringLiteral("P03"), QStringLiteral("22011000")},
+        {QStringLiteral("P04"), QStringLiteral("22011000")},
+        {QStringLiteral("P05"), QStringLiteral("07129010")},
+        {QStringLiteral("P10"), QStringLiteral("0403200099")},
+        {QStringLiteral("P'13"), QStringLiteral("22030000")},
+        {QStringLiteral("S1"), QStringLiteral("22030000")},
+        {QStringLiteral(""), QStringLiteral("22011000")},
     };
     for (auto& linha : esperado) {
         if (linha[0].isNull()) continue;
@@ -343,8 +353,10 @@ TEST_F(NcmPrograma, CorrecaoEDesfazerComparadosLinhaALinha) {
     // A second undo of the same journal finds everything back already and changes nothing.
     const Saida outra = Rodar({QStringLiteral("--desfazer"), diario, QStringLiteral("--sim")});
     ASSERT_EQ(outra.status, 0) << outra.erros.toStdString();
-    EXPECT_TRUE(outra.saida.contains(QStringLiteral("Nenhum produto voltou ao NCM anterior."))) << outra.saida.toStdString();
-    EXPECT_FALSE(outra.saida.contains(QStringLiteral("não foi(foram) mexido(s)"))) << outra.saida.toStdString();
+    EXPECT_TRUE(outra.saida.contains(QStringLiteral("Nenhum produto voltou ao NCM anterior.")))
+        << outra.saida.toStdString();
+    EXPECT_FALSE(outra.saida.contains(QStringLiteral("não foi(foram) mexido(s)")))
+        << outra.saida.toStdString();
     EXPECT_EQ(LerTudo(), antes);
 }
 
@@ -404,29 +416,34 @@ TEST_F(NcmPrograma, MuitosNcmsDistintosEmCapitaisDiferentesContadosUmaVez) {
         for (const bool minusculas : {false, true})
             for (int i = 0; i < 700; ++i) {
                 const QString ncm = QStringLiteral("NCM%1").arg(i, 4, 10, QLatin1Char('0'));
-                banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS) "
-                                              "VALUES ('%1%2', 'PRODUTO', '%3', 6)")
-                                   .arg(minusculas ? "m" : "M")
-                                   .arg(i)
-                                   .arg(minusculas ? ncm.toLower() : ncm),
-                               Motor::dbFailOnError);
+                banco->Execute(
+                    QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS) "
+                                   "VALUES ('%1%2', 'PRODUTO', '%3', 6)")
+                        .arg(minusculas ? "m" : "M")
+                        .arg(i)
+                        .arg(minusculas ? ncm.toLower() : ncm),
+                    Motor::dbFailOnError);
             }
-        banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS) "
-                                      "VALUES ('OK', 'AGUA', '22011000', 6)"),
-                       Motor::dbFailOnError);
+        banco->Execute(
+            QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS) "
+                           "VALUES ('OK', 'AGUA', '22011000', 6)"),
+            Motor::dbFailOnError);
         banco->CommitTrans();
         banco->Close();
     }
     const QString exportar = Caminho(QStringLiteral("v.csv"));
     const Saida saida = Rodar({QStringLiteral("--verificar-ncm"), QStringLiteral("--exportar"), exportar});
     ASSERT_EQ(saida.status, 0) << saida.erros.toStdString();
-    EXPECT_TRUE(saida.saida.contains(QStringLiteral("Produtos com NCM com caracteres que não são dígitos: 1400\n")))
+    EXPECT_TRUE(
+        saida.saida.contains(QStringLiteral("Produtos com NCM com caracteres que não são dígitos: 1400\n")))
         << saida.saida.toStdString();
-    EXPECT_TRUE(saida.saida.contains(QStringLiteral("Total de produtos com NCM fora da tabela: 1400 de 1401 lido(s)")));
+    EXPECT_TRUE(saida.saida.contains(
+        QStringLiteral("Total de produtos com NCM fora da tabela: 1400 de 1401 lido(s)")));
     QFile arquivo(exportar);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     QStringList codigos;
-    for (const QString& linha : QString::fromUtf8(arquivo.readAll().mid(3)).split(QStringLiteral("\r\n")).mid(1))
+    for (const QString& linha :
+         QString::fromUtf8(arquivo.readAll().mid(3)).split(QStringLiteral("\r\n")).mid(1))
         if (!linha.isEmpty()) codigos << linha.section(QLatin1Char(';'), 0, 0);
     EXPECT_EQ(codigos.size(), 1400);
     EXPECT_EQ(QSet<QString>(codigos.begin(), codigos.end()).size(), 1400) << "cada produto uma vez";
@@ -439,16 +456,20 @@ TEST_F(NcmPrograma, TabelaDoArquivoOuRecusadaSemMudarNada) {
     Gravar(json, JsonOficial());
     const Saida saida = Rodar({QStringLiteral("--verificar-ncm"), QStringLiteral("--tabela-ncm"), json});
     ASSERT_EQ(saida.status, 0) << saida.erros.toStdString();
-    EXPECT_TRUE(saida.saida.startsWith(QStringLiteral("Tabela NCM: vigente em 02/12/2026"))) << saida.saida.toStdString();
+    EXPECT_TRUE(saida.saida.startsWith(QStringLiteral("Tabela NCM: vigente em 02/12/2026")))
+        << saida.saida.toStdString();
 
     const QString quebrado = Caminho(QStringLiteral("quebrado.json"));
     Gravar(quebrado, JsonOficial().left(200));
     for (const QString& operacao : {QStringLiteral("--verificar-ncm"), QStringLiteral("--corrigir-ncm")}) {
-        const Saida recusada = Rodar({operacao, QStringLiteral("--tabela-ncm"), quebrado, QStringLiteral("--sim")});
+        const Saida recusada =
+            Rodar({operacao, QStringLiteral("--tabela-ncm"), quebrado, QStringLiteral("--sim")});
         EXPECT_EQ(recusada.status, 1);
         EXPECT_TRUE(recusada.saida.isEmpty()) << recusada.saida.toStdString();
-        EXPECT_TRUE(recusada.erros.contains(QDir::toNativeSeparators(quebrado))) << recusada.erros.toStdString();
-        EXPECT_TRUE(recusada.erros.contains(QStringLiteral("o JSON está corrompido"))) << recusada.erros.toStdString();
+        EXPECT_TRUE(recusada.erros.contains(QDir::toNativeSeparators(quebrado)))
+            << recusada.erros.toStdString();
+        EXPECT_TRUE(recusada.erros.contains(QStringLiteral("o JSON está corrompido")))
+            << recusada.erros.toStdString();
     }
     EXPECT_EQ(LerTudo(), antes);
     EXPECT_FALSE(QDir(Caminho(QStringLiteral("Diarios"))).exists());
@@ -486,7 +507,8 @@ TEST_F(JanelaNCM, TabelaEscolhidaMostradaLembradaEItensComDescricaoEAviso) {
     QListWidgetItem* vermute = item(QStringLiteral("22051100"));
     ASSERT_TRUE(agua && vermute);
     EXPECT_EQ(agua->text(), QStringLiteral("22011000 | "));
-    EXPECT_EQ(agua->data(kPapelDescricaoCurta).toString(), QStringLiteral("Águas minerais e águas gaseificadas"));
+    EXPECT_EQ(agua->data(kPapelDescricaoCurta).toString(),
+              QStringLiteral("Águas minerais e águas gaseificadas"));
     EXPECT_TRUE(agua->toolTip().contains(QStringLiteral("22011000: Águas, incluindo as águas minerais")));
     EXPECT_TRUE(agua->icon().isNull());
     EXPECT_FALSE(vermute->icon().isNull());
@@ -538,7 +560,8 @@ TEST_F(JanelaNCM, VerificarECorrigirPeloMenu) {
     janela->Rotinas().mnu_VerificarNCM_Click();
     ASSERT_EQ(plataforma->caixas.size(), 1u);
     EXPECT_TRUE(plataforma->caixas[0].texto.startsWith(QStringLiteral("Tabela NCM embutida (2023)")));
-    EXPECT_TRUE(plataforma->caixas[0].texto.contains(QStringLiteral("Total de produtos com NCM fora da tabela: 1 de 2")));
+    EXPECT_TRUE(plataforma->caixas[0].texto.contains(
+        QStringLiteral("Total de produtos com NCM fora da tabela: 1 de 2")));
     EXPECT_TRUE(QFile::exists(exportar));
 
     plataforma->respostas.push_back(Plataforma::RespostaSim);
@@ -546,7 +569,8 @@ TEST_F(JanelaNCM, VerificarECorrigirPeloMenu) {
     ASSERT_EQ(plataforma->caixas.size(), 3u);
     EXPECT_TRUE(plataforma->caixas[1].texto.startsWith(QStringLiteral("O NCM de 1 produto(s) será trocado")));
     EXPECT_EQ(plataforma->caixas[1].botoes, Plataforma::Botoes::SimNao);
-    EXPECT_TRUE(plataforma->caixas[2].texto.contains(QStringLiteral("1 produto(s) teve(tiveram) o NCM corrigido.")));
+    EXPECT_TRUE(
+        plataforma->caixas[2].texto.contains(QStringLiteral("1 produto(s) teve(tiveram) o NCM corrigido.")));
     EXPECT_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("NCM")).toString(), QStringLiteral("22011000"));
 }
 
