@@ -3,6 +3,7 @@
 #include "app/ferramentas/regras_arquivo.h"
 #include "app/regras_ncm.h"
 #include "app/rotinas_converte.h"
+#include "app/verificacao_ncm.h"
 #include "dblayer/camada_basedados.h"
 #include "util/configuracao.h"
 #include "util/motivo_arquivo.h"
@@ -103,6 +104,13 @@ QString TextoUsoConsole() {
         "  --desfazer DIARIO  devolve aos produtos do diário de uma atualização os valores anteriores\n"
         "                (os alterados depois dela ficam como estão)\n"
         "  --exportar-regras ARQUIVO  grava as regras embutidas no formato do arquivo de regras\n"
+        "     converte --verificar-ncm [--tabela-ncm ARQUIVO] [--exportar ARQUIVO]\n"
+        "     converte --corrigir-ncm [--tabela-ncm ARQUIVO] [--sim]\n"
+        "  --verificar-ncm  lista os produtos cujo NCM não é um código da tabela NCM (com --exportar,\n"
+        "                grava a lista em CSV)\n"
+        "  --corrigir-ncm  grava o NCM sugerido nos produtos que têm sugestão, com diário\n"
+        "  --tabela-ncm ARQUIVO  usa a tabela NCM do arquivo (JSON da Tabela NCM vigente ou CSV\n"
+        "                codigo;descricao) em vez da embutida\n"
         "Saída: 0 concluído; 1 verificação de início ou erro; 2 uso incorreto; 3 atualização recusada.");
 }
 
@@ -120,13 +128,18 @@ std::optional<OpcoesConsole> LerOpcoesConsole(const QStringList& argumentos, QSt
             opcoes.sim = true;
         } else if (argumento == QLatin1String("--help") || argumento == QLatin1String("--ajuda")) {
             opcoes.ajuda = true;
+        } else if (argumento == QLatin1String("--verificar-ncm")) {
+            opcoes.verificarNCM = true;
+        } else if (argumento == QLatin1String("--corrigir-ncm")) {
+            opcoes.corrigirNCM = true;
         } else if (argumento == QLatin1String("--exportar") || argumento == QLatin1String("--desfazer") ||
                    argumento == QLatin1String("--regras") ||
-                   argumento == QLatin1String("--exportar-regras")) {
-            QString& destino = argumento == QLatin1String("--exportar")   ? opcoes.exportar
-                               : argumento == QLatin1String("--desfazer") ? opcoes.desfazer
-                               : argumento == QLatin1String("--regras")   ? opcoes.regras
-                                                                          : opcoes.exportarRegras;
+                   argumento == QLatin1String("--exportar-regras") || argumento == QLatin1String("--tabela-ncm")) {
+            QString& destino = argumento == QLatin1String("--exportar")     ? opcoes.exportar
+                               : argumento == QLatin1String("--desfazer")   ? opcoes.desfazer
+                               : argumento == QLatin1String("--regras")     ? opcoes.regras
+                               : argumento == QLatin1String("--tabela-ncm") ? opcoes.tabelaNCM
+                                                                            : opcoes.exportarRegras;
             if (i + 1 >= argumentos.size() || argumentos[i + 1].isEmpty()) {
                 erro = QStringLiteral("%1 precisa do nome de um arquivo.").arg(argumento);
                 return std::nullopt;
@@ -175,9 +188,19 @@ std::optional<OpcoesConsole> LerOpcoesConsole(const QStringList& argumentos, QSt
         }
     }
     if (opcoes.ajuda) return opcoes;
+    if (opcoes.verificarNCM || opcoes.corrigirNCM) {
+        // The NCM check and correction take the table and the rules, nothing of the runs.
+        if ((opcoes.verificarNCM && opcoes.corrigirNCM) || consultar || atualizar || opcoes.itens ||
+            !opcoes.desfazer.isEmpty() || !opcoes.exportarRegras.isEmpty() ||
+            (opcoes.corrigirNCM && !opcoes.exportar.isEmpty())) {
+            erro = QStringLiteral("--verificar-ncm e --corrigir-ncm não se combinam com outras operações.");
+            return std::nullopt;
+        }
+        return opcoes;
+    }
     if (!opcoes.exportarRegras.isEmpty() || !opcoes.desfazer.isEmpty()) {
         const bool sozinha = !consultar && !atualizar && opcoes.exportar.isEmpty() &&
-                             opcoes.regras.isEmpty() && !opcoes.itens &&
+                             opcoes.regras.isEmpty() && !opcoes.itens && opcoes.tabelaNCM.isEmpty() &&
                              (opcoes.exportarRegras.isEmpty() || opcoes.desfazer.isEmpty());
         if (!sozinha) {
             erro = QStringLiteral("--desfazer e --exportar-regras não se combinam com outras operações.");
@@ -242,9 +265,15 @@ int ExecutarModoConsole(const QStringList& argumentos) {
         };
         try {
             rotinas.Form_Load();
-            // A rules file with any problem is refused before the database is opened.
-            if (!opcoes->regras.isEmpty() && !rotinas.UsarArquivoRegras(opcoes->regras))
-                throw RegrasRecusadas{};
+            // A table or rules file with any problem is refused before the database is opened; a
+            // rule whose code is not in the table is only a warning (the code may be newer).
+            if (!opcoes->tabelaNCM.isEmpty() && !rotinas.UsarTabelaNCM(opcoes->tabelaNCM)) throw RegrasRecusadas{};
+            if (!opcoes->regras.isEmpty()) {
+                if (!rotinas.UsarArquivoRegras(opcoes->regras)) throw RegrasRecusadas{};
+                if (!opcoes->verificarNCM)
+                    for (const QString& aviso : RegrasForaDaTabela(rotinas.TextosRegras(), rotinas.TabelaEmUso()))
+                        Escrever(stderr, QStringLiteral("Aviso: ") + aviso);
+            }
             rotinas.Form_Activate();
             if (opcoes->itens) {
                 for (int item : *opcoes->itens)
@@ -258,7 +287,11 @@ int ExecutarModoConsole(const QStringList& argumentos) {
                     rotinas.lstTabelas.Marcar(item, false);
                 for (int item : *opcoes->itens) rotinas.lstTabelas.Marcar(item - 1, true);
             }
-            if (!opcoes->desfazer.isEmpty())
+            if (opcoes->verificarNCM)
+                rotinas.pVerificarNCM(opcoes->exportar);
+            else if (opcoes->corrigirNCM)
+                rotinas.pCorrigirNCM();
+            else if (!opcoes->desfazer.isEmpty())
                 rotinas.pDesfazer(opcoes->desfazer);
             else if (opcoes->gravar)
                 rotinas.cmdAtualizar_Click();
@@ -267,16 +300,18 @@ int ExecutarModoConsole(const QStringList& argumentos) {
 
             switch (rotinas.UltimaExecucao()) {
                 case RotinasConverte::Execucao::Recusada:
-                    Escrever(stderr,
-                             opcoes->desfazer.isEmpty()
-                                 ? QStringLiteral("Atualização cancelada: nenhum produto foi alterado.")
-                                 : QStringLiteral("Desfazer cancelado: nenhum produto foi alterado."));
+                    Escrever(stderr, opcoes->corrigirNCM
+                                         ? QStringLiteral("Correção cancelada: nenhum produto foi alterado.")
+                                     : !opcoes->desfazer.isEmpty()
+                                         ? QStringLiteral("Desfazer cancelado: nenhum produto foi alterado.")
+                                         : QStringLiteral("Atualização cancelada: nenhum produto foi alterado."));
                     saida = kSaidaRecusada;
                     break;
                 case RotinasConverte::Execucao::Concluida:
                     Escrever(stdout, textoFinal);
                     saida = kSaidaConcluida;
-                    if (!opcoes->exportar.isEmpty() && rotinas.pExportar(opcoes->exportar) < 0)
+                    if (!opcoes->verificarNCM && !opcoes->exportar.isEmpty() &&
+                        rotinas.pExportar(opcoes->exportar) < 0)
                         saida = kSaidaFalha;
                     break;
                 case RotinasConverte::Execucao::Interrompida:

@@ -6,6 +6,8 @@
 //   converte --atualizar [--itens 3,7,128] [--regras FILE] [--sim]
 //   converte --desfazer JOURNAL [--sim]
 //   converte --exportar-regras FILE
+//   converte --verificar-ncm [--tabela-ncm FILE] [--exportar FILE]
+//   converte --corrigir-ncm [--tabela-ncm FILE] [--sim]
 //
 // Exit status: 0 a finished run; 1 a start-up gate or a failure that ended the program, or a run
 // stopped by an error; 2 a usage error; 3 an update declined at the confirmation.
@@ -25,6 +27,9 @@ struct OpcoesConsole {
     QString desfazer;                       // --desfazer JOURNAL
     QString regras;                         // --regras FILE
     QString exportarRegras;                 // --exportar-regras FILE
+    QString tabelaNCM;                      // --tabela-ncm FILE
+    bool verificarNCM = false;              // --verificar-ncm
+    bool corrigirNCM = false;               // --corrigir-ncm
 };
 
 inline constexpr int kSaidaConcluida = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 class Camada_BaseDados;
+class TabelaNCM;
 struct ValoresAtualizacao;
 
 // The controls the routines drive besides the list, with their initial states.
@@ -114,6 +115,26 @@ public:
     // Every update writes its journal; only a measurement of what the journal costs turns it off.
     bool gravarDiario = true;
 
+    // ---- The NCM table and the products' NCM (rotinas_ncm.cpp) ---------------------------------
+    // The table in use: the built-in one until a file is taken.
+    const TabelaNCM& TabelaEmUso() const;
+    // Takes the table of a file; a file that cannot be used is refused with a box naming it and
+    // what is wrong, and false: the table in use stays.
+    bool UsarTabelaNCM(const QString& caminho);
+    // The window's start: the table the user chose last time, when it can still be read.
+    void CarregarTabelaNCMLembrada();
+    // The rules of the list as item texts (without a run's results).
+    QStringList TextosRegras() const;
+    // Checks every product's NCM and reports it (aoFinalizar or a box); with a path, writes the
+    // list of products there too.
+    void pVerificarNCM(const QString& exportar = {});
+    // Writes the suggested NCM into the products that have one, after a confirmation.
+    void pCorrigirNCM();
+    // The window's actions: choose the table file, check the products, correct them.
+    void mnu_TabelaNCM_Click();
+    void mnu_VerificarNCM_Click();
+    void mnu_CorrigirNCM_Click();
+
 private:
     void DefinirAtualizarHabilitado(bool habilitado);
     void DefinirProgresso(int maximo, int valor);
@@ -132,6 +153,8 @@ private:
     std::optional<qint64> ProdutosContadosNosMarcados() const;
 
     QString PastaDosDiarios() const;
+    void pDesfazerCorrecaoNCM(const QString& caminhoDiario);
+    void Relatar(const QString& texto);
 
     ControlesConverte controles_;
     QStringList regrasArquivo_;      // list texts of the rules of a file; empty: the built-in rules
@@ -143,6 +166,7 @@ private:
     std::vector<std::optional<qint32>> contagens_;
     class Barra;
     std::unique_ptr<Barra> barra_;
+    std::shared_ptr<const TabelaNCM> tabelaNCM_;
 };
 
 // The texts of the run's boxes. The confirmation says how many rules are marked and, when the

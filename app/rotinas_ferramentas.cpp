@@ -2,6 +2,7 @@
 // journal, and taking the rules from a file: the pop-up menu's items after "Marcar Todos" and the
 // headless mode's --exportar, --desfazer and --regras.
 
+#include "app/correcao_ncm.h"
 #include "app/erro_janela.h"
 #include "app/execucao_regra.h"
 #include "app/ferramentas/desfazer.h"
@@ -61,6 +62,7 @@ qint32 RotinasConverte::pExportar(const QString& caminho) {
 }
 
 void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
+    if (EhDiarioNCM(caminhoDiario)) return pDesfazerCorrecaoNCM(caminhoDiario);
     bool emAndamento = false;
     bInterromper = false;
     // The reading and the undo tell how far they are and keep the window painted; a close request

@@ -3,6 +3,8 @@
 #include "app/erro_janela.h"
 #include "app/janela/figuras.h"
 #include "app/janela/marca_foco_lista.h"
+#include "app/regras_ncm.h"
+#include "app/tabela_ncm.h"
 #include "util/plataforma.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 
@@ -42,6 +45,7 @@ Converte::Converte(QWidget* parent) : QWidget(parent) {
 
     // Load. A missing setting leaves the constructor; the program reports it before any window.
     rotinas_.Form_Load();
+    rotinas_.CarregarTabelaNCMLembrada();
     EspelharControles();
 }
 
@@ -146,6 +150,12 @@ void Converte::CriarControles() {
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Posicionar(Label2, 135, 1170);
+
+    // The NCM table in use, on the right of the list's caption.
+    lblTabelaNCM = new QLabel(this);
+    lblTabelaNCM->setObjectName(QStringLiteral("lblTabelaNCM"));
+    lblTabelaNCM->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Posicionar(lblTabelaNCM, 4200, 1170, 3060, 240);
 
     lstTabelas = new QListWidget(this);
     lstTabelas->setObjectName(QStringLiteral("lstTabelas"));
@@ -263,6 +273,10 @@ void Converte::CriarMenuFerramentas() {
         {&mnu_Exportar, "mnu_Exportar", "Exportar produtos...", &RotinasConverte::mnu_Exportar_Click},
         {&mnu_Desfazer, "mnu_Desfazer", "Desfazer atualização...", &RotinasConverte::mnu_Desfazer_Click},
         {&mnu_Regras, "mnu_Regras", "Usar regras de arquivo...", &RotinasConverte::mnu_Regras_Click},
+        {&mnu_TabelaNCM, "mnu_TabelaNCM", "Tabela NCM...", &RotinasConverte::mnu_TabelaNCM_Click},
+        {&mnu_VerificarNCM, "mnu_VerificarNCM", "Verificar NCM dos produtos...",
+         &RotinasConverte::mnu_VerificarNCM_Click},
+        {&mnu_CorrigirNCM, "mnu_CorrigirNCM", "Corrigir NCM dos produtos...", &RotinasConverte::mnu_CorrigirNCM_Click},
     };
     for (const auto& item : itens) {
         *item.acao = mnuMenu->addAction(QString::fromUtf8(item.texto));
@@ -285,8 +299,12 @@ void Converte::CriarMenuFerramentas() {
             }
         });
     }
-    connect(mnuMenu, &QMenu::aboutToShow, this,
-            [this] { mnu_Exportar->setEnabled(rotinas_.ExportacaoHabilitada() && !rotinas_.bProcessando); });
+    connect(mnuMenu, &QMenu::aboutToShow, this, [this] {
+        mnu_Exportar->setEnabled(rotinas_.ExportacaoHabilitada() && !rotinas_.bProcessando);
+        // The products' NCM is read once the database is open.
+        mnu_VerificarNCM->setEnabled(ativada_ && !rotinas_.bProcessando);
+        mnu_CorrigirNCM->setEnabled(ativada_ && !rotinas_.bProcessando);
+    });
     mnu_Exportar->setEnabled(false);
 }
 
@@ -390,6 +408,14 @@ void Converte::EspelharControles() {
         lbVersao->adjustSize();
     }
     if (txtBanco->text() != controles.txtBanco) txtBanco->setText(controles.txtBanco);
+    const TabelaNCM& tabela = rotinas_.TabelaEmUso();
+    if (tabelaMostrada_ != &tabela) {
+        tabelaMostrada_ = &tabela;
+        lblTabelaNCM->setText(tabela.Nome());
+        lblTabelaNCM->setToolTip(tabela.Nome());
+        for (int indice = 0; indice < lstTabelas->count() && indice < rotinas_.lstTabelas.Quantidade(); ++indice)
+            DecorarItem(indice);
+    }
     if (controles.ampulheta)
         setCursor(Qt::WaitCursor);
     else
@@ -405,15 +431,15 @@ void Converte::EspelharLista(ListaTabelas::Mudanca mudanca, int indice) {
                 lstTabelas->clear();
             } else {
                 auto* item = new QListWidgetItem(lista.Texto(indice));
-                item->setToolTip(lista.Texto(indice));
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
                 item->setCheckState(lista.Marcado(indice) ? Qt::Checked : Qt::Unchecked);
                 lstTabelas->insertItem(indice, item);
+                DecorarItem(indice);
             }
             break;
         case ListaTabelas::Mudanca::Texto:
             lstTabelas->item(indice)->setText(lista.Texto(indice));
-            lstTabelas->item(indice)->setToolTip(lista.Texto(indice));
+            DecorarItem(indice);
             break;
         case ListaTabelas::Mudanca::Marca:
             lstTabelas->item(indice)->setCheckState(lista.Marcado(indice) ? Qt::Checked : Qt::Unchecked);
@@ -427,6 +453,25 @@ void Converte::EspelharLista(ListaTabelas::Mudanca mudanca, int indice) {
             break;
     }
     espelhando_ = false;
+}
+
+void Converte::DecorarItem(int indice) {
+    QListWidgetItem* item = lstTabelas->item(indice);
+    const QString texto = rotinas_.lstTabelas.Texto(indice);
+    const QString codigo = CodigoDoItem(texto);
+    const TabelaNCM& tabela = rotinas_.TabelaEmUso();
+    // The item's text stays the rule's own (the runs read it back); the description is painted
+    // beside it and told in full in the tooltip.
+    if (tabela.ContemPrefixo(codigo)) {
+        item->setIcon(QIcon());
+        item->setData(kPapelDescricaoCurta, tabela.DescricaoCurta(codigo));
+        item->setToolTip(texto + QStringLiteral("\n") + codigo + QStringLiteral(": ") + tabela.Descricao(codigo));
+    } else {
+        item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        item->setData(kPapelDescricaoCurta, QStringLiteral("NCM não consta da tabela NCM em uso"));
+        item->setToolTip(texto + QStringLiteral("\n") + codigo + QStringLiteral(": NCM não consta da tabela NCM em uso (") +
+                         tabela.Nome() + QStringLiteral(")"));
+    }
 }
 
 void Converte::MostrarMenu(int xTwips, int yTwips) {

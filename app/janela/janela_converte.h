@@ -53,6 +53,8 @@ private:
     QFrame* Linha(QWidget* pai, const char* nome, int topo, QPalette::ColorRole cor);
     void EspelharControles();
     void EspelharLista(ListaTabelas::Mudanca mudanca, int indice);
+    // An item's tooltip, warning icon and short description by the NCM table in use.
+    void DecorarItem(int indice);
     void MostrarMenu(int xTwips, int yTwips);
     void MostrarMenuPeloTeclado();
     void ExecutarCorrida(bool grava);
@@ -78,6 +80,7 @@ private:
     double escala_ = 1.0;
     double ultimosEventos_ = -1;  // seconds since midnight when a run last handled events
     QString label2Mostrado_;
+    const void* tabelaMostrada_ = nullptr;  // the NCM table the items were decorated by
 
     QWidget* Picture1 = nullptr;
     QLabel* lblBegin = nullptr;
@@ -102,6 +105,10 @@ private:
     QAction* mnu_Exportar = nullptr;
     QAction* mnu_Desfazer = nullptr;
     QAction* mnu_Regras = nullptr;
+    QAction* mnu_TabelaNCM = nullptr;
+    QAction* mnu_VerificarNCM = nullptr;
+    QAction* mnu_CorrigirNCM = nullptr;
+    QLabel* lblTabelaNCM = nullptr;
 };
 
 // The question asked when the window is closed during an update (or during the undo of one).

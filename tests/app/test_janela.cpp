@@ -113,7 +113,10 @@ TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
                                   QStringLiteral("mnu_Marcar_Todos=Marcar Todos"),
                                   QStringLiteral("mnu_Exportar=Exportar produtos..."),
                                   QStringLiteral("mnu_Desfazer=Desfazer atualização..."),
-                                  QStringLiteral("mnu_Regras=Usar regras de arquivo...")}));
+                                  QStringLiteral("mnu_Regras=Usar regras de arquivo..."),
+                                  QStringLiteral("mnu_TabelaNCM=Tabela NCM..."),
+                                  QStringLiteral("mnu_VerificarNCM=Verificar NCM dos produtos..."),
+                                  QStringLiteral("mnu_CorrigirNCM=Corrigir NCM dos produtos...")}));
     EXPECT_FALSE(menu->isVisible());
 }
 
@@ -164,7 +167,10 @@ TEST_F(Janela, MarcasDoUsuarioEMenuDoBotaoDireito) {
 
     // The right button opens the menu and changes neither marks nor selection. The menu stands at
     // the press's X in the list and its Y plus the list's top, both taken in the window.
-    const QPoint sobreItem1 = lista->visualItemRect(lista->item(1)).center();
+    // (Near the item's left edge: with its code's description beside it the item is wider than the
+    // list, and its centre lies beyond the screen, where the menu could not stand.)
+    const QRect item1 = lista->visualItemRect(lista->item(1));
+    const QPoint sobreItem1(item1.left() + 40, item1.center().y());
     const QPoint naLista = lista->viewport()->mapTo(lista, sobreItem1);
     QTest::mousePress(lista->viewport(), Qt::RightButton, {}, sobreItem1);
     EXPECT_TRUE(menu->isVisible());

@@ -342,10 +342,11 @@ TEST_F(JanelaEmUso, ListaMostraOFocoETextosInteiros) {
     auto* lista = Controle<QListWidget>("lstTabelas");
     QTest::mouseClick(Controle<QPushButton>("cmdConsultar"), Qt::LeftButton);
 
-    // Every item's tooltip is its whole text, counts included; the longest scroll sideways.
+    // Every item's tooltip starts with its whole text, counts included (its code's description
+    // follows); the longest scroll sideways.
     int maisLargo = 0;
     for (int i = 0; i < lista->count(); ++i) {
-        EXPECT_EQ(lista->item(i)->toolTip(), lista->item(i)->text()) << i;
+        EXPECT_EQ(lista->item(i)->toolTip().section(QLatin1Char('\n'), 0, 0), lista->item(i)->text()) << i;
         maisLargo = std::max(maisLargo, lista->fontMetrics().horizontalAdvance(lista->item(i)->text()));
     }
     ASSERT_GT(maisLargo, lista->viewport()->width());
@@ -417,6 +418,13 @@ TEST_P(JanelaLegivel, TextosInteirosSemSobreposicao) {
     EXPECT_GE(cabecalho->height(), cabecalho->heightForWidth(cabecalho->width()));
     EXPECT_LE(lugar("lblBegin").bottom(), lugar("Picture1").bottom());
     EXPECT_LE(lugar("Label2").bottom(), lugar("lstTabelas").top());
+    // The NCM table's name, right-aligned on Label2's row, starts after Label2's text ends.
+    auto* tabela = Controle<QLabel>("lblTabelaNCM");
+    EXPECT_TRUE(dentro.contains(lugar("lblTabelaNCM")));
+    EXPECT_LT(lugar("Label2").left() + Controle<QLabel>("Label2")->fontMetrics().horizontalAdvance(
+                                           Controle<QLabel>("Label2")->text()),
+              lugar("lblTabelaNCM").right() - tabela->fontMetrics().horizontalAdvance(tabela->text()));
+    EXPECT_LE(lugar("lblTabelaNCM").bottom(), lugar("lstTabelas").top());
     EXPECT_LT(lugar("lblProgresso").right(), lugar("pgbProcesso").left());
     EXPECT_LT(lugar("cmdConsultar").right(), lugar("lbVersao").left());
     EXPECT_LT(lugar("lbVersao").right(), lugar("cmdAtualizar").left());
