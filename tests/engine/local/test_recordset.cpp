@@ -207,5 +207,39 @@ TEST_F(Registros, ConsultaSalvaNoCatalogoAbrePeloNome) {
               Motor::Erro::ObjetoNaoEncontrado);
 }
 
+// Saved queries built on saved queries: twelve levels read through, a query that names itself ends
+// with "too complex" (3360), as does a chain past the bound of thirty.
+TEST_F(Registros, ConsultasSalvasSobreConsultasSalvas) {
+    banco_->CreateQueryDef(QStringLiteral("Nivel1"),
+                           QStringLiteral("SELECT CODIGO, VALOR FROM TABELA_FLUXO WHERE CODIGO > 1"));
+    for (int nivel = 2; nivel <= 12; ++nivel)
+        banco_->CreateQueryDef(QStringLiteral("Nivel%1").arg(nivel),
+                               QStringLiteral("SELECT N.CODIGO, N.VALOR FROM Nivel%1 AS N WHERE N.CODIGO <> %2")
+                                   .arg(nivel - 1)
+                                   .arg(100 + nivel));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT CODIGO, VALOR FROM Nivel12 ORDER BY CODIGO")),
+              QStringLiteral("2|3;3|4.5;4|6;5|7.5"));
+    // The same saved query twice in one statement, and under a subquery.
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM Nivel9 AS A, Nivel9 AS B WHERE A.CODIGO = B.CODIGO "
+                                       "AND A.CODIGO IN (SELECT CODIGO FROM Nivel12)")),
+              QStringLiteral("4"));
+    auto registros = banco_->OpenRecordset(QStringLiteral("Nivel12"), Motor::dbOpenSnapshot);
+    registros->MoveLast();
+    EXPECT_EQ(registros->RecordCount(), 4);
+    // An UPDATE that reads a saved query.
+    Executar(QStringLiteral("UPDATE TABELA_FLUXO SET PAGO = True WHERE CODIGO IN (SELECT CODIGO FROM Nivel12)"));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM TABELA_FLUXO WHERE PAGO = True")), QStringLiteral("4"));
+
+    banco_->CreateQueryDef(QStringLiteral("Circular"), QStringLiteral("SELECT CODIGO FROM Circular"));
+    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT * FROM Circular")); }),
+              Motor::Erro::ConsultaComplexa);
+    for (int nivel = 13; nivel <= 32; ++nivel)
+        banco_->CreateQueryDef(QStringLiteral("Nivel%1").arg(nivel),
+                               QStringLiteral("SELECT CODIGO, VALOR FROM Nivel%1").arg(nivel - 1));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM Nivel30")), QStringLiteral("4"));
+    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT * FROM Nivel32")); }),
+              Motor::Erro::ConsultaComplexa);
+}
+
 }  // namespace
 }  // namespace TesteMotor
