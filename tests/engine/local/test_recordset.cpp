@@ -207,6 +207,39 @@ TEST_F(Registros, ConsultaSalvaNoCatalogoAbrePeloNome) {
               Motor::Erro::ObjetoNaoEncontrado);
 }
 
+// The rows of one recordset are bounded by the engine's memory option: a cross join far past it
+// ends with error 7 while it is read, and the database goes on serving other statements.
+TEST_F(Registros, ResultadoAlemDaMemoriaTerminaComErro7) {
+    class Limite {
+    public:
+        explicit Limite(long megabytes) : antes_(Motor::Engine().Option(Motor::dbMemoriaMaximaRecordset)) {
+            Motor::Engine().SetOption(Motor::dbMemoriaMaximaRecordset, megabytes);
+        }
+        ~Limite() { Motor::Engine().SetOption(Motor::dbMemoriaMaximaRecordset, antes_); }
+
+    private:
+        long antes_;
+    };
+    EXPECT_EQ(Motor::Engine().Option(Motor::dbMemoriaMaximaRecordset), Motor::kMemoriaMaximaRecordsetPadraoMB);
+    Executar(QStringLiteral("CREATE TABLE NUMEROS (N LONG, TEXTO TEXT(50))"));
+    banco_->BeginTrans();
+    for (int i = 0; i < 1000; ++i)
+        Executar(QStringLiteral("INSERT INTO NUMEROS (N, TEXTO) VALUES (%1, 'linha de texto número %1')").arg(i));
+    banco_->CommitTrans();
+    const Limite limite(2);
+    // 1000 x 1000 x 1000 rows: far more than 2 MB (and than the machine) if it were read whole.
+    const QString cruzada = QStringLiteral("SELECT A.N, B.TEXTO, C.TEXTO FROM NUMEROS AS A, NUMEROS AS B, NUMEROS AS C");
+    for (const int tipo : {Motor::dbOpenSnapshot, Motor::dbOpenDynaset})
+        EXPECT_EQ(NumeroDoErro([&] { banco_->OpenRecordset(cruzada, tipo); }), Motor::Erro::Memoria) << tipo;
+    // Under the limit the same tables read as before.
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM NUMEROS AS A, NUMEROS AS B")),
+              QStringLiteral("1000000"));
+    auto parte = banco_->OpenRecordset(QStringLiteral("SELECT A.N FROM NUMEROS AS A, NUMEROS AS B WHERE B.N < 5"),
+                                       Motor::dbOpenSnapshot);
+    parte->MoveLast();
+    EXPECT_EQ(parte->RecordCount(), 5000);
+}
+
 // Saved queries built on saved queries: twelve levels read through, a query that names itself ends
 // with "too complex" (3360), as does a chain past the bound of thirty.
 TEST_F(Registros, ConsultasSalvasSobreConsultasSalvas) {
