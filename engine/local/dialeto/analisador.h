@@ -326,6 +326,7 @@ private:
     std::optional<DefinicaoCampo> CampoDaFonte(const ReferenciaColuna& referencia, size_t primeiraFonte);
 
     bool parametrizar_ = false;     // the statement's own tokens: literals become parameters
+    static constexpr size_t kParametrosMaximos = 2000;
     std::unordered_set<size_t> dependidas_;  // literal * 8 + kind, in saida_.dependencias
     bool literaisNoTexto_ = false;  // ORDER BY and GROUP BY: a number there is a position
 

@@ -6,8 +6,10 @@
 namespace Motor::Local::Analise {
 
 QString Analisador::Literal(size_t indice, ConversaoLiteral conversao, const QString& noTexto) {
-    // SQLite numbers ?N up to 32766.
-    if (!parametrizar_ || saida_.parametros.size() >= 32000) {
+    // Past the first 2,000 literals of a statement the rest stay in its text: SQLite's handling of
+    // parameters grows with the square of their number (20,000 took a second to prepare and bind,
+    // the same literals in the text a few milliseconds), and it numbers ?N only up to 32766.
+    if (!parametrizar_ || saida_.parametros.size() >= kParametrosMaximos) {
         Depender(indice, DependenciaLiteral::Tipo::Valor);
         return noTexto;
     }

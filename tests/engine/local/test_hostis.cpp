@@ -154,6 +154,11 @@ TEST_F(Hostis, CadeiasLongasDeUmOperadorRodam) {
     EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + QStringList(20000, QStringLiteral("1")).join(QStringLiteral(" ^ ")) +
                         QStringLiteral(" AS P FROM T")),
               QStringLiteral("1"));
+    // Past the first 2,000 literals the rest stay in the statement's text: two statements that
+    // differ only there are not taken for one.
+    const QString muitos = QStringList(2500, QStringLiteral("1")).join(QStringLiteral(" + "));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + muitos + QStringLiteral(" + 1 AS S FROM T")), QStringLiteral("2501"));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + muitos + QStringLiteral(" + 7 AS S FROM T")), QStringLiteral("2507"));
     Executar(QStringLiteral("CREATE TABLE PRECO (M CURRENCY)"));
     Executar(QStringLiteral("INSERT INTO PRECO VALUES (0.1)"));
     EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + QStringList(20000, QStringLiteral("M")).join(QStringLiteral(" + ")) +
