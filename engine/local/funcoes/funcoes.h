@@ -13,7 +13,8 @@ namespace Motor::Local {
 //
 // Operator helpers for the translator: velmo_concat(a, b) for & (null only when both are null),
 // velmo_soma(a, b) for +, velmo_divide(a, b) for /, velmo_potencia(a, b) for ^, velmo_mod(a, b)
-// for Mod, velmo_divint(a, b) for \; for Currency operands (Currency or whole numbers, one of them
+// for Mod, velmo_divint(a, b) for \; velmo_cadeia(operation, level, ...) for a chain of one of +, &, ^
+// of any length, its long argument lists packed by velmo_lista (cadeia.cpp); for Currency operands (Currency or whole numbers, one of them
 // Currency) velmo_moeda_soma, velmo_moeda_diferenca and velmo_moeda_produto, exact on four
 // decimals, and the aggregates velmo_soma_moeda and velmo_media_moeda for SUM and AVG; velmo_like(text,
 // pattern) for Like (-1/0, NULL for a NULL operand), velmo_data(x) for a value written to a Date
