@@ -7,8 +7,8 @@
 #include "engine/constantes.h"
 #include "engine/objetos.h"
 #include "util/configuracao.h"
-#include "util/segredos.h"
 #include "util/plataforma.h"
+#include "util/segredos.h"
 #include "util/versao_programa.h"
 
 #include <QApplication>

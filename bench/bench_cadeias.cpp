@@ -35,8 +35,8 @@ void Cadeia(benchmark::State& estado, const QString& termo, const QString& opera
     const int termos = static_cast<int>(estado.range(0));
     int extra = 0;
     for (auto _ : estado) {
-        const QString sql = QStringLiteral("SELECT ") +
-                            QStringList(termos + extra++, termo).join(operador) + QStringLiteral(" AS R FROM T");
+        const QString sql = QStringLiteral("SELECT ") + QStringList(termos + extra++, termo).join(operador) +
+                            QStringLiteral(" AS R FROM T");
         auto registros = Dados().banco->OpenRecordset(sql, Motor::dbOpenSnapshot);
         benchmark::DoNotOptimize(registros->Eof());
     }

@@ -45,10 +45,11 @@ std::optional<long> MemoriaMaximaRecordsetMB() {
     bool ok = false;
     const long megabytes = texto.trimmed().toLong(&ok);
     if (!ok || megabytes < 1 || megabytes > 1048576)
-        throw ConfiguracaoAusente(QStringLiteral("Configuração inválida: %1 (ou a variável %2) deve ser um número "
-                                                 "inteiro de megabytes entre 1 e 1048576, não \"%3\".")
-                                      .arg(chave, QString::fromLatin1(kVariavelMemoriaRecordset), texto)
-                                      .toStdString());
+        throw ConfiguracaoAusente(
+            QStringLiteral("Configuração inválida: %1 (ou a variável %2) deve ser um número "
+                           "inteiro de megabytes entre 1 e 1048576, não \"%3\".")
+                .arg(chave, QString::fromLatin1(kVariavelMemoriaRecordset), texto)
+                .toStdString());
     return megabytes;
 }
 

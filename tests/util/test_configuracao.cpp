@@ -85,7 +85,8 @@ TEST(Configuracao, MemoryLimitOfARecordset) {
         VariavelTemporaria variavel(Configuracao::kVariavelMemoriaRecordset, "8");
         EXPECT_EQ(Configuracao::MemoriaMaximaRecordsetMB(), std::optional<long>(8));
     }
-    for (const QByteArray& errado : {QByteArray("0"), QByteArray("-5"), QByteArray("muito"), QByteArray("1.5")}) {
+    for (const QByteArray& errado :
+         {QByteArray("0"), QByteArray("-5"), QByteArray("muito"), QByteArray("1.5")}) {
         escrever("[motor]\nmemoria_recordset_mb=" + errado + "\n");
         EXPECT_THROW(Configuracao::MemoriaMaximaRecordsetMB(), ConfiguracaoAusente) << errado.constData();
     }

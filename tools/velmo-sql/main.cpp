@@ -34,8 +34,9 @@ int Uso(const QString& problema) {
     EscreverErro(
         QStringLiteral("--password P: a senha do banco (padrão: a senha configurada em converte.ini); "
                        "visível a outros usuários na lista de processos"));
-    EscreverErro(QStringLiteral("--password-file F: a senha na primeira linha do arquivo F; "
-                                "F = - lê a senha da entrada padrão (sem eco no terminal)"));
+    EscreverErro(
+        QStringLiteral("--password-file F: a senha na primeira linha do arquivo F; "
+                       "F = - lê a senha da entrada padrão (sem eco no terminal)"));
     return VelmoSql::kErroUso;
 }
 
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
             dados.senha = argumento.mid(11);
             senhaInformada = true;
         } else if (argumento == QLatin1String("--password-file")) {
-            if (i + 1 >= argumentos.size()) return Uso(QStringLiteral("--password-file precisa de um arquivo"));
+            if (i + 1 >= argumentos.size())
+                return Uso(QStringLiteral("--password-file precisa de um arquivo"));
             arquivoSenha = argumentos[++i];
             if (arquivoSenha.isEmpty()) return Uso(QStringLiteral("--password-file precisa de um arquivo"));
         } else if (argumento.startsWith(QLatin1String("--password-file="))) {

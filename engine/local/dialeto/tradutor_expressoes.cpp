@@ -307,9 +307,10 @@ Expressao Analisador::Soma() {
         } else if (AceitarSimbolo("-")) {
             Expressao b = Modulo();
             const Natureza natureza = Numerica(a) && Numerica(b) ? Natureza::Numero : Natureza::Desconhecida;
-            a = Aritmetica(a, b, QStringLiteral("velmo_moeda_diferenca"),
-                           QLatin1Char('(') + ValorDe(a) + QStringLiteral(" - ") + ValorDe(b) + QLatin1Char(')'),
-                           natureza);
+            a = Aritmetica(
+                a, b, QStringLiteral("velmo_moeda_diferenca"),
+                QLatin1Char('(') + ValorDe(a) + QStringLiteral(" - ") + ValorDe(b) + QLatin1Char(')'),
+                natureza);
         } else {
             return a;
         }
@@ -324,10 +325,10 @@ Expressao Analisador::CadeiaSoma(const std::vector<Expressao>& termos) {
         const Expressao& a = termos[0];
         const Expressao& b = termos[1];
         const Natureza natureza = Numerica(a) && Numerica(b) ? Natureza::Numero : Natureza::Desconhecida;
-        return Aritmetica(a, b, QStringLiteral("velmo_moeda_soma"),
-                          QStringLiteral("velmo_soma(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
-                              QLatin1Char(')'),
-                          natureza);
+        return Aritmetica(
+            a, b, QStringLiteral("velmo_moeda_soma"),
+            QStringLiteral("velmo_soma(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) + QLatin1Char(')'),
+            natureza);
     }
     ClasseNumerica classe = Classe(termos[0]);
     bool numerica = Numerica(termos[0]);

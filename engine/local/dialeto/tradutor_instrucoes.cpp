@@ -431,7 +431,8 @@ QString Analisador::ComConsultasSalvas(const QString& sql) const {
     QString com = QStringLiteral("WITH ");
     for (size_t i = 0; i < salvas_.size(); ++i) {
         if (i > 0) com += QStringLiteral(", ");
-        com += Identificador(salvas_[i].nomeNoWith) + QStringLiteral(" AS (") + salvas_[i].sql + QLatin1Char(')');
+        com += Identificador(salvas_[i].nomeNoWith) + QStringLiteral(" AS (") + salvas_[i].sql +
+               QLatin1Char(')');
     }
     return com + QLatin1Char(' ') + sql;
 }

@@ -120,7 +120,8 @@ double NumeroDe(const Valor& valor) {
 Dialeto::Moeda MoedaDe(const Valor& valor) {
     const auto moeda =
         valor.tipo == SQLITE_TEXT
-            ? Dialeto::Moeda::DeTexto(QString::fromUtf8(valor.bytes.data(), qsizetype(valor.bytes.size())), Dados())
+            ? Dialeto::Moeda::DeTexto(QString::fromUtf8(valor.bytes.data(), qsizetype(valor.bytes.size())),
+                                      Dados())
             : Dialeto::Moeda::DeNumero(NumeroDe(valor));
     if (!moeda) {
         NumeroDe(valor);  // a text that is no number is a type mismatch, not an overflow

@@ -141,8 +141,9 @@ Valor Somar(const Valor& a, const Valor& b) {
     }
     const double soma = NumeroDe(a) + NumeroDe(b);
     // A double that holds a whole number goes back as an integer when no operand was a double.
-    if ((a.tipo == SQLITE_INTEGER || a.tipo == SQLITE_TEXT) && (b.tipo == SQLITE_INTEGER || b.tipo == SQLITE_TEXT) &&
-        soma == std::trunc(soma) && std::fabs(soma) < LimiteInteiroExato) {
+    if ((a.tipo == SQLITE_INTEGER || a.tipo == SQLITE_TEXT) &&
+        (b.tipo == SQLITE_INTEGER || b.tipo == SQLITE_TEXT) && soma == std::trunc(soma) &&
+        std::fabs(soma) < LimiteInteiroExato) {
         resultado.tipo = SQLITE_INTEGER;
         resultado.inteiro = static_cast<long long>(soma);
         return resultado;

@@ -97,14 +97,16 @@ TEST_F(Hostis, CadeiaDaOMesmoQueOsParesAninhados) {
     private:
         QLocale antes_;
     } local;
-    Executar(QStringLiteral("CREATE TABLE V (M CURRENCY, N LONG, D DOUBLE, X TEXT(20), Y TEXT(20), DT DATETIME)"));
+    Executar(
+        QStringLiteral("CREATE TABLE V (M CURRENCY, N LONG, D DOUBLE, X TEXT(20), Y TEXT(20), DT DATETIME)"));
     Executar(QStringLiteral("INSERT INTO V VALUES (0.1, 3, 0.25, '1', '2,5', #12/25/2020#)"));
     const struct {
         const char* cadeia;
         const char* aninhada;
         const char* esperado;
     } casos[] = {
-        {"M + M + M + M + M + M + M + M + M + M", "((((((((M + M) + M) + M) + M) + M) + M) + M) + M) + M", "1"},
+        {"M + M + M + M + M + M + M + M + M + M", "((((((((M + M) + M) + M) + M) + M) + M) + M) + M) + M",
+         "1"},
         {"M + N + M + N", "((M + N) + M) + N", "6.2"},
         {"M + D + M", "(M + D) + M", "0.45"},
         {"X + X + N", "(X + X) + N", "14"},
@@ -120,15 +122,19 @@ TEST_F(Hostis, CadeiaDaOMesmoQueOsParesAninhados) {
         {"-N ^ 2 ^ 3", "-(N ^ 2) ^ 3", "-729"},
     };
     for (const auto& caso : casos) {
-        const QString cadeia = Consultar(QStringLiteral("SELECT ") + QString::fromUtf8(caso.cadeia) + QStringLiteral(" AS R FROM V"));
+        const QString cadeia = Consultar(QStringLiteral("SELECT ") + QString::fromUtf8(caso.cadeia) +
+                                         QStringLiteral(" AS R FROM V"));
         EXPECT_EQ(cadeia, QString::fromUtf8(caso.esperado)) << caso.cadeia;
-        EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + QString::fromUtf8(caso.aninhada) + QStringLiteral(" AS R FROM V")),
+        EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + QString::fromUtf8(caso.aninhada) +
+                            QStringLiteral(" AS R FROM V")),
                   cadeia)
             << caso.aninhada;
     }
     // Errors keep their numbers: a text that is no number, a zero to a negative power.
-    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT N + 'abc' + 1 FROM V")); }), Motor::Erro::TipoIncompativel);
-    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT 0 ^ -1 ^ 2 FROM V")); }), Motor::Erro::DivisaoPorZero);
+    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT N + 'abc' + 1 FROM V")); }),
+              Motor::Erro::TipoIncompativel);
+    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT 0 ^ -1 ^ 2 FROM V")); }),
+              Motor::Erro::DivisaoPorZero);
 }
 
 TEST_F(Hostis, CadeiasLongasDeUmOperadorRodam) {
@@ -139,36 +145,46 @@ TEST_F(Hostis, CadeiasLongasDeUmOperadorRodam) {
         definicoes << QStringLiteral("C%1 TEXT(10)").arg(i);
         valores << (i == 5 ? QStringLiteral("Null") : QStringLiteral("'v%1'").arg(i));
     }
-    Executar(QStringLiteral("CREATE TABLE LINHA (") + definicoes.join(QStringLiteral(", ")) + QLatin1Char(')'));
-    Executar(QStringLiteral("INSERT INTO LINHA VALUES (") + valores.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    Executar(QStringLiteral("CREATE TABLE LINHA (") + definicoes.join(QStringLiteral(", ")) +
+             QLatin1Char(')'));
+    Executar(QStringLiteral("INSERT INTO LINHA VALUES (") + valores.join(QStringLiteral(", ")) +
+             QLatin1Char(')'));
     EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + campos.join(QStringLiteral(" & ';' & ")) +
                         QStringLiteral(" AS L FROM LINHA")),
               QStringLiteral("v1;v2;v3;v4;;v6;v7;v8;v9;v10;v11;v12;v13;v14;v15;v16;v17"));
     // 20,000 terms, and columns whose type decides each step.
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + QStringList(20000, QStringLiteral("ID")).join(QStringLiteral(" + ")) +
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") +
+                        QStringList(20000, QStringLiteral("ID")).join(QStringLiteral(" + ")) +
                         QStringLiteral(" AS S FROM T")),
               QStringLiteral("140000"));
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT LEN(") + QStringList(20000, QStringLiteral("NOME")).join(QStringLiteral(" & ")) +
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT LEN(") +
+                        QStringList(20000, QStringLiteral("NOME")).join(QStringLiteral(" & ")) +
                         QStringLiteral(") AS L FROM T")),
               QStringLiteral("80000"));
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + QStringList(20000, QStringLiteral("1")).join(QStringLiteral(" ^ ")) +
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") +
+                        QStringList(20000, QStringLiteral("1")).join(QStringLiteral(" ^ ")) +
                         QStringLiteral(" AS P FROM T")),
               QStringLiteral("1"));
     // Past the first 2,000 literals the rest stay in the statement's text: two statements that
     // differ only there are not taken for one.
     const QString muitos = QStringList(2500, QStringLiteral("1")).join(QStringLiteral(" + "));
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + muitos + QStringLiteral(" + 1 AS S FROM T")), QStringLiteral("2501"));
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + muitos + QStringLiteral(" + 7 AS S FROM T")), QStringLiteral("2507"));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + muitos + QStringLiteral(" + 1 AS S FROM T")),
+              QStringLiteral("2501"));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + muitos + QStringLiteral(" + 7 AS S FROM T")),
+              QStringLiteral("2507"));
     Executar(QStringLiteral("CREATE TABLE PRECO (M CURRENCY)"));
     Executar(QStringLiteral("INSERT INTO PRECO VALUES (0.1)"));
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") + QStringList(20000, QStringLiteral("M")).join(QStringLiteral(" + ")) +
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ") +
+                        QStringList(20000, QStringLiteral("M")).join(QStringLiteral(" + ")) +
                         QStringLiteral(" = 2000 AS EXATO FROM PRECO")),
               QStringLiteral("-1"));
     // In a WHERE clause and an UPDATE as well.
-    EXPECT_EQ(Consultar(QStringLiteral("SELECT NOME FROM T WHERE ") + QStringList(300, QStringLiteral("ID")).join(QStringLiteral(" + ")) +
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT NOME FROM T WHERE ") +
+                        QStringList(300, QStringLiteral("ID")).join(QStringLiteral(" + ")) +
                         QStringLiteral(" = 2100")),
               QStringLiteral("sete"));
-    Executar(QStringLiteral("UPDATE T SET NOME = ") + QStringList(40, QStringLiteral("'a'")).join(QStringLiteral(" & ")));
+    Executar(QStringLiteral("UPDATE T SET NOME = ") +
+             QStringList(40, QStringLiteral("'a'")).join(QStringLiteral(" & ")));
     EXPECT_EQ(Consultar(QStringLiteral("SELECT LEN(NOME) AS L FROM T")), QStringLiteral("40"));
 }
 
@@ -180,7 +196,8 @@ TEST_F(Hostis, CabecalhoDanificadoEArquivoDanificado) {
         auto banco = Motor::Engine().CreateDatabase(original);
         banco->Execute(QStringLiteral("CREATE TABLE P (ID LONG, NOME TEXT(50))"), Motor::dbFailOnError);
         for (int i = 0; i < 50; ++i)
-            banco->Execute(QStringLiteral("INSERT INTO P VALUES (%1, 'produto %1')").arg(i), Motor::dbFailOnError);
+            banco->Execute(QStringLiteral("INSERT INTO P VALUES (%1, 'produto %1')").arg(i),
+                           Motor::dbFailOnError);
         banco->Close();
     }
     QFile arquivo(original);
@@ -198,7 +215,8 @@ TEST_F(Hostis, CabecalhoDanificadoEArquivoDanificado) {
         destino.close();
         const long numero = NumeroDoErro([&] {
             auto banco = Motor::Engine().OpenDatabase(caminho);
-            auto registros = banco->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM P"), Motor::dbOpenSnapshot);
+            auto registros =
+                banco->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM P"), Motor::dbOpenSnapshot);
             EXPECT_EQ(registros->Campo(0)->Value().toInt(), 50) << "byte " << posicao;
             registros->Close();
             banco->Close();

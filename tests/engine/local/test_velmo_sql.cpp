@@ -105,9 +105,10 @@ TEST_F(VelmoSql, ErrosDoMotorEDeUso) {
 
 // The password from a file or from standard input, so it never shows in the process list.
 TEST_F(VelmoSql, SenhaDeArquivoOuDaEntradaPadrao) {
-    ASSERT_EQ(Rodar({QStringLiteral("create"), Arquivo(), QStringLiteral("--password"), QStringLiteral("s3gr'edo")})
-                  .status,
-              0);
+    ASSERT_EQ(
+        Rodar({QStringLiteral("create"), Arquivo(), QStringLiteral("--password"), QStringLiteral("s3gr'edo")})
+            .status,
+        0);
     const QString arquivoSenha = pasta_.filePath(QStringLiteral("senha.txt"));
     {
         QFile arquivo(arquivoSenha);
@@ -115,32 +116,35 @@ TEST_F(VelmoSql, SenhaDeArquivoOuDaEntradaPadrao) {
         arquivo.write("s3gr'edo\r\nlinha que não conta\n");
     }
     const QString consulta = QStringLiteral("SELECT 1 AS A");
-    const Resultado doArquivo =
-        Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"), arquivoSenha, consulta});
+    const Resultado doArquivo = Rodar(
+        {QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"), arquivoSenha, consulta});
     EXPECT_EQ(doArquivo.status, 0) << doArquivo.erros.toStdString();
     EXPECT_EQ(doArquivo.saida, QStringLiteral("A\n1\n"));
-    EXPECT_EQ(Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file=") + arquivoSenha, consulta})
+    EXPECT_EQ(Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file=") + arquivoSenha,
+                     consulta})
                   .status,
               0);
     // From standard input: the first line is the password, the statements of exec - follow it.
-    const Resultado daEntrada = Rodar(
-        {QStringLiteral("exec"), Arquivo(), QStringLiteral("--password-file"), QStringLiteral("-"), QStringLiteral("-")},
-        "s3gr'edo\nCREATE TABLE T (A LONG)\nINSERT INTO T VALUES (5)\n");
+    const Resultado daEntrada = Rodar({QStringLiteral("exec"), Arquivo(), QStringLiteral("--password-file"),
+                                       QStringLiteral("-"), QStringLiteral("-")},
+                                      "s3gr'edo\nCREATE TABLE T (A LONG)\nINSERT INTO T VALUES (5)\n");
     EXPECT_EQ(daEntrada.status, 0) << daEntrada.erros.toStdString();
     EXPECT_EQ(daEntrada.saida, QStringLiteral("0\n1\n"));
     EXPECT_FALSE(daEntrada.erros.contains(QStringLiteral("Senha:")));  // no prompt when it is no terminal
-    const Resultado errada =
-        Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"), QStringLiteral("-"), consulta},
-              "outra\n");
+    const Resultado errada = Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"),
+                                    QStringLiteral("-"), consulta},
+                                   "outra\n");
     EXPECT_TRUE(errada.erros.trimmed().endsWith(QStringLiteral("erro 3031: Senha inválida.")))
         << errada.erros.toStdString();
     // Usage errors: no such file, no input, both options, no file name.
     const Resultado semArquivo = Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"),
                                         pasta_.filePath(QStringLiteral("nao-existe.txt")), consulta});
     EXPECT_EQ(semArquivo.status, 2);
-    EXPECT_TRUE(semArquivo.erros.contains(QStringLiteral("nao-existe.txt"))) << semArquivo.erros.toStdString();
+    EXPECT_TRUE(semArquivo.erros.contains(QStringLiteral("nao-existe.txt")))
+        << semArquivo.erros.toStdString();
     for (const QStringList& uso :
-         {QStringList{QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"), QStringLiteral("-"), consulta},
+         {QStringList{QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"),
+                      QStringLiteral("-"), consulta},
           QStringList{QStringLiteral("query"), Arquivo(), QStringLiteral("--password"), QStringLiteral("x"),
                       QStringLiteral("--password-file"), arquivoSenha, consulta},
           QStringList{QStringLiteral("query"), Arquivo(), consulta, QStringLiteral("--password-file")}})
@@ -160,7 +164,8 @@ TEST_F(VelmoSql, SenhaDeArquivoOuDaEntradaPadrao) {
         QFile limites(QStringLiteral("/proc/%1/limits").arg(processo.processId()));
         if (limites.open(QIODevice::ReadOnly))
             for (const QByteArray& linha : limites.readAll().split('\n'))
-                if (linha.startsWith("Max core file size")) limiteCore = QString::fromUtf8(linha.simplified());
+                if (linha.startsWith("Max core file size"))
+                    limiteCore = QString::fromUtf8(linha.simplified());
         if (limiteCore.endsWith(QStringLiteral(" 0 0 bytes"))) break;
         QThread::msleep(20);
     }

@@ -202,7 +202,8 @@ const Caso casosComuns[] = {
     {"velmo_cadeia('+dd', 0, NULL, 'x', 1)", "NULL"},
     {"velmo_cadeia('^', 0, 2, 3, 2)", "64"},
     {"velmo_cadeia('^', 1, velmo_lista(0, 2, 3), velmo_lista(0), velmo_lista(0, 2))", "64"},
-    {"velmo_cadeia('&', 1, velmo_lista(1, velmo_lista(0, 'a', NULL), velmo_lista(0, x'6263')), velmo_lista(0, 15))",
+    {"velmo_cadeia('&', 1, velmo_lista(1, velmo_lista(0, 'a', NULL), velmo_lista(0, x'6263')), "
+     "velmo_lista(0, 15))",
      "'abc15'"},
     {"velmo_cadeia('+d', 0, 1, 2, 3)", "erro:5"},
     {"velmo_cadeia('+dx', 0, 1, 2, 3)", "erro:5"},
