@@ -16,6 +16,11 @@ inline constexpr int dbSeeChanges = 512;
 // Process-wide engine options.
 inline constexpr int dbMaxBufferSize = 8;
 inline constexpr int dbMaxLocksPerFile = 62;
+// Our own: the memory, in megabytes, that the rows of one recordset may take once read (snapshot,
+// dynaset, or the row list of a table-type one). A statement that would read more ends with error
+// 7 (out of memory) instead of taking the machine's memory. Default 1024.
+inline constexpr int dbMemoriaMaximaRecordset = 1001;
+inline constexpr long kMemoriaMaximaRecordsetPadraoMB = 1024;
 
 // Table definition attributes.
 inline constexpr long dbAttachSavePWD = 131072;  // the link keeps the data source's login

@@ -33,6 +33,26 @@ QString Ler(const char* variavel, const QString& chave) {
 
 }  // namespace
 
+std::optional<long> MemoriaMaximaRecordsetMB() {
+    QString texto = qEnvironmentVariable(kVariavelMemoriaRecordset);
+    const QString chave = QStringLiteral("motor/memoria_recordset_mb");
+    if (texto.isEmpty()) {
+        const QString arquivo = ArquivoConfiguracao();
+        if (!QFileInfo(arquivo).isReadable()) return std::nullopt;
+        texto = QSettings(arquivo, QSettings::IniFormat).value(chave).toString();
+    }
+    if (texto.trimmed().isEmpty()) return std::nullopt;
+    bool ok = false;
+    const long megabytes = texto.trimmed().toLong(&ok);
+    if (!ok || megabytes < 1 || megabytes > 1048576)
+        throw ConfiguracaoAusente(
+            QStringLiteral("Configuração inválida: %1 (ou a variável %2) deve ser um número "
+                           "inteiro de megabytes entre 1 e 1048576, não \"%3\".")
+                .arg(chave, QString::fromLatin1(kVariavelMemoriaRecordset), texto)
+                .toStdString());
+    return megabytes;
+}
+
 QString ArquivoConfiguracao() {
     const QString escolhido = qEnvironmentVariable(kVariavelArquivo);
     if (!escolhido.isEmpty()) return escolhido;

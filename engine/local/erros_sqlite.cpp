@@ -131,6 +131,8 @@ long NumeroDoErroSqlite(int codigoEstendido, const QString& mensagem, Situacao s
         case SQLITE_PROTOCOL:
         case SQLITE_NOLFS:
             return Erro::DiscoOuRede;
+        case SQLITE_NOMEM:
+            return Erro::Memoria;
         case SQLITE_TOOBIG:
             return Erro::TextoLongoDemais;
         case SQLITE_MISMATCH:
@@ -141,6 +143,8 @@ long NumeroDoErroSqlite(int codigoEstendido, const QString& mensagem, Situacao s
             break;
     }
     // SQLITE_ERROR: the message tells compile-time failures apart.
+    // A damaged header (its schema format number) is a damaged file, not a bad statement.
+    if (mensagem.startsWith(QLatin1String("unsupported file format"))) return Erro::FormatoNaoReconhecido;
     if (mensagem.startsWith(QLatin1String("no such table")) ||
         mensagem.startsWith(QLatin1String("no such view")))
         return Erro::ObjetoNaoEncontrado;

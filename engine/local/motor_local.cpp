@@ -23,6 +23,7 @@ MotorLocal::MotorLocal() {
     opcoes_.insert(kOpcaoEsperaBloqueio, 100);
     opcoes_.insert(dbMaxLocksPerFile, 9500);
     opcoes_.insert(dbMaxBufferSize, 0);
+    opcoes_.insert(dbMemoriaMaximaRecordset, kMemoriaMaximaRecordsetPadraoMB);
     // Databases still open when the process ends are closed, so no lock file stays behind.
     std::atexit(&FecharAoSair);
 }

@@ -6,8 +6,45 @@
 #include "engine/local/conexao_sqlite.h"
 #include "engine/local/dialeto/valores.h"
 #include "engine/local/esquema/esquema_local.h"
+#include "engine/local/motor_local.h"
 
 namespace Motor::Local {
+
+namespace {
+
+// What the rows read so far take in memory, against the engine's limit: a statement whose result
+// does not fit ends with error 7 while it is read, instead of growing until the machine swaps.
+class MedidaMemoria {
+public:
+    MedidaMemoria() {
+        long megabytes = EngineLocal().Option(dbMemoriaMaximaRecordset);
+        if (megabytes <= 0) megabytes = kMemoriaMaximaRecordsetPadraoMB;
+        limite_ = static_cast<unsigned long long>(megabytes) * 1024ULL * 1024ULL;
+    }
+    // One row of this many bytes of its own, holding these values; false once past the limit.
+    bool Somar(size_t bytesDaLinha, const std::vector<QVariant>& valores) {
+        usados_ += bytesDaLinha + valores.capacity() * sizeof(QVariant);
+        for (const QVariant& valor : valores) {
+            switch (valor.typeId()) {
+                case QMetaType::QString:
+                    usados_ += sizeof(char16_t) * static_cast<size_t>(valor.toString().size()) + 32;
+                    break;
+                case QMetaType::QByteArray:
+                    usados_ += static_cast<size_t>(valor.toByteArray().size()) + 32;
+                    break;
+                default:
+                    break;
+            }
+        }
+        return usados_ <= limite_;
+    }
+
+private:
+    unsigned long long limite_ = 0;
+    unsigned long long usados_ = 0;
+};
+
+}  // namespace
 
 std::shared_ptr<RecordsetLocal> RecordsetLocal::Abrir(std::shared_ptr<BancoLocal> banco, const QString& nome,
                                                       int tipo, const QString& sql, const QString& tabela,
@@ -106,12 +143,14 @@ void RecordsetLocal::Carregar() {
             for (ColunaRecordset& coluna : colunas_)
                 if (!coluna.nomeQualificado.isEmpty()) coluna.nome = coluna.nomeQualificado;
         }
+        MedidaMemoria memoria;
         while (instrucao.Passo()) {
             Linha linha;
             linha.carregada = true;
             if (primeira == 1) linha.rowid = instrucao.Valor(0).toLongLong();
             linha.valores.reserve(total - primeira);
             for (int i = primeira; i < total; ++i) linha.valores.push_back(instrucao.Valor(i));
+            if (!memoria.Somar(sizeof(Linha), linha.valores)) FalharSemMemoria();
             linhas_.push_back(std::move(linha));
         }
         // Columns computed by the statement: dates as the translation says, the others take their
@@ -155,11 +194,20 @@ void RecordsetLocal::CarregarTabela() {
     Instrucao instrucao = banco.Conexao().Preparar(
         QStringLiteral("SELECT _rowid_ FROM ") + IdentificadorSql(tabela_) + SqlDaOrdemDoIndice(),
         Situacao::Leitura, TipoInstrucao::Select);
+    MedidaMemoria memoria;
     while (instrucao.Passo()) {
         Linha linha;
         linha.rowid = instrucao.Valor(0).toLongLong();
+        if (!memoria.Somar(sizeof(Linha), linha.valores)) FalharSemMemoria();
         linhas_.push_back(std::move(linha));
     }
+}
+
+void RecordsetLocal::FalharSemMemoria() {
+    // The rows read so far are let go at once; the recordset is left empty.
+    std::vector<Linha>().swap(linhas_);
+    posicao_ = 0;
+    Falhar(Erro::Memoria);
 }
 
 QString RecordsetLocal::SqlDaOrdemDoIndice() const {

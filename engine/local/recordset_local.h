@@ -10,6 +10,8 @@
 //   table      the table's rowids in the order of the current index; values read on demand;
 //              Index/Seek; RecordCount is the table's count
 // RecordCount of snapshots and dynasets counts the records visited until the last one is reached.
+// The rows read at open may take at most the engine's dbMemoriaMaximaRecordset megabytes (1024
+// unless set): a result that does not fit ends the open (or Requery) with error 7, out of memory.
 
 #include "engine/local/esquema/catalogo.h"
 #include "engine/objetos.h"
@@ -91,6 +93,8 @@ private:
     void Carregar();
     void CarregarTabela();
     void CarregarLinha(Linha& linha);
+    // A result past the engine's memory limit (dbMemoriaMaximaRecordset): error 7.
+    [[noreturn]] void FalharSemMemoria();
     Linha& LinhaAtual();
     void Visitar();
     void PularExcluidas(int direcao);

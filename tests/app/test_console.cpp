@@ -158,6 +158,33 @@ TEST_F(ModoConsole, AtualizacaoConfirmadaPorSimOuPelaEntrada) {
     }
 }
 
+// While it holds the database password the program can leave no core dump: seen from outside
+// while it waits for the confirmation, the database open.
+TEST_F(ModoConsole, SemDespejoDeMemoriaComASenhaNaMemoria) {
+    DadosBanco dados;
+    dados.produtos = Produtos();
+    CriarBanco(Banco(), dados);
+    QProcess processo;
+    processo.setWorkingDirectory(pasta.path());
+    processo.start(qEnvironmentVariable("VELMO_BIN") + QStringLiteral("/converte"), {QStringLiteral("--atualizar")});
+    ASSERT_TRUE(processo.waitForStarted(30000));
+    QString limiteCore;
+    QElapsedTimer espera;
+    espera.start();
+    while (espera.elapsed() < 30000 && !limiteCore.endsWith(QStringLiteral(" 0 0 bytes"))) {
+        processo.waitForReadyRead(20);
+        QFile limites(QStringLiteral("/proc/%1/limits").arg(processo.processId()));
+        if (limites.open(QIODevice::ReadOnly))
+            for (const QByteArray& linha : limites.readAll().split('\n'))
+                if (linha.startsWith("Max core file size")) limiteCore = QString::fromUtf8(linha.simplified());
+    }
+    EXPECT_TRUE(limiteCore.endsWith(QStringLiteral(" 0 0 bytes"))) << limiteCore.toStdString();
+    processo.write("n\n");
+    processo.closeWriteChannel();
+    EXPECT_TRUE(processo.waitForFinished(120000));
+    EXPECT_EQ(processo.exitCode(), 3);
+}
+
 TEST_F(ModoConsole, ItensEscolhidosSubstituemAsMarcasPadrao) {
     DadosBanco dados;
     dados.produtos = Produtos();

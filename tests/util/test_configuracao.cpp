@@ -1,4 +1,5 @@
 #include "util/configuracao.h"
+#include "util/segredos.h"
 
 #include <QTemporaryDir>
 
@@ -59,4 +60,39 @@ TEST(Configuracao, MissingFileOrKeyIsAClearError) {
     f.close();
     VariavelTemporaria arquivo(Configuracao::kVariavelArquivo, vazio.toUtf8());
     EXPECT_THROW(Configuracao::SenhaBanco(), ConfiguracaoAusente);
+}
+
+TEST(Configuracao, MemoryLimitOfARecordset) {
+    VariavelTemporaria semVariavel(Configuracao::kVariavelMemoriaRecordset, QByteArray());
+    {
+        // The file installed with the programs says the default.
+        VariavelTemporaria semArquivo(Configuracao::kVariavelArquivo, QByteArray());
+        EXPECT_EQ(Configuracao::MemoriaMaximaRecordsetMB(), std::optional<long>(1024));
+    }
+    QTemporaryDir pasta;
+    const QString caminho = pasta.path() + "/motor.ini";
+    const auto escrever = [&](const QByteArray& conteudo) {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(conteudo);
+    };
+    VariavelTemporaria arquivo(Configuracao::kVariavelArquivo, caminho.toUtf8());
+    escrever("[banco]\nsenha=x\n");
+    EXPECT_EQ(Configuracao::MemoriaMaximaRecordsetMB(), std::nullopt);  // the engine keeps its own
+    escrever("[motor]\nmemoria_recordset_mb=64\n");
+    EXPECT_EQ(Configuracao::MemoriaMaximaRecordsetMB(), std::optional<long>(64));
+    {
+        VariavelTemporaria variavel(Configuracao::kVariavelMemoriaRecordset, "8");
+        EXPECT_EQ(Configuracao::MemoriaMaximaRecordsetMB(), std::optional<long>(8));
+    }
+    for (const QByteArray& errado :
+         {QByteArray("0"), QByteArray("-5"), QByteArray("muito"), QByteArray("1.5")}) {
+        escrever("[motor]\nmemoria_recordset_mb=" + errado + "\n");
+        EXPECT_THROW(Configuracao::MemoriaMaximaRecordsetMB(), ConfiguracaoAusente) << errado.constData();
+    }
+}
+
+TEST(Segredos, SemDespejoDeMemoria) {
+    Segredos::DesativarDespejoDeMemoria();
+    EXPECT_TRUE(Segredos::DespejoDeMemoriaDesativado());
 }

@@ -3,17 +3,23 @@
 //   velmo-sql COMANDO ARQUIVO [ARGUMENTOS]  one command (create, exec, query, schema, link,
 //                                           passthrough, demo)
 //   velmo-sql --help | --version
+// The password: --password-file F reads it from the first line of F; F "-" reads it from standard
+// input (typed without echo at a terminal). --password P is kept for scripts, but every user of
+// the machine sees P in the process list. Without either, the configured one.
 // Exit status 0 on success, 1 on an engine error (last line of stderr: "erro N: description"),
 // 2 on a usage error.
 
+#include "engine/constantes.h"
 #include "tools/velmo-sql/comandos.h"
 #include "tools/velmo-sql/interativo.h"
 #include "util/configuracao.h"
+#include "util/segredos.h"
 #include "util/versao_programa.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -33,6 +39,8 @@ QString TextoUso() {
         texto += QStringLiteral("  %1 %2\n").arg(QLatin1String(comando.nome), QString::fromUtf8(comando.uso));
     texto += QStringLiteral(
         "opções de senha (sem elas, vale a senha configurada em converte.ini):\n"
+        "  --password-file ARQUIVO  a senha na primeira linha do ARQUIVO; com - , a senha é lida da\n"
+        "                    entrada padrão (sem eco no terminal)\n"
         "  --password SENHA  a senha na linha de comando (outros usuários a veem na lista de processos)\n"
         "outras opções:\n"
         "  --help            mostra este texto e termina\n"
@@ -51,6 +59,8 @@ int Uso(const QString& problema) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The password is held in memory from here on: no core dump may write it to disk.
+    Segredos::DesativarDespejoDeMemoria();
     QCoreApplication aplicacao(argc, argv);
     QStringList argumentos = aplicacao.arguments().mid(1);
     if (argumentos.isEmpty()) return Uso({});
@@ -75,6 +85,7 @@ int main(int argc, char** argv) {
 
     VelmoSql::Argumentos dados;
     bool senhaInformada = false;
+    QString arquivoSenha;  // --password-file
     QStringList posicionais;
     for (int i = 0; i < argumentos.size(); ++i) {
         const QString& argumento = argumentos[i];
@@ -85,6 +96,14 @@ int main(int argc, char** argv) {
         } else if (argumento.startsWith(QLatin1String("--password="))) {
             dados.senha = argumento.mid(11);
             senhaInformada = true;
+        } else if (argumento == QLatin1String("--password-file")) {
+            if (i + 1 >= argumentos.size())
+                return Uso(QStringLiteral("--password-file precisa de um arquivo"));
+            arquivoSenha = argumentos[++i];
+            if (arquivoSenha.isEmpty()) return Uso(QStringLiteral("--password-file precisa de um arquivo"));
+        } else if (argumento.startsWith(QLatin1String("--password-file="))) {
+            arquivoSenha = argumento.mid(16);
+            if (arquivoSenha.isEmpty()) return Uso(QStringLiteral("--password-file precisa de um arquivo"));
         } else if (argumento == QLatin1String("--")) {
             posicionais += argumentos.mid(i + 1);
             break;
@@ -99,8 +118,23 @@ int main(int argc, char** argv) {
     dados.valores = posicionais;
     if (interativo && !dados.valores.isEmpty())
         return Uso(QStringLiteral("comando desconhecido: ") + dados.arquivo);
+    if (senhaInformada && !arquivoSenha.isEmpty())
+        return Uso(QStringLiteral("use --password ou --password-file, não os dois"));
     try {
-        if (!senhaInformada) dados.senha = Configuracao::SenhaBanco();
+        if (!arquivoSenha.isEmpty()) {
+            try {
+                dados.senha = arquivoSenha == QLatin1String("-")
+                                  ? Segredos::LerSenhaDaEntrada(QStringLiteral("Senha: "))
+                                  : Segredos::LerSenhaDeArquivo(arquivoSenha);
+            } catch (const std::runtime_error& erro) {
+                EscreverErro(QStringLiteral("velmo-sql: ") + QString::fromUtf8(erro.what()));
+                return VelmoSql::kErroUso;
+            }
+        } else if (!senhaInformada) {
+            dados.senha = Configuracao::SenhaBanco();
+        }
+        if (const auto megabytes = Configuracao::MemoriaMaximaRecordsetMB())
+            Motor::Engine().SetOption(Motor::dbMemoriaMaximaRecordset, *megabytes);
         const int status = interativo ? VelmoSql::SessaoInterativa(dados) : comando->executar(dados);
         std::fflush(stdout);
         return status;

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <unordered_set>
+
 namespace Motor::Local::Analise {
 
 // Words that end an expression or a clause; never read as a column name unless in brackets.
@@ -281,6 +283,21 @@ private:
     QString ListaOrdem(bool ordem);
     QString SubSelect();
 
+    // Saved queries named as tables: each becomes a named subquery of the WITH clause the whole
+    // statement starts with (kept by the statement's own parse, raiz_).
+    struct ConsultaSalva {
+        QString nome;        // the saved query's name
+        QString nomeNoWith;  // velmo_consulta_N
+        QString sql;         // its translation
+        QStringList tabelas;
+    };
+    static constexpr int kConsultasSalvasAninhadas = 30;  // saved queries within saved queries
+    const ConsultaSalva& TraduzirConsultaSalva(const QString& nome, const QString& sql);
+    QString ComConsultasSalvas(const QString& sql) const;
+    Analisador* raiz_ = this;
+    int nivelConsulta_ = 0;
+    std::vector<ConsultaSalva> salvas_;
+
     Expressao Expr();
     Expressao Ou();
     Expressao E();
@@ -288,6 +305,8 @@ private:
     Expressao Comparacao();
     Expressao Concatenacao();
     Expressao Soma();
+    Expressao CadeiaSoma(const std::vector<Expressao>& termos);
+    static QString Cadeia(const QString& operacao, QStringList termos);
     Expressao Modulo();
     Expressao DivisaoInteira();
     Expressao Produto();
@@ -307,6 +326,8 @@ private:
     std::optional<DefinicaoCampo> CampoDaFonte(const ReferenciaColuna& referencia, size_t primeiraFonte);
 
     bool parametrizar_ = false;     // the statement's own tokens: literals become parameters
+    static constexpr size_t kParametrosMaximos = 2000;
+    std::unordered_set<size_t> dependidas_;  // literal * 8 + kind, in saida_.dependencias
     bool literaisNoTexto_ = false;  // ORDER BY and GROUP BY: a number there is a position
 
     // Nesting of expressions and of parentheses in FROM: each level costs the parser a chain of

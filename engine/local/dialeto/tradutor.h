@@ -2,7 +2,8 @@
 // Translates one statement of the dialect (the Access one) into SQLite SQL. Works on tokens and a
 // small recursive-descent parser; the dialect's operators become calls of helper functions
 // registered on the connection (velmo_concat for &, velmo_soma for +, velmo_mod, velmo_divint,
-// velmo_like, velmo_potencia), its functions are called by name (registered by funcoes.h), dates
+// velmo_like, velmo_potencia; a chain of three or more of one of +, &, ^ is one velmo_cadeia call,
+// left to right, however long), its functions are called by name (registered by funcoes.h), dates
 // become day numbers, True/False -1/0, and every value written into a typed column passes through
 // velmo_gravar (type, size and range checks of the column).
 // Truth values: conditions (WHERE, ON, HAVING, IIF's test) keep SQLite's own comparisons, so

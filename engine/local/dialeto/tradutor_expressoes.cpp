@@ -6,8 +6,10 @@
 namespace Motor::Local::Analise {
 
 QString Analisador::Literal(size_t indice, ConversaoLiteral conversao, const QString& noTexto) {
-    // SQLite numbers ?N up to 32766.
-    if (!parametrizar_ || saida_.parametros.size() >= 32000) {
+    // Past the first 2,000 literals of a statement the rest stay in its text: SQLite's handling of
+    // parameters grows with the square of their number (20,000 took a second to prepare and bind,
+    // the same literals in the text a few milliseconds), and it numbers ?N only up to 32766.
+    if (!parametrizar_ || saida_.parametros.size() >= kParametrosMaximos) {
         Depender(indice, DependenciaLiteral::Tipo::Valor);
         return noTexto;
     }
@@ -26,10 +28,9 @@ QString Analisador::Parametro(size_t indice, ConversaoLiteral conversao) {
 
 void Analisador::Depender(size_t indice, DependenciaLiteral::Tipo tipo) {
     if (!parametrizar_) return;
-    const DependenciaLiteral dependencia{indice, tipo, Assinatura(tipo, t_[indice])};
-    for (const DependenciaLiteral& existente : saida_.dependencias)
-        if (existente == dependencia) return;
-    saida_.dependencias.push_back(dependencia);
+    // Each literal once per kind: a set, so a chain of thousands of literals stays linear.
+    if (!dependidas_.insert(indice * 8 + static_cast<size_t>(tipo)).second) return;
+    saida_.dependencias.push_back({indice, tipo, Assinatura(tipo, t_[indice])});
 }
 
 // The column of a FROM clause (or of UPDATE, DELETE) that a reference names, innermost first.
@@ -238,15 +239,43 @@ Expressao Analisador::Comparacao() {
     return a;
 }
 
+// A chain of one operator, a op b op c ..., as one call of velmo_cadeia (operacao: its SQL
+// literal), left to right: one nested call per operator would nest as deep as the chain is long,
+// and SQLite's parser gives up past some thirty levels. Calls take at most 127 arguments, so a
+// long chain is packed into lists of lists (velmo_lista), a few levels at most. Linear in the
+// length of the chain.
+QString Analisador::Cadeia(const QString& operacao, QStringList termos) {
+    constexpr qsizetype kPorChamada = 120;
+    int nivel = 0;
+    while (termos.size() > kPorChamada) {
+        QStringList listas;
+        for (qsizetype i = 0; i < termos.size(); i += kPorChamada)
+            listas << QStringLiteral("velmo_lista(") + QString::number(nivel) + QStringLiteral(", ") +
+                          termos.mid(i, kPorChamada).join(QStringLiteral(", ")) + QLatin1Char(')');
+        termos = std::move(listas);
+        nivel = 1;
+    }
+    return QStringLiteral("velmo_cadeia(") + operacao + QStringLiteral(", ") + QString::number(nivel) +
+           QStringLiteral(", ") + termos.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 Expressao Analisador::Concatenacao() {
     Expressao a = Soma();
-    while (AceitarSimbolo("&")) {
-        Expressao b = Soma();
-        a = Calculada(QStringLiteral("velmo_concat(") + TextoDe(a) + QStringLiteral(", ") + TextoDe(b) +
-                          QLatin1Char(')'),
-                      a.agregada || b.agregada, Natureza::Texto);
+    if (!Atual().EhSimbolo("&")) return a;
+    std::vector<Expressao> termos;
+    termos.push_back(std::move(a));
+    while (AceitarSimbolo("&")) termos.push_back(Soma());
+    if (termos.size() == 2)
+        return Calculada(QStringLiteral("velmo_concat(") + TextoDe(termos[0]) + QStringLiteral(", ") +
+                             TextoDe(termos[1]) + QLatin1Char(')'),
+                         termos[0].agregada || termos[1].agregada, Natureza::Texto);
+    QStringList textos;
+    bool agregada = false;
+    for (const Expressao& termo : termos) {
+        textos << TextoDe(termo);
+        agregada = agregada || termo.agregada;
     }
-    return a;
+    return Calculada(Cadeia(QStringLiteral("'&'"), std::move(textos)), agregada, Natureza::Texto);
 }
 
 ClasseNumerica Analisador::Classe(const Expressao& e) {
@@ -268,23 +297,56 @@ Expressao Analisador::Aritmetica(const Expressao& a, const Expressao& b, const Q
 Expressao Analisador::Soma() {
     Expressao a = Modulo();
     for (;;) {
-        // + joins texts too, and a date plus a number is a date: only numbers on both sides say
-        // what it gives.
-        const char* op = AceitarSimbolo("+") ? "+" : AceitarSimbolo("-") ? "-" : nullptr;
-        if (!op) return a;
-        Expressao b = Modulo();
-        const Natureza natureza = Numerica(a) && Numerica(b) ? Natureza::Numero : Natureza::Desconhecida;
-        if (*op == '+')
-            a = Aritmetica(a, b, QStringLiteral("velmo_moeda_soma"),
-                           QStringLiteral("velmo_soma(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
-                               QLatin1Char(')'),
-                           natureza);
-        else
+        if (AceitarSimbolo("+")) {
+            std::vector<Expressao> termos;
+            termos.push_back(std::move(a));
+            do {
+                termos.push_back(Modulo());
+            } while (AceitarSimbolo("+"));
+            a = CadeiaSoma(termos);
+        } else if (AceitarSimbolo("-")) {
+            Expressao b = Modulo();
+            const Natureza natureza = Numerica(a) && Numerica(b) ? Natureza::Numero : Natureza::Desconhecida;
             a = Aritmetica(
                 a, b, QStringLiteral("velmo_moeda_diferenca"),
                 QLatin1Char('(') + ValorDe(a) + QStringLiteral(" - ") + ValorDe(b) + QLatin1Char(')'),
                 natureza);
+        } else {
+            return a;
+        }
     }
+}
+
+// a + b + c ...: + joins texts too, and a date plus a number is a date: only numbers on every side
+// say what it gives. Each step is exact Currency arithmetic or not by the operands so far, as
+// nested pairs would be: the letters of velmo_cadeia's operation say it per step.
+Expressao Analisador::CadeiaSoma(const std::vector<Expressao>& termos) {
+    if (termos.size() == 2) {
+        const Expressao& a = termos[0];
+        const Expressao& b = termos[1];
+        const Natureza natureza = Numerica(a) && Numerica(b) ? Natureza::Numero : Natureza::Desconhecida;
+        return Aritmetica(
+            a, b, QStringLiteral("velmo_moeda_soma"),
+            QStringLiteral("velmo_soma(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) + QLatin1Char(')'),
+            natureza);
+    }
+    ClasseNumerica classe = Classe(termos[0]);
+    bool numerica = Numerica(termos[0]);
+    bool agregada = termos[0].agregada;
+    QString operacao = QStringLiteral("'+");
+    QStringList valores{ValorDe(termos[0])};
+    for (size_t i = 1; i < termos.size(); ++i) {
+        classe = pendentes_.Aritmetica(classe, Classe(termos[i]));
+        operacao += pendentes_.SeMoeda(classe, QStringLiteral("m"), QStringLiteral("d"));
+        numerica = numerica && Numerica(termos[i]);
+        agregada = agregada || termos[i].agregada;
+        valores << ValorDe(termos[i]);
+    }
+    operacao += QLatin1Char('\'');
+    Expressao r = Calculada(Cadeia(operacao, std::move(valores)), agregada,
+                            numerica ? Natureza::Numero : Natureza::Desconhecida);
+    r.classe = classe;
+    return r;
 }
 
 Expressao Analisador::Modulo() {
@@ -351,13 +413,21 @@ Expressao Analisador::Unario() {
 
 Expressao Analisador::Potencia() {
     Expressao a = Primario();
-    while (AceitarSimbolo("^")) {
-        Expressao b = Atual().EhSimbolo("-") ? Unario() : Primario();
-        a = Calculada(QStringLiteral("velmo_potencia(") + ValorDe(a) + QStringLiteral(", ") + ValorDe(b) +
-                          QLatin1Char(')'),
-                      a.agregada || b.agregada, Natureza::Numero);
+    if (!Atual().EhSimbolo("^")) return a;
+    std::vector<Expressao> termos;
+    termos.push_back(std::move(a));
+    while (AceitarSimbolo("^")) termos.push_back(Atual().EhSimbolo("-") ? Unario() : Primario());
+    bool agregada = false;
+    QStringList valores;
+    for (const Expressao& termo : termos) {
+        valores << ValorDe(termo);
+        agregada = agregada || termo.agregada;
     }
-    return a;
+    if (termos.size() == 2)
+        return Calculada(QStringLiteral("velmo_potencia(") + valores[0] + QStringLiteral(", ") + valores[1] +
+                             QLatin1Char(')'),
+                         agregada, Natureza::Numero);
+    return Calculada(Cadeia(QStringLiteral("'^'"), std::move(valores)), agregada, Natureza::Numero);
 }
 
 Expressao Analisador::Primario() {

@@ -107,8 +107,9 @@ QString Analisador::Instrucao(const OpcoesTraducao& opcoes) {
     }
     AceitarSimbolo(";");
     if (Atual().tipo != Token::Tipo::Fim) Sintaxe();
-    sql = Resolvido(sql);
-    if (!saida_.sqlComRowid.isEmpty()) saida_.sqlComRowid = pendentes_.Aplicar(saida_.sqlComRowid);
+    sql = ComConsultasSalvas(Resolvido(sql));
+    if (!saida_.sqlComRowid.isEmpty())
+        saida_.sqlComRowid = ComConsultasSalvas(pendentes_.Aplicar(saida_.sqlComRowid));
     return sql;
 }
 
@@ -336,17 +337,14 @@ QString Analisador::FonteSimples(bool* simples, QString* tabelaUnica, QString* a
     QString sql;
     if (!esquema_.CamposDaTabela(nome)) {
         if (const auto consulta = esquema_.SqlDaConsulta(nome)) {
-            // A saved query used as a table: its statement, translated, as a subquery.
+            // A saved query used as a table: its statement, translated once per statement, as a
+            // named subquery of the statement's WITH clause. Saved queries built on saved queries
+            // stay flat there (a nesting of subqueries would reach SQLite's parser limits some
+            // ten levels down).
             *simples = false;
-            const std::vector<Token> tokens = Tokenizar(*consulta);
-            Traducao interna;
-            Analisador outro(tokens, esquema_, interna, Erro::SintaxeExpressao, profundidade_ + 1);
-            outro.aninhamento_ = aninhamento_;
-            if (profundidade_ > 16) Sintaxe();
-            if (!tokens.front().EhPalavra("SELECT")) Falhar(Erro::OperacaoInvalida);
-            const QString sub = outro.Resolvido(outro.Select(nullptr, nullptr, nullptr));
-            for (const QString& tabela : interna.tabelas) AnotarTabela(tabela);
-            return QLatin1Char('(') + sub + QStringLiteral(") AS ") +
+            const ConsultaSalva& salva = TraduzirConsultaSalva(nome, *consulta);
+            for (const QString& tabela : salva.tabelas) AnotarTabela(tabela);
+            return Identificador(salva.nomeNoWith) + QStringLiteral(" AS ") +
                    Identificador(apelido.isEmpty() ? nome : apelido);
         }
     }
@@ -401,6 +399,42 @@ QString Analisador::ListaOrdem(bool ordem) {
         }
     } while (AceitarSimbolo(","));
     return sql;
+}
+
+const Analisador::ConsultaSalva& Analisador::TraduzirConsultaSalva(const QString& nome, const QString& sql) {
+    for (const ConsultaSalva& salva : raiz_->salvas_)
+        if (salva.nome.compare(nome, Qt::CaseInsensitive) == 0) return salva;
+    // Saved queries within saved queries: a bound, so a query that names itself (directly or
+    // through others) ends with "too complex" instead of exhausting the stack.
+    if (nivelConsulta_ >= kConsultasSalvasAninhadas) Falhar(Erro::ConsultaComplexa);
+    const std::vector<Token> tokens = Tokenizar(sql);
+    if (!tokens.front().EhPalavra("SELECT")) Falhar(Erro::OperacaoInvalida);
+    Traducao interna;
+    Analisador outro(tokens, esquema_, interna, Erro::SintaxeExpressao, profundidade_);
+    outro.aninhamento_ = aninhamento_;
+    outro.raiz_ = raiz_;
+    outro.nivelConsulta_ = nivelConsulta_ + 1;
+    QString traduzida = outro.Resolvido(outro.Select(nullptr, nullptr, nullptr));
+    // Those it uses went in first (while it was translated): each name is defined before its use.
+    ConsultaSalva salva;
+    salva.nome = nome;
+    salva.nomeNoWith = QStringLiteral("velmo_consulta_") + QString::number(raiz_->salvas_.size() + 1);
+    salva.sql = std::move(traduzida);
+    salva.tabelas = interna.tabelas;
+    raiz_->salvas_.push_back(std::move(salva));
+    return raiz_->salvas_.back();
+}
+
+// "WITH name AS (...), ... " before a statement that uses saved queries.
+QString Analisador::ComConsultasSalvas(const QString& sql) const {
+    if (salvas_.empty() || sql.isEmpty()) return sql;
+    QString com = QStringLiteral("WITH ");
+    for (size_t i = 0; i < salvas_.size(); ++i) {
+        if (i > 0) com += QStringLiteral(", ");
+        com += Identificador(salvas_[i].nomeNoWith) + QStringLiteral(" AS (") + salvas_[i].sql +
+               QLatin1Char(')');
+    }
+    return com + QLatin1Char(' ') + sql;
 }
 
 QString Analisador::SubSelect() {

@@ -102,6 +102,26 @@ inline void ResultadoBooleano(sqlite3_context* contexto, bool valor) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Values copied out of SQLite, for the operators that also run as a chain (velmo_cadeia: one
+// call for a + b + c ..., left to right): the running result of a chain is no sqlite3_value.
+
+struct Valor {
+    int tipo = SQLITE_NULL;  // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB
+    long long inteiro = 0;
+    double real = 0;
+    std::string bytes;  // TEXT (UTF-8) and BLOB
+};
+Valor LerValor(sqlite3_value* valor);
+void ResultadoValor(sqlite3_context* contexto, const Valor& valor);
+// NumeroDe and MoedaDe of a copied value.
+double NumeroDe(const Valor& valor);
+Dialeto::Moeda MoedaDe(const Valor& valor);
+// The steps of the operators: + (numbers add, two texts join), + of Currency values (exact), ^.
+Valor Somar(const Valor& a, const Valor& b);
+Valor SomarMoeda(const Valor& a, const Valor& b);
+Valor Elevar(const Valor& a, const Valor& b);
+
+// ---------------------------------------------------------------------------------------------
 // FORMAT's engine, shared by FORMAT and the conversions that use a named format.
 
 // Formats a value with a pattern (named or custom) as the dialect's FORMAT does; an empty pattern
@@ -137,6 +157,8 @@ VELMO_FUNCAO(Func_Space);
 VELMO_FUNCAO(Func_Chr);
 VELMO_FUNCAO(Func_Asc);
 VELMO_FUNCAO(Func_Concat);
+VELMO_FUNCAO(Func_Cadeia);
+VELMO_FUNCAO(Func_Lista);
 VELMO_FUNCAO(Func_Like);
 // dates
 VELMO_FUNCAO(Func_Now);

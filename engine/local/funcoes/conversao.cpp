@@ -99,6 +99,37 @@ Dialeto::Moeda MoedaDe(sqlite3_value* valor) {
     return *moeda;
 }
 
+double NumeroDe(const Valor& valor) {
+    switch (valor.tipo) {
+        case SQLITE_INTEGER:
+            return double(valor.inteiro);
+        case SQLITE_FLOAT:
+            return valor.real;
+        case SQLITE_TEXT:
+            if (auto numero = LerNumeroRegional(
+                    QString::fromUtf8(valor.bytes.data(), qsizetype(valor.bytes.size())), Dados()))
+                return *numero;
+            ErroTipo();
+        case SQLITE_NULL:
+            ErroUsoInvalidoDeNull();
+        default:
+            ErroTipo();
+    }
+}
+
+Dialeto::Moeda MoedaDe(const Valor& valor) {
+    const auto moeda =
+        valor.tipo == SQLITE_TEXT
+            ? Dialeto::Moeda::DeTexto(QString::fromUtf8(valor.bytes.data(), qsizetype(valor.bytes.size())),
+                                      Dados())
+            : Dialeto::Moeda::DeNumero(NumeroDe(valor));
+    if (!moeda) {
+        NumeroDe(valor);  // a text that is no number is a type mismatch, not an overflow
+        ErroEstouro();
+    }
+    return *moeda;
+}
+
 long long InteiroDe(sqlite3_value* valor) {
     if (sqlite3_value_type(valor) == SQLITE_INTEGER) return sqlite3_value_int64(valor);
     const double numero = ArredondarBancario(NumeroDe(valor));

@@ -36,9 +36,19 @@ std::optional<TotalMoeda> LerTotal(sqlite3_context* contexto) {
 }  // namespace
 
 // velmo_moeda_soma(a, b), velmo_moeda_diferenca(a, b), velmo_moeda_produto(a, b): null gives null.
+Valor SomarMoeda(const Valor& a, const Valor& b) {
+    Valor resultado;
+    if (a.tipo == SQLITE_NULL || b.tipo == SQLITE_NULL) return resultado;
+    const auto soma = MoedaDe(a).Mais(MoedaDe(b));
+    if (!soma) ErroEstouro();
+    resultado.tipo = SQLITE_FLOAT;
+    resultado.real = soma->Numero();
+    return resultado;
+}
+
 void Func_MoedaSoma(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
-    ResultadoMoeda(contexto, MoedaDe(argv[0]).Mais(MoedaDe(argv[1])));
+    ResultadoValor(contexto, SomarMoeda(LerValor(argv[0]), LerValor(argv[1])));
 }
 
 void Func_MoedaDiferenca(sqlite3_context* contexto, int, sqlite3_value** argv) {

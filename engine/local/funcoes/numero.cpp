@@ -125,26 +125,37 @@ void Func_IsNumeric(sqlite3_context* contexto, int, sqlite3_value** argv) {
 
 // velmo_soma(a, b), the + operator: numbers add, two texts join, a text with a number is read as a
 // number; null gives null.
+Valor Somar(const Valor& a, const Valor& b) {
+    Valor resultado;
+    if (a.tipo == SQLITE_NULL || b.tipo == SQLITE_NULL) return resultado;
+    if (a.tipo == SQLITE_TEXT && b.tipo == SQLITE_TEXT) {
+        resultado.tipo = SQLITE_TEXT;
+        resultado.bytes.reserve(a.bytes.size() + b.bytes.size());
+        resultado.bytes.append(a.bytes).append(b.bytes);
+        return resultado;
+    }
+    if (a.tipo == SQLITE_INTEGER && b.tipo == SQLITE_INTEGER &&
+        !__builtin_add_overflow(a.inteiro, b.inteiro, &resultado.inteiro)) {
+        resultado.tipo = SQLITE_INTEGER;
+        return resultado;
+    }
+    const double soma = NumeroDe(a) + NumeroDe(b);
+    // A double that holds a whole number goes back as an integer when no operand was a double.
+    if ((a.tipo == SQLITE_INTEGER || a.tipo == SQLITE_TEXT) &&
+        (b.tipo == SQLITE_INTEGER || b.tipo == SQLITE_TEXT) && soma == std::trunc(soma) &&
+        std::fabs(soma) < LimiteInteiroExato) {
+        resultado.tipo = SQLITE_INTEGER;
+        resultado.inteiro = static_cast<long long>(soma);
+        return resultado;
+    }
+    resultado.tipo = SQLITE_FLOAT;
+    resultado.real = soma;
+    return resultado;
+}
+
 void Func_Soma(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
-    const int tipoA = sqlite3_value_type(argv[0]), tipoB = sqlite3_value_type(argv[1]);
-    if (tipoA == SQLITE_TEXT && tipoB == SQLITE_TEXT) {
-        std::string texto(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
-                          size_t(sqlite3_value_bytes(argv[0])));
-        texto.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])),
-                     size_t(sqlite3_value_bytes(argv[1])));
-        return sqlite3_result_text64(contexto, texto.data(), texto.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    if (tipoA == SQLITE_INTEGER && tipoB == SQLITE_INTEGER) {
-        long long soma;
-        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &soma))
-            return sqlite3_result_int64(contexto, soma);
-    }
-    const double a = NumeroDe(argv[0]), b = NumeroDe(argv[1]);
-    if ((tipoA == SQLITE_INTEGER || tipoA == SQLITE_TEXT) &&
-        (tipoB == SQLITE_INTEGER || tipoB == SQLITE_TEXT))
-        return ResultadoNumero(contexto, a + b);
-    sqlite3_result_double(contexto, a + b);
+    ResultadoValor(contexto, Somar(LerValor(argv[0]), LerValor(argv[1])));
 }
 
 // velmo_divide(a, b), the / operator: always floating point; a zero divisor is error 11, as \ and
@@ -160,14 +171,21 @@ void Func_Divide(sqlite3_context* contexto, int, sqlite3_value** argv) {
 
 // velmo_potencia(a, b), the ^ operator: 0 to a negative power divides by zero, a negative number
 // to a fractional power is an invalid argument.
+Valor Elevar(const Valor& a, const Valor& b) {
+    Valor resultado;
+    if (a.tipo == SQLITE_NULL || b.tipo == SQLITE_NULL) return resultado;
+    const double base = NumeroDe(a), expoente = NumeroDe(b);
+    if (base == 0 && expoente < 0) ErroDivisaoPorZero();
+    if (base < 0 && expoente != std::trunc(expoente)) ErroArgumento();
+    resultado.tipo = SQLITE_FLOAT;
+    resultado.real = std::pow(base, expoente);
+    if (!std::isfinite(resultado.real)) ErroEstouro();
+    return resultado;
+}
+
 void Func_Potencia(sqlite3_context* contexto, int, sqlite3_value** argv) {
     if (Nulo(argv[0]) || Nulo(argv[1])) return sqlite3_result_null(contexto);
-    const double a = NumeroDe(argv[0]), b = NumeroDe(argv[1]);
-    if (a == 0 && b < 0) ErroDivisaoPorZero();
-    if (a < 0 && b != std::trunc(b)) ErroArgumento();
-    const double resultado = std::pow(a, b);
-    if (!std::isfinite(resultado)) ErroEstouro();
-    sqlite3_result_double(contexto, resultado);
+    ResultadoValor(contexto, Elevar(LerValor(argv[0]), LerValor(argv[1])));
 }
 
 // velmo_mod(a, b): a Mod b on whole numbers (operands rounded), with the sign of a.

@@ -91,6 +91,8 @@ const Definicao funcoes[] = {
     VELMO_DEF("chr", 1, Deterministica, Func_Chr),
     VELMO_DEF("asc", 1, Deterministica, Func_Asc),
     VELMO_DEF("velmo_concat", 2, Deterministica, Func_Concat),
+    VELMO_DEF("velmo_cadeia", -1, Deterministica, Func_Cadeia),
+    VELMO_DEF("velmo_lista", -1, Deterministica, Func_Lista),
     VELMO_DEF("velmo_like", 2, Deterministica, Func_Like),
     // dates
     VELMO_DEF("now", 0, Variavel, Func_Now),

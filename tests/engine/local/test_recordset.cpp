@@ -207,5 +207,79 @@ TEST_F(Registros, ConsultaSalvaNoCatalogoAbrePeloNome) {
               Motor::Erro::ObjetoNaoEncontrado);
 }
 
+// The rows of one recordset are bounded by the engine's memory option: a cross join far past it
+// ends with error 7 while it is read, and the database goes on serving other statements.
+TEST_F(Registros, ResultadoAlemDaMemoriaTerminaComErro7) {
+    class Limite {
+    public:
+        explicit Limite(long megabytes) : antes_(Motor::Engine().Option(Motor::dbMemoriaMaximaRecordset)) {
+            Motor::Engine().SetOption(Motor::dbMemoriaMaximaRecordset, megabytes);
+        }
+        ~Limite() { Motor::Engine().SetOption(Motor::dbMemoriaMaximaRecordset, antes_); }
+
+    private:
+        long antes_;
+    };
+    EXPECT_EQ(Motor::Engine().Option(Motor::dbMemoriaMaximaRecordset),
+              Motor::kMemoriaMaximaRecordsetPadraoMB);
+    Executar(QStringLiteral("CREATE TABLE NUMEROS (N LONG, TEXTO TEXT(50))"));
+    banco_->BeginTrans();
+    for (int i = 0; i < 1000; ++i)
+        Executar(
+            QStringLiteral("INSERT INTO NUMEROS (N, TEXTO) VALUES (%1, 'linha de texto número %1')").arg(i));
+    banco_->CommitTrans();
+    const Limite limite(2);
+    // 1000 x 1000 x 1000 rows: far more than 2 MB (and than the machine) if it were read whole.
+    const QString cruzada =
+        QStringLiteral("SELECT A.N, B.TEXTO, C.TEXTO FROM NUMEROS AS A, NUMEROS AS B, NUMEROS AS C");
+    for (const int tipo : {Motor::dbOpenSnapshot, Motor::dbOpenDynaset})
+        EXPECT_EQ(NumeroDoErro([&] { banco_->OpenRecordset(cruzada, tipo); }), Motor::Erro::Memoria) << tipo;
+    // Under the limit the same tables read as before.
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM NUMEROS AS A, NUMEROS AS B")),
+              QStringLiteral("1000000"));
+    auto parte = banco_->OpenRecordset(
+        QStringLiteral("SELECT A.N FROM NUMEROS AS A, NUMEROS AS B WHERE B.N < 5"), Motor::dbOpenSnapshot);
+    parte->MoveLast();
+    EXPECT_EQ(parte->RecordCount(), 5000);
+}
+
+// Saved queries built on saved queries: twelve levels read through, a query that names itself ends
+// with "too complex" (3360), as does a chain past the bound of thirty.
+TEST_F(Registros, ConsultasSalvasSobreConsultasSalvas) {
+    banco_->CreateQueryDef(QStringLiteral("Nivel1"),
+                           QStringLiteral("SELECT CODIGO, VALOR FROM TABELA_FLUXO WHERE CODIGO > 1"));
+    for (int nivel = 2; nivel <= 12; ++nivel)
+        banco_->CreateQueryDef(
+            QStringLiteral("Nivel%1").arg(nivel),
+            QStringLiteral("SELECT N.CODIGO, N.VALOR FROM Nivel%1 AS N WHERE N.CODIGO <> %2")
+                .arg(nivel - 1)
+                .arg(100 + nivel));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT CODIGO, VALOR FROM Nivel12 ORDER BY CODIGO")),
+              QStringLiteral("2|3;3|4.5;4|6;5|7.5"));
+    // The same saved query twice in one statement, and under a subquery.
+    EXPECT_EQ(Consultar(QStringLiteral(
+                  "SELECT COUNT(*) AS N FROM Nivel9 AS A, Nivel9 AS B WHERE A.CODIGO = B.CODIGO "
+                  "AND A.CODIGO IN (SELECT CODIGO FROM Nivel12)")),
+              QStringLiteral("4"));
+    auto registros = banco_->OpenRecordset(QStringLiteral("Nivel12"), Motor::dbOpenSnapshot);
+    registros->MoveLast();
+    EXPECT_EQ(registros->RecordCount(), 4);
+    // An UPDATE that reads a saved query.
+    Executar(
+        QStringLiteral("UPDATE TABELA_FLUXO SET PAGO = True WHERE CODIGO IN (SELECT CODIGO FROM Nivel12)"));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM TABELA_FLUXO WHERE PAGO = True")),
+              QStringLiteral("4"));
+
+    banco_->CreateQueryDef(QStringLiteral("Circular"), QStringLiteral("SELECT CODIGO FROM Circular"));
+    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT * FROM Circular")); }),
+              Motor::Erro::ConsultaComplexa);
+    for (int nivel = 13; nivel <= 32; ++nivel)
+        banco_->CreateQueryDef(QStringLiteral("Nivel%1").arg(nivel),
+                               QStringLiteral("SELECT CODIGO, VALOR FROM Nivel%1").arg(nivel - 1));
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT COUNT(*) AS N FROM Nivel30")), QStringLiteral("4"));
+    EXPECT_EQ(NumeroDoErro([&] { Consultar(QStringLiteral("SELECT * FROM Nivel32")); }),
+              Motor::Erro::ConsultaComplexa);
+}
+
 }  // namespace
 }  // namespace TesteMotor

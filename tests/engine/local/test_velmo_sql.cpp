@@ -2,7 +2,10 @@
 
 #include "apoio.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcessEnvironment>
+#include <QThread>
 
 namespace TesteMotor {
 namespace {
@@ -98,6 +101,80 @@ TEST_F(VelmoSql, ErrosDoMotorEDeUso) {
           QStringList{QStringLiteral("query"), Arquivo()}, QStringList{QStringLiteral("exec")},
           QStringList{QStringLiteral("query"), Arquivo(), QStringLiteral("--senha"), QStringLiteral("x")}})
         EXPECT_EQ(Rodar(uso).status, 2) << uso.join(QLatin1Char(' ')).toStdString();
+}
+
+// The password from a file or from standard input, so it never shows in the process list.
+TEST_F(VelmoSql, SenhaDeArquivoOuDaEntradaPadrao) {
+    ASSERT_EQ(
+        Rodar({QStringLiteral("create"), Arquivo(), QStringLiteral("--password"), QStringLiteral("s3gr'edo")})
+            .status,
+        0);
+    const QString arquivoSenha = pasta_.filePath(QStringLiteral("senha.txt"));
+    {
+        QFile arquivo(arquivoSenha);
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("s3gr'edo\r\nlinha que não conta\n");
+    }
+    const QString consulta = QStringLiteral("SELECT 1 AS A");
+    const Resultado doArquivo = Rodar(
+        {QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"), arquivoSenha, consulta});
+    EXPECT_EQ(doArquivo.status, 0) << doArquivo.erros.toStdString();
+    EXPECT_EQ(doArquivo.saida, QStringLiteral("A\n1\n"));
+    EXPECT_EQ(Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file=") + arquivoSenha,
+                     consulta})
+                  .status,
+              0);
+    // From standard input: the first line is the password, the statements of exec - follow it.
+    const Resultado daEntrada = Rodar({QStringLiteral("exec"), Arquivo(), QStringLiteral("--password-file"),
+                                       QStringLiteral("-"), QStringLiteral("-")},
+                                      "s3gr'edo\nCREATE TABLE T (A LONG)\nINSERT INTO T VALUES (5)\n");
+    EXPECT_EQ(daEntrada.status, 0) << daEntrada.erros.toStdString();
+    EXPECT_EQ(daEntrada.saida, QStringLiteral("0\n1\n"));
+    EXPECT_FALSE(daEntrada.erros.contains(QStringLiteral("Senha:")));  // no prompt when it is no terminal
+    const Resultado errada = Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"),
+                                    QStringLiteral("-"), consulta},
+                                   "outra\n");
+    EXPECT_TRUE(errada.erros.trimmed().endsWith(QStringLiteral("erro 3031: Senha inválida.")))
+        << errada.erros.toStdString();
+    // Usage errors: no such file, no input, both options, no file name.
+    const Resultado semArquivo = Rodar({QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"),
+                                        pasta_.filePath(QStringLiteral("nao-existe.txt")), consulta});
+    EXPECT_EQ(semArquivo.status, 2);
+    EXPECT_TRUE(semArquivo.erros.contains(QStringLiteral("nao-existe.txt")))
+        << semArquivo.erros.toStdString();
+    for (const QStringList& uso :
+         {QStringList{QStringLiteral("query"), Arquivo(), QStringLiteral("--password-file"),
+                      QStringLiteral("-"), consulta},
+          QStringList{QStringLiteral("query"), Arquivo(), QStringLiteral("--password"), QStringLiteral("x"),
+                      QStringLiteral("--password-file"), arquivoSenha, consulta},
+          QStringList{QStringLiteral("query"), Arquivo(), consulta, QStringLiteral("--password-file")}})
+        EXPECT_EQ(Rodar(uso).status, 2) << uso.join(QLatin1Char(' ')).toStdString();
+    // While it holds the password the shell can leave no core dump: seen from outside while it
+    // waits for its statements.
+    QProcess processo;
+    processo.start(QStringLiteral(VELMO_SQL_EXECUTAVEL),
+                   {QStringLiteral("exec"), Arquivo(), QStringLiteral("--password-file"), QStringLiteral("-"),
+                    QStringLiteral("-")});
+    ASSERT_TRUE(processo.waitForStarted(10000));
+    processo.write("s3gr'edo\n");
+    QString limiteCore;
+    QElapsedTimer espera;
+    espera.start();
+    while (espera.elapsed() < 20000) {
+        QFile limites(QStringLiteral("/proc/%1/limits").arg(processo.processId()));
+        if (limites.open(QIODevice::ReadOnly))
+            for (const QByteArray& linha : limites.readAll().split('\n'))
+                if (linha.startsWith("Max core file size"))
+                    limiteCore = QString::fromUtf8(linha.simplified());
+        if (limiteCore.endsWith(QStringLiteral(" 0 0 bytes"))) break;
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(limiteCore.endsWith(QStringLiteral(" 0 0 bytes"))) << limiteCore.toStdString();
+    processo.write("INSERT INTO T VALUES (6)\n");
+    processo.closeWriteChannel();
+    EXPECT_TRUE(processo.waitForFinished(60000));
+    // The usage text says that --password is seen by other users.
+    EXPECT_TRUE(Rodar({}).erros.contains(QStringLiteral("visível a outros usuários")));
 }
 
 }  // namespace
