@@ -30,6 +30,8 @@ struct ControlesConverte {
     QString lbVersao = QStringLiteral("#");
     QString txtBanco;
     bool ampulheta = false;  // the hourglass pointer over the window
+    // During a run: which marked rule of how many is under way and the products so far.
+    QString andamento;
 };
 
 class RotinasConverte {
@@ -117,6 +119,7 @@ private:
     void DefinirProgresso(int maximo, int valor);
     void DefinirLabel2(const QString& texto);
     void DefinirAmpulheta(bool ampulheta);
+    void DefinirAndamento(const QString& texto);
     // After a run that may have changed products stopped on an error (or an undo ended): the
     // default pointer, the list enabled, the update button disabled until a click on the list
     // re-evaluates it, and a fresh list for the next run. Failures here are ignored: the run's own
@@ -167,6 +170,14 @@ QString TextoDiario(const QString& caminhoDiario);
 QString TextoSemCodigo(bool vGravar, qint32 semCodigo);
 // The closing message of an update stopped on request, with what it changed.
 QString TextoAtualizacaoParada(qint32 total);
+
+// The status line once the list is loaded: the buttons that start a run.
+QString TextoPronto();
+// How many distinct products satisfy some of `condicoes` (those with a code only, for an update);
+// -1 when the database cannot say.
+qint64 ProdutosDistintos(Camada_BaseDados& base, const QStringList& condicoes, bool comCodigo);
+// The closing message's line that sets the rules' total beside the distinct products.
+QString TextoDistintos(bool vGravar, qint32 total, qint64 distintos);
 
 // The rate pair written by an update: option 9141 enabled or not.
 double AliquotaPIS(bool habilita9141);

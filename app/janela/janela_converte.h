@@ -13,6 +13,9 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 class QLabel;
 class QFrame;
 class QListWidget;
@@ -21,6 +24,7 @@ class QAction;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 
 class Converte : public QWidget {
 public:
@@ -38,7 +42,17 @@ public:
     // window's scale (1 at the default font; more when a larger font needs room).
     int PixelsX(int twips) const;
     int PixelsY(int twips) const;
+    // Pixels back to twips by the same measure, so a place the routines get back in twips (the
+    // pop-up menu's) lands on the pixel it came from at any font.
+    int TwipsX(int pixels) const;
+    int TwipsY(int pixels) const;
     double Escala() const { return escala_; }
+    // Fits the window to the room its screen leaves: the list gives up height first (down to a few
+    // lines), then the contents scroll; the frame stays on the screen, title bar first. `desejado`
+    // is where the window should stand (inside top-left); without it, where it stands or centred.
+    void AjustarATela(std::optional<QPoint> desejado = {});
+    // The area the places in twips are measured in (scrolls when the screen is too small).
+    QWidget* Conteudo() const { return conteudo_; }
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -61,6 +75,15 @@ private:
     bool Ocupada() const;
     bool EhDestaJanela(QObject* objeto) const;
     void CriarMenuFerramentas();
+    void CriarFiltro();
+    void AplicarFiltro();
+    void AtualizarBarraEstado();
+    // Marks and the window's place per database, between launches (QSettings).
+    QString ChaveDoBanco() const;
+    void RestaurarPreferencias();
+    void SalvarMarcas();
+    void SalvarLugar();
+    void VoltarMarcasPadrao();
     template <class Rotina>
     void Executar(Rotina&& rotina, const QString& nome);
 
@@ -77,6 +100,18 @@ private:
     double escala_ = 1.0;
     double ultimosEventos_ = -1;  // seconds since midnight when a run last handled events
     QString label2Mostrado_;
+    QString andamentoMostrado_;
+    QString ultimaCorrida_;           // the status line's account of the last run
+    bool preferenciasLidas_ = false;  // marks are saved only after the saved ones were applied
+    bool salvarMarcasAgendado_ = false;
+    bool centrada_ = false;
+
+    QScrollArea* rolagem_ = nullptr;
+    QWidget* conteudo_ = nullptr;
+    QLabel* barraEstado_ = nullptr;
+    QLabel* lblFiltro = nullptr;
+    QLineEdit* txtFiltro = nullptr;
+    QAction* mnu_Marcas_Padrao = nullptr;
 
     QWidget* Picture1 = nullptr;
     QLabel* lblBegin = nullptr;
@@ -102,6 +137,9 @@ private:
     QAction* mnu_Desfazer = nullptr;
     QAction* mnu_Regras = nullptr;
 };
+
+// Height of the filter row above the list, in twips; the list starts below it.
+inline constexpr int kAlturaFiltro = 360;
 
 // The question asked when the window is closed during an update.
 QString TextoPerguntaParada();
