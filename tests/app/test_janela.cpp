@@ -165,7 +165,8 @@ TEST_F(Janela, MarcasDoUsuarioEMenuDoBotaoDireito) {
     EXPECT_FALSE(menu->isVisible());
 
     // The right button opens the menu at the pointer and changes neither marks nor selection.
-    const QPoint sobreItem1 = lista->visualItemRect(lista->item(1)).center();
+    // Near the left edge, so the menu fits on the screen to the pointer's right.
+    const QPoint sobreItem1(20, lista->visualItemRect(lista->item(1)).center().y());
     const QPoint naLista = lista->viewport()->mapTo(lista, sobreItem1);
     QTest::mousePress(lista->viewport(), Qt::RightButton, {}, sobreItem1);
     EXPECT_TRUE(menu->isVisible());
