@@ -3,6 +3,7 @@
 #include "app/descricao_banco.h"
 #include "app/erro_janela.h"
 #include "app/janela/ajuste_tela.h"
+#include "app/janela/dialogo_produtos.h"
 #include "app/janela/filtro_regras.h"
 #include "app/regras_ncm.h"
 #include "dblayer/camada_basedados.h"
@@ -293,6 +294,10 @@ void Converte::CriarControles() {
         if (espelhando_ || indice < 0 || indice >= rotinas_.lstTabelas.Quantidade()) return;
         Executar([this, indice] { rotinas_.lstTabelas.DefinirItemAtual(indice); },
                  QStringLiteral("Converte.lstTabelas_Click"));
+    });
+    // Double-click or Enter on a counted item: the products it found.
+    connect(lstTabelas, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (!espelhando_ && !Ocupada()) MostrarProdutos(lstTabelas->row(item));
     });
     connect(lstTabelas, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
         if (espelhando_) return;
@@ -809,6 +814,30 @@ void Converte::SalvarLugar() {
     const auto preferencias = Preferencias();
     preferencias->beginGroup(chave);
     preferencias->setValue(QStringLiteral("lugar"), geometry().topLeft());
+}
+
+DialogoProdutos* Converte::MostrarProdutos(int indice) {
+    if (indice < 0 || indice >= rotinas_.lstTabelas.Quantidade()) return nullptr;
+    const QString texto = rotinas_.lstTabelas.Texto(indice);
+    static const QRegularExpression contado(QStringLiteral(" - \\d+ localizado\\(s\\)$"));
+    if (!contado.match(texto).hasMatch()) return nullptr;  // only after a count
+    DialogoProdutos* dialogo = nullptr;
+    Executar(
+        [&] {
+            setCursor(Qt::WaitCursor);
+            try {
+                dialogo = new DialogoProdutos(SemResultado(texto), rotinas_.bHabilita9141, this);
+            } catch (...) {
+                unsetCursor();
+                throw;
+            }
+            unsetCursor();
+        },
+        QStringLiteral("Converte.lstTabelas_DblClick"));
+    if (!dialogo) return nullptr;
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->show();
+    return dialogo;
 }
 
 void Converte::VoltarMarcasPadrao() {

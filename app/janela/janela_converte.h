@@ -25,6 +25,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class DialogoProdutos;
 
 class Converte : public QWidget {
 public:
@@ -51,6 +52,9 @@ public:
     // lines), then the contents scroll; the frame stays on the screen, title bar first. `desejado`
     // is where the window should stand (inside top-left); without it, where it stands or centred.
     void AjustarATela(std::optional<QPoint> desejado = {});
+    // After a count, the products an item found, in a window of their own (nullptr for an item
+    // not counted, or when the reading failed, which is reported).
+    DialogoProdutos* MostrarProdutos(int indice);
     // The area the places in twips are measured in (scrolls when the screen is too small).
     QWidget* Conteudo() const { return conteudo_; }
 

@@ -5,12 +5,17 @@
 
 #include "janela_teste.h"
 
+#include "app/ferramentas/exportacao_csv.h"
 #include "app/janela/ajuste_tela.h"
+#include "app/janela/dialogo_produtos.h"
 #include "app/janela/filtro_regras.h"
 #include "app/janela/plataforma_qt.h"
 #include "app/rotinas_converte.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QTableView>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -294,6 +299,63 @@ TEST_F(JanelaNaTela, MarcasELugarLembradosPorBanco) {
     Abrir();
     MostrarEAtivar();
     EXPECT_EQ(MarcasNaTela(), std::vector<bool>(128, false));
+}
+
+// After a count, double-click or Enter on an item shows the products it found in a table that
+// sorts, copies and exports; before a count it shows nothing.
+TEST_F(JanelaNaTela, ProdutosDaRegraEmTabela) {
+    DadosBanco dados;
+    dados.produtos = {
+        {QStringLiteral("A2"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE GREGO")},
+        {QStringLiteral("A1"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL")},
+        {QStringLiteral("A'3"), QStringLiteral("04032000"), 6, QStringLiteral("BEB LACT MORANGO")},
+        {QStringLiteral("X1"), QStringLiteral("04032000"), 1, QStringLiteral("IOGURTE PIS 1")},  // not selected
+        {QStringLiteral("X2"), QStringLiteral("04032000"), 6, QStringLiteral("QUEIJO")},         // no keyword
+    };
+    Criar(dados);
+    Abrir();
+    MostrarEAtivar();
+    auto* lista = Controle<QListWidget>("lstTabelas");
+    EXPECT_EQ(janela->MostrarProdutos(6), nullptr);  // not counted yet
+
+    QTest::mouseClick(Controle<QPushButton>("cmdConsultar"), Qt::LeftButton);
+    lista->setFocus();
+    lista->setCurrentRow(6);
+    QTest::keyClick(lista->viewport(), Qt::Key_Return);
+    auto* dialogo = janela->findChild<DialogoProdutos*>(QStringLiteral("dialogoProdutos"));
+    ASSERT_NE(dialogo, nullptr);
+    EXPECT_TRUE(dialogo->isVisible());
+    EXPECT_EQ(dialogo->windowTitle(), QStringLiteral("Produtos da regra 04032000"));
+    ASSERT_EQ(dialogo->Linhas(), 3);
+    auto* tabela = dialogo->findChild<QTableView*>(QStringLiteral("tabelaProdutos"));
+    ASSERT_NE(tabela, nullptr);
+    EXPECT_TRUE(tabela->isSortingEnabled());
+    tabela->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(dialogo->TextoParaCopiar(),
+              QStringLiteral("Código\tDescrição\tNCM\tCST Pis\tBase Pis\tAlíquota Pis\tBase Cofins\tAlíquota Cofins\n"
+                             "A'3\tBEB LACT MORANGO\t04032000\t6\t0\t0\t0\t0\n"
+                             "A1\tIOGURTE NATURAL\t04032000\t6\t0\t0\t0\t0\n"
+                             "A2\tIOGURTE GREGO\t04032000\t6\t0\t0\t0\t0\n"));
+    // Ctrl+C copies the selected rows only.
+    tabela->selectRow(1);
+    QTest::keyClick(tabela, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Código\tDescrição\tNCM\tCST Pis\tBase Pis\tAlíquota Pis\tBase Cofins\tAlíquota Cofins\n"
+                             "A1\tIOGURTE NATURAL\t04032000\t6\t0\t0\t0\t0\n"));
+
+    // The export writes the rule's products to the file chosen.
+    const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("regra.csv"));
+    plataforma->arquivosSalvos = {arquivo};
+    QTest::mouseClick(dialogo->findChild<QPushButton*>(QStringLiteral("cmdExportar")), Qt::LeftButton);
+    ASSERT_FALSE(plataforma->caixas.empty());
+    EXPECT_EQ(plataforma->caixas.back().texto, QStringLiteral("3 produto(s) exportado(s) para ") + arquivo +
+                                                   QStringLiteral("."));
+    QFile lido(arquivo);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromUtf8(lido.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 4);
+    EXPECT_TRUE(linhas[0].endsWith(CabecalhoExportacao()));
+    dialogo->close();
 }
 
 }  // namespace
