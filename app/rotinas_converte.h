@@ -109,6 +109,8 @@ public:
     void mnu_Exportar_Click();
     void mnu_Desfazer_Click();
     void mnu_Regras_Click();
+    // The folder of this database's journals.
+    QString PastaDiariosDoBanco() const { return PastaDosDiarios(); }
     // The journal of the last update or undo; empty when none was made.
     const QString& CaminhoDiario() const { return caminhoDiario_; }
     // Every update writes its journal; only a measurement of what the journal costs turns it off.

@@ -3,6 +3,7 @@
 #include "app/descricao_banco.h"
 #include "app/erro_janela.h"
 #include "app/janela/ajuste_tela.h"
+#include "app/janela/dialogo_diarios.h"
 #include "app/janela/dialogo_produtos.h"
 #include "app/janela/filtro_regras.h"
 #include "app/regras_ncm.h"
@@ -262,10 +263,14 @@ void Converte::CriarControles() {
     mnu_Desmarcar_Todos->setObjectName(QStringLiteral("mnu_Desmarcar_Todos"));
     mnu_Marcar_Todos = mnuMenu->addAction(QStringLiteral("Marcar Todos"));
     mnu_Marcar_Todos->setObjectName(QStringLiteral("mnu_Marcar_Todos"));
+    mnu_Diarios = new QAction(QStringLiteral("Diários..."), this);
+    mnu_Diarios->setObjectName(QStringLiteral("mnu_Diarios"));
+    connect(mnu_Diarios, &QAction::triggered, this, [this] { MostrarDiarios(); });
     mnu_Marcas_Padrao = mnuMenu->addAction(QStringLiteral("Marcas padrão"));
     mnu_Marcas_Padrao->setObjectName(QStringLiteral("mnu_Marcas_Padrao"));
     connect(mnu_Marcas_Padrao, &QAction::triggered, this, [this] { VoltarMarcasPadrao(); });
     CriarMenuFerramentas();
+    mnuMenu->addAction(mnu_Diarios);
 
     connect(mnu_Desmarcar_Todos, &QAction::triggered, this, [this] {
         Executar([this] { rotinas_.mnu_Desmarcar_Todos_Click(); },
@@ -838,6 +843,15 @@ DialogoProdutos* Converte::MostrarProdutos(int indice) {
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo->show();
     return dialogo;
+}
+
+void Converte::MostrarDiarios() {
+    if (Ocupada() || encerrado_) return;
+    DialogoDiarios dialogo(rotinas_.PastaDiariosDoBanco(), this);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.DiarioEscolhido().isEmpty()) return;
+    // The undo asks its own confirmation and reports as the menu's undo does.
+    const QString diario = dialogo.DiarioEscolhido();
+    Executar([this, diario] { rotinas_.pDesfazer(diario); }, QStringLiteral("Converte.mnu_Diarios_Click"));
 }
 
 void Converte::VoltarMarcasPadrao() {

@@ -55,6 +55,8 @@ public:
     // After a count, the products an item found, in a window of their own (nullptr for an item
     // not counted, or when the reading failed, which is reported).
     DialogoProdutos* MostrarProdutos(int indice);
+    // The runs of this database, from which the undo of one starts.
+    void MostrarDiarios();
     // The area the places in twips are measured in (scrolls when the screen is too small).
     QWidget* Conteudo() const { return conteudo_; }
 
@@ -116,6 +118,7 @@ private:
     QLabel* lblFiltro = nullptr;
     QLineEdit* txtFiltro = nullptr;
     QAction* mnu_Marcas_Padrao = nullptr;
+    QAction* mnu_Diarios = nullptr;
 
     QWidget* Picture1 = nullptr;
     QLabel* lblBegin = nullptr;

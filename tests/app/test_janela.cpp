@@ -115,7 +115,8 @@ TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
                                   QStringLiteral("mnu_Marcas_Padrao=Marcas padrão"),
                                   QStringLiteral("mnu_Exportar=Exportar produtos..."),
                                   QStringLiteral("mnu_Desfazer=Desfazer atualização..."),
-                                  QStringLiteral("mnu_Regras=Usar regras de arquivo...")}));
+                                  QStringLiteral("mnu_Regras=Usar regras de arquivo..."),
+                                  QStringLiteral("mnu_Diarios=Diários...")}));
     EXPECT_FALSE(menu->isVisible());
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/ferramentas/exportacao_csv.h"
 #include "app/janela/ajuste_tela.h"
+#include "app/janela/dialogo_diarios.h"
 #include "app/janela/dialogo_produtos.h"
 #include "app/janela/filtro_regras.h"
 #include "app/janela/plataforma_qt.h"
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -356,6 +358,38 @@ TEST_F(JanelaNaTela, ProdutosDaRegraEmTabela) {
     ASSERT_EQ(linhas.size(), 4);
     EXPECT_TRUE(linhas[0].endsWith(CabecalhoExportacao()));
     dialogo->close();
+}
+
+// "Diários..." lists this database's runs and starts the undo of the one chosen.
+TEST_F(JanelaNaTela, DiariosListamAsCorridasEDesfazem) {
+    CriarComProdutos();
+    Abrir();
+    MostrarEAtivar();
+    plataforma->respostas = {Plataforma::RespostaSim};
+    QTest::mouseClick(Controle<QPushButton>("cmdAtualizar"), Qt::LeftButton);
+    ASSERT_DOUBLE_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("Base_PIS")).toDouble(), 100.0);
+    const QString diario = janela->Rotinas().CaminhoDiario();
+    ASSERT_FALSE(diario.isEmpty());
+
+    bool visto = false;
+    QTimer::singleShot(50, [&] {
+        auto* dialogo = dynamic_cast<DialogoDiarios*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialogo, nullptr);
+        visto = true;
+        ASSERT_EQ(dialogo->Quantidade(), 1);
+        QTreeWidgetItem* item = dialogo->Lista()->topLevelItem(0);
+        EXPECT_EQ(item->text(0), QStringLiteral("17/05/2024 15:42:10"));
+        EXPECT_EQ(item->text(1), QStringLiteral("Atualização"));
+        EXPECT_EQ(item->text(2), QStringLiteral("2"));
+        EXPECT_EQ(item->text(3), QFileInfo(diario).fileName());
+        plataforma->respostas = {Plataforma::RespostaSim};  // the undo's confirmation
+        dialogo->findChild<QPushButton*>(QStringLiteral("cmdDesfazer"))->click();
+    });
+    Controle<QAction>("mnu_Diarios")->trigger();
+    EXPECT_TRUE(visto);
+    // The undo put the values from before the run back.
+    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("A1"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(LerProduto(QStringLiteral("D1"), QStringLiteral("Base_PIS")).toDouble(), 0.0);
 }
 
 }  // namespace
