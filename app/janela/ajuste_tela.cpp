@@ -57,9 +57,9 @@ QPoint LugarNaTela(QSize tamanho, QMargins moldura, QRect disponivel, std::optio
     return canto + QPoint(moldura.left(), moldura.top());
 }
 
-void AjustarDialogoATela(QWidget& dialogo) {
+void AjustarDialogoATela(QWidget& dialogo, QSize desejado) {
     const QSize espaco = EspacoNaTela(dialogo);
-    QSize tamanho = dialogo.sizeHint().expandedTo(dialogo.minimumSizeHint());
+    QSize tamanho = (desejado.isValid() ? desejado : dialogo.sizeHint()).expandedTo(dialogo.minimumSizeHint());
     if (dialogo.layout()) tamanho = tamanho.expandedTo(dialogo.layout()->totalMinimumSize());
     tamanho = tamanho.boundedTo(espaco);
     dialogo.setMaximumSize(espaco);

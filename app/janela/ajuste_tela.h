@@ -24,6 +24,6 @@ QSize EspacoNaTela(const QWidget& janela);
 // on the screen, or at least its top-left corner (title bar) where the window is larger.
 QPoint LugarNaTela(QSize tamanho, QMargins moldura, QRect disponivel, std::optional<QPoint> desejado = {});
 
-// Fits a dialog to its screen: no larger than the room there, and placed with its title bar and
-// buttons on the screen.
-void AjustarDialogoATela(QWidget& dialogo);
+// Fits a dialog to its screen: `desejado` (its size hint when not given) but no larger than the
+// room there, and placed with its title bar and buttons on the screen.
+void AjustarDialogoATela(QWidget& dialogo, QSize desejado = {});

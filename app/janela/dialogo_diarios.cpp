@@ -102,8 +102,7 @@ DialogoDiarios::DialogoDiarios(const QString& pasta, QWidget* pai) : QDialog(pai
         auto* vazio = new QLabel(QStringLiteral("Nenhuma atualização foi feita neste banco de dados."), this);
         layout->insertWidget(1, vazio);
     }
-    resize(fontMetrics().averageCharWidth() * 80, fontMetrics().height() * 20);
-    AjustarDialogoATela(*this);
+    AjustarDialogoATela(*this, QSize(fontMetrics().averageCharWidth() * 80, fontMetrics().height() * 20));
     lista_->setFocus();
 }
 

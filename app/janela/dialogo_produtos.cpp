@@ -110,8 +110,7 @@ DialogoProdutos::DialogoProdutos(const QString& textoRegra, bool habilita9141, Q
     // As wide as the columns need and a screenful at most; the table scrolls.
     int largura = 40;
     for (int coluna = 0; coluna < modelo_->columnCount(); ++coluna) largura += tabela_->columnWidth(coluna);
-    resize(largura, fontMetrics().height() * 24);
-    AjustarDialogoATela(*this);
+    AjustarDialogoATela(*this, QSize(largura, fontMetrics().height() * 24));
     tabela_->setFocus();
 }
 

@@ -605,6 +605,13 @@ bool Converte::eventFilter(QObject* objeto, QEvent* evento) {
             return true;
         }
         if (objeto == txtFiltro && tecla->key() == Qt::Key_Down) {
+            // Onto the first item the filter shows, when the current one is hidden.
+            QListWidgetItem* atual = lstTabelas->currentItem();
+            for (int i = 0; (!atual || atual->isHidden()) && i < lstTabelas->count(); ++i)
+                if (!lstTabelas->isRowHidden(i)) {
+                    lstTabelas->setCurrentRow(i);
+                    atual = lstTabelas->currentItem();
+                }
             lstTabelas->setFocus(Qt::TabFocusReason);
             return true;
         }
