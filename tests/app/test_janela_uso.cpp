@@ -364,11 +364,12 @@ TEST_P(JanelaLegivel, TextosInteirosSemSobreposicao) {
     if (!qEnvironmentVariableIsEmpty("VELMO_IMAGENS_TESTE"))
         janela->grab().save(qEnvironmentVariable("VELMO_IMAGENS_TESTE") +
                             QStringLiteral("/janela-%1pt.png").arg(janela->font().pointSize()));
+    // Places in the area the twips are measured in (which scrolls where the screen is too small).
     const auto lugar = [this](const char* nome) {
         QWidget* controle = Controle<QWidget>(nome);
-        return QRect(controle->mapTo(janela.get(), QPoint(0, 0)), controle->size());
+        return QRect(controle->mapTo(janela->Conteudo(), QPoint(0, 0)), controle->size());
     };
-    const QRect dentro = janela->rect();
+    const QRect dentro = janela->Conteudo()->rect();
     for (const char* nome : {"lblBegin", "Label2", "lstTabelas", "lblProgresso", "pgbProcesso",
                              "cmdConsultar", "lbVersao", "cmdAtualizar"})
         EXPECT_TRUE(dentro.contains(lugar(nome))) << nome;
