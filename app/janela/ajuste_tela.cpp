@@ -23,8 +23,8 @@ QMargins MolduraDaJanela(const QWidget& janela) {
     if (janela.isVisible()) {
         const QRect fora = janela.frameGeometry();
         const QRect dentro = janela.geometry();
-        const QMargins real(dentro.left() - fora.left(), dentro.top() - fora.top(), fora.right() - dentro.right(),
-                            fora.bottom() - dentro.bottom());
+        const QMargins real(dentro.left() - fora.left(), dentro.top() - fora.top(),
+                            fora.right() - dentro.right(), fora.bottom() - dentro.bottom());
         if (real.top() > 0) return real;
     }
     // Before the window manager has framed the window: a title bar of a text line and some, and
@@ -59,7 +59,8 @@ QPoint LugarNaTela(QSize tamanho, QMargins moldura, QRect disponivel, std::optio
 
 void AjustarDialogoATela(QWidget& dialogo, QSize desejado) {
     const QSize espaco = EspacoNaTela(dialogo);
-    QSize tamanho = (desejado.isValid() ? desejado : dialogo.sizeHint()).expandedTo(dialogo.minimumSizeHint());
+    QSize tamanho =
+        (desejado.isValid() ? desejado : dialogo.sizeHint()).expandedTo(dialogo.minimumSizeHint());
     if (dialogo.layout()) tamanho = tamanho.expandedTo(dialogo.layout()->totalMinimumSize());
     tamanho = tamanho.boundedTo(espaco);
     dialogo.setMaximumSize(espaco);

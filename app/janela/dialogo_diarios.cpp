@@ -49,7 +49,8 @@ DialogoDiarios::DialogoDiarios(const QString& pasta, QWidget* pai) : QDialog(pai
     static const QRegularExpression nome(
         QStringLiteral("^(atualizar|desfazer)_(\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2})(_\\d+)?\\.csv$"));
     const QLocale local;
-    const QFileInfoList arquivos = QDir(pasta).entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name | QDir::Reversed);
+    const QFileInfoList arquivos =
+        QDir(pasta).entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name | QDir::Reversed);
     for (const QFileInfo& arquivo : arquivos) {
         const auto achado = nome.match(arquivo.fileName());
         if (!achado.hasMatch()) continue;

@@ -28,8 +28,9 @@ bool MensagemCabeNaTela(const QString& texto, const QWidget* referencia) {
     return bloco.height() + medidas.height() * 7 + 40 <= disponivel.height();
 }
 
-int MostrarMensagemRolavel(QWidget* pai, const QString& titulo, const QString& texto, QStyle::StandardPixmap icone,
-                           bool comIcone, const std::vector<BotaoMensagem>& botoes, size_t padrao) {
+int MostrarMensagemRolavel(QWidget* pai, const QString& titulo, const QString& texto,
+                           QStyle::StandardPixmap icone, bool comIcone,
+                           const std::vector<BotaoMensagem>& botoes, size_t padrao) {
     QDialog dialogo(pai);
     dialogo.setObjectName(QStringLiteral("dialogoMensagem"));
     dialogo.setWindowTitle(titulo);
@@ -77,9 +78,9 @@ int MostrarMensagemRolavel(QWidget* pai, const QString& titulo, const QString& t
 
     // The text's own height, or what the screen leaves for it.
     const int alturaTexto = qRound(area->document()->size().height() * medidas.lineSpacing()) + 16;
-    area->setMinimumHeight(std::min(std::max(medidas.height() * 3, alturaTexto),
-                                    std::max(medidas.height() * 3, EspacoNaTela(dialogo).height() -
-                                                                       medidas.height() * 5)));
+    area->setMinimumHeight(
+        std::min(std::max(medidas.height() * 3, alturaTexto),
+                 std::max(medidas.height() * 3, EspacoNaTela(dialogo).height() - medidas.height() * 5)));
     AjustarDialogoATela(dialogo);
     criados[padrao]->setFocus();
     dialogo.exec();

@@ -20,5 +20,6 @@ bool MensagemCabeNaTela(const QString& texto, const QWidget* referencia);
 
 // Shows the box modally and returns the answer of the button pressed; Escape or closing the box
 // gives the last button's answer. `padrao` is the index of the default button.
-int MostrarMensagemRolavel(QWidget* pai, const QString& titulo, const QString& texto, QStyle::StandardPixmap icone,
-                           bool comIcone, const std::vector<BotaoMensagem>& botoes, size_t padrao);
+int MostrarMensagemRolavel(QWidget* pai, const QString& titulo, const QString& texto,
+                           QStyle::StandardPixmap icone, bool comIcone,
+                           const std::vector<BotaoMensagem>& botoes, size_t padrao);

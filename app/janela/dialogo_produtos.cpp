@@ -30,9 +30,14 @@ struct Coluna {
     const char* titulo;
 };
 constexpr Coluna kColunas[] = {
-    {"CODIGO", "Código"},          {"DESCRICAO", "Descrição"},     {"NCM", "NCM"},
-    {"SITUACAO_TRIBUTARIA_PIS", "CST Pis"}, {"Base_PIS", "Base Pis"}, {"Aliquota_PIS", "Alíquota Pis"},
-    {"Base_Cofins", "Base Cofins"}, {"Aliquota_Cofins", "Alíquota Cofins"},
+    {"CODIGO", "Código"},
+    {"DESCRICAO", "Descrição"},
+    {"NCM", "NCM"},
+    {"SITUACAO_TRIBUTARIA_PIS", "CST Pis"},
+    {"Base_PIS", "Base Pis"},
+    {"Aliquota_PIS", "Alíquota Pis"},
+    {"Base_Cofins", "Base Cofins"},
+    {"Aliquota_Cofins", "Alíquota Cofins"},
 };
 
 }  // namespace
@@ -51,8 +56,10 @@ DialogoProdutos::DialogoProdutos(const QString& textoRegra, bool habilita9141, Q
     Camada_BaseDados& base = BaseDados();
     QString sql = QStringLiteral("SELECT ");
     for (const Coluna& coluna : kColunas)
-        sql += QString::fromLatin1(coluna.campo) + (&coluna == std::end(kColunas) - 1 ? QString() : QStringLiteral(", "));
-    sql += QStringLiteral(" FROM TABELA_PRO WHERE ") + CondicaoRegra(base, codigo, PalavrasChaveDoItem(textoRegra));
+        sql += QString::fromLatin1(coluna.campo) +
+               (&coluna == std::end(kColunas) - 1 ? QString() : QStringLiteral(", "));
+    sql += QStringLiteral(" FROM TABELA_PRO WHERE ") +
+           CondicaoRegra(base, codigo, PalavrasChaveDoItem(textoRegra));
     qint16 tempo = 270;
     auto registros = base.CONSULTA_Carregar(sql, false, true, tempo);
     for (; !registros->Eof(); registros->MoveNext()) {

@@ -14,12 +14,10 @@
 #include "app/rotinas_converte.h"
 
 #include <QAction>
-#include <QClipboard>
-#include <QFile>
-#include <QTableView>
-#include <QTreeWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,8 +25,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace {
 
@@ -103,8 +103,9 @@ TEST_F(JanelaNaTela, JanelaCabeNaTelaEmQualquerFonte) {
             auto* controle = Controle<QWidget>(nome);
             rolagem->ensureWidgetVisible(controle, 0, 0);
             // The buttons whole; the filter box from its left edge (it may be wider than the view).
-            const QRect lugar(controle->mapTo(rolagem->viewport(), QPoint(0, 0)),
-                              qobject_cast<QPushButton*>(controle) ? controle->size() : QSize(20, controle->height()));
+            const QRect lugar(
+                controle->mapTo(rolagem->viewport(), QPoint(0, 0)),
+                qobject_cast<QPushButton*>(controle) ? controle->size() : QSize(20, controle->height()));
             EXPECT_TRUE(rolagem->viewport()->rect().contains(lugar)) << nome;
         }
         janela->hide();
@@ -122,10 +123,10 @@ TEST(LugarNaTela, QuadroDentroDaAreaDisponivel) {
         std::optional<QPoint> desejado;
         QPoint esperado;  // inside top-left
     } casos[] = {
-        {{500, 400}, {}, {4 + 258, 30 + 83}},       // centred
-        {{500, 700}, {}, {4 + 258, 30}},            // taller than the screen: title bar on it
-        {{1100, 700}, {}, {4, 30}},                 // larger both ways
-        {{500, 400}, QPoint(900, 500), {520, 196}}, // a remembered place off the edge comes back
+        {{500, 400}, {}, {4 + 258, 30 + 83}},        // centred
+        {{500, 700}, {}, {4 + 258, 30}},             // taller than the screen: title bar on it
+        {{1100, 700}, {}, {4, 30}},                  // larger both ways
+        {{500, 400}, QPoint(900, 500), {520, 196}},  // a remembered place off the edge comes back
         {{500, 400}, QPoint(-50, -20), {4, 30}},
         {{500, 400}, QPoint(100, 100), {100, 100}},
     };
@@ -139,10 +140,12 @@ TEST(LugarNaTela, QuadroDentroDaAreaDisponivel) {
 TEST_F(JanelaNaTela, MensagemLongaRolaEMantemOsBotoesNaTela) {
     UsarFonte(14);
     QString texto = TextoConfirmacaoAtualizacao(93, 1200);
-    for (int linha = 0; linha < 60; ++linha) texto += QStringLiteral("\r\nLinha %1 de um texto longo.").arg(linha);
+    for (int linha = 0; linha < 60; ++linha)
+        texto += QStringLiteral("\r\nLinha %1 de um texto longo.").arg(linha);
     PlataformaQt qt;
-    for (const auto& [clique, esperada] : {std::pair{0, Plataforma::RespostaSim}, std::pair{1, Plataforma::RespostaNao},
-                                           std::pair{-1, Plataforma::RespostaNao}}) {
+    for (const auto& [clique, esperada] :
+         {std::pair{0, Plataforma::RespostaSim}, std::pair{1, Plataforma::RespostaNao},
+          std::pair{-1, Plataforma::RespostaNao}}) {
         bool visto = false;
         QTimer::singleShot(50, [&, clique = clique] {
             auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -152,7 +155,8 @@ TEST_F(JanelaNaTela, MensagemLongaRolaEMantemOsBotoesNaTela) {
             EXPECT_TRUE(disponivel.contains(dialogo->frameGeometry())) << dialogo->frameGeometry().height();
             auto* area = dialogo->findChild<QPlainTextEdit*>(QStringLiteral("textoMensagem"));
             ASSERT_NE(area, nullptr);
-            EXPECT_EQ(area->toPlainText(), QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            EXPECT_EQ(area->toPlainText(),
+                      QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
             EXPECT_TRUE(area->isReadOnly());
             const auto botoes = dialogo->findChildren<QPushButton*>();
             ASSERT_EQ(botoes.size(), 2);
@@ -161,7 +165,8 @@ TEST_F(JanelaNaTela, MensagemLongaRolaEMantemOsBotoesNaTela) {
             EXPECT_TRUE(botoes[1]->isDefault());
             for (QPushButton* botao : botoes) {
                 EXPECT_TRUE(botao->isVisible());
-                EXPECT_TRUE(dialogo->rect().contains(QRect(botao->mapTo(dialogo, QPoint(0, 0)), botao->size())));
+                EXPECT_TRUE(
+                    dialogo->rect().contains(QRect(botao->mapTo(dialogo, QPoint(0, 0)), botao->size())));
             }
             if (clique >= 0)
                 botoes[clique]->click();
@@ -186,10 +191,18 @@ TEST(FiltroRegras, PalavrasECodigos) {
         const char* filtro;
         bool passa;
     } casos[] = {
-        {leite, "", true},          {leite, "  ", true},         {leite, "leite", true},
-        {leite, "Leite uht", true}, {leite, "leite queijo", false}, {leite, "0401", true},
-        {leite, "04.01", true},     {leite, "2010", true},       {leite, "0402", false},
-        {acucar, "acucar", true},   {acucar, "AÇÚCAR", true},    {acucar, "3", false},
+        {leite, "", true},
+        {leite, "  ", true},
+        {leite, "leite", true},
+        {leite, "Leite uht", true},
+        {leite, "leite queijo", false},
+        {leite, "0401", true},
+        {leite, "04.01", true},
+        {leite, "2010", true},
+        {leite, "0402", false},
+        {acucar, "acucar", true},
+        {acucar, "AÇÚCAR", true},
+        {acucar, "3", false},
         {acucar, "localizado", true},
     };
     for (const auto& caso : casos)
@@ -250,8 +263,9 @@ TEST_F(JanelaNaTela, BarraDeEstadoMostraOBancoOAndamentoEAUltimaCorrida) {
             andamentos << barra->toolTip();
     };
     QTest::mouseClick(Controle<QPushButton>("cmdConsultar"), Qt::LeftButton);
-    EXPECT_EQ(andamentos, (QStringList{QStringLiteral("Regra 1 de 2: 04032000 (0 produto(s) localizado(s) até agora)"),
-                                       QStringLiteral("Regra 2 de 2: 04079000 (1 produto(s) localizado(s) até agora)")}));
+    EXPECT_EQ(andamentos,
+              (QStringList{QStringLiteral("Regra 1 de 2: 04032000 (0 produto(s) localizado(s) até agora)"),
+                           QStringLiteral("Regra 2 de 2: 04079000 (1 produto(s) localizado(s) até agora)")}));
     // Afterwards: when the run started (the platform's clock) and how long it took.
     EXPECT_TRUE(barra->toolTip().startsWith(Banco() + QStringLiteral(" (Access) · tabela TABELA_PRO · Última "
                                                                      "consulta: 17/05/2024 15:42:10, ")))
@@ -311,8 +325,9 @@ TEST_F(JanelaNaTela, ProdutosDaRegraEmTabela) {
         {QStringLiteral("A2"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE GREGO")},
         {QStringLiteral("A1"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL")},
         {QStringLiteral("A'3"), QStringLiteral("04032000"), 6, QStringLiteral("BEB LACT MORANGO")},
-        {QStringLiteral("X1"), QStringLiteral("04032000"), 1, QStringLiteral("IOGURTE PIS 1")},  // not selected
-        {QStringLiteral("X2"), QStringLiteral("04032000"), 6, QStringLiteral("QUEIJO")},         // no keyword
+        {QStringLiteral("X1"), QStringLiteral("04032000"), 1,
+         QStringLiteral("IOGURTE PIS 1")},                                                // not selected
+        {QStringLiteral("X2"), QStringLiteral("04032000"), 6, QStringLiteral("QUEIJO")},  // no keyword
     };
     Criar(dados);
     Abrir();
@@ -334,27 +349,30 @@ TEST_F(JanelaNaTela, ProdutosDaRegraEmTabela) {
     EXPECT_TRUE(tabela->isSortingEnabled());
     tabela->sortByColumn(0, Qt::AscendingOrder);
     EXPECT_EQ(dialogo->TextoParaCopiar(),
-              QStringLiteral("Código\tDescrição\tNCM\tCST Pis\tBase Pis\tAlíquota Pis\tBase Cofins\tAlíquota Cofins\n"
-                             "A'3\tBEB LACT MORANGO\t04032000\t6\t0\t0\t0\t0\n"
-                             "A1\tIOGURTE NATURAL\t04032000\t6\t0\t0\t0\t0\n"
-                             "A2\tIOGURTE GREGO\t04032000\t6\t0\t0\t0\t0\n"));
+              QStringLiteral(
+                  "Código\tDescrição\tNCM\tCST Pis\tBase Pis\tAlíquota Pis\tBase Cofins\tAlíquota Cofins\n"
+                  "A'3\tBEB LACT MORANGO\t04032000\t6\t0\t0\t0\t0\n"
+                  "A1\tIOGURTE NATURAL\t04032000\t6\t0\t0\t0\t0\n"
+                  "A2\tIOGURTE GREGO\t04032000\t6\t0\t0\t0\t0\n"));
     // Ctrl+C copies the selected rows only.
     tabela->selectRow(1);
     QTest::keyClick(tabela, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
-              QStringLiteral("Código\tDescrição\tNCM\tCST Pis\tBase Pis\tAlíquota Pis\tBase Cofins\tAlíquota Cofins\n"
-                             "A1\tIOGURTE NATURAL\t04032000\t6\t0\t0\t0\t0\n"));
+              QStringLiteral(
+                  "Código\tDescrição\tNCM\tCST Pis\tBase Pis\tAlíquota Pis\tBase Cofins\tAlíquota Cofins\n"
+                  "A1\tIOGURTE NATURAL\t04032000\t6\t0\t0\t0\t0\n"));
 
     // The export writes the rule's products to the file chosen.
     const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("regra.csv"));
     plataforma->arquivosSalvos = {arquivo};
     QTest::mouseClick(dialogo->findChild<QPushButton*>(QStringLiteral("cmdExportar")), Qt::LeftButton);
     ASSERT_FALSE(plataforma->caixas.empty());
-    EXPECT_EQ(plataforma->caixas.back().texto, QStringLiteral("3 produto(s) exportado(s) para ") + arquivo +
-                                                   QStringLiteral("."));
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              QStringLiteral("3 produto(s) exportado(s) para ") + arquivo + QStringLiteral("."));
     QFile lido(arquivo);
     ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
-    const QStringList linhas = QString::fromUtf8(lido.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList linhas =
+        QString::fromUtf8(lido.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 4);
     EXPECT_TRUE(linhas[0].endsWith(CabecalhoExportacao()));
     dialogo->close();
