@@ -1,6 +1,7 @@
 #include "app/rotinas_converte.h"
 
 #include "app/erro_janela.h"
+#include "app/descricao_banco.h"
 #include "app/execucao_regra.h"
 #include "app/ferramentas/diario_execucao.h"
 #include "app/regras_ncm.h"
@@ -106,6 +107,11 @@ void RotinasConverte::DefinirLabel2(const QString& texto) {
     AvisarControles();
 }
 
+void RotinasConverte::DefinirAndamento(const QString& texto) {
+    controles_.andamento = texto;
+    AvisarControles();
+}
+
 void RotinasConverte::DefinirAmpulheta(bool ampulheta) {
     controles_.ampulheta = ampulheta;
     AvisarControles();
@@ -150,7 +156,8 @@ void RotinasConverte::Form_Activate() {
     QString local = QStringLiteral("Velmo.mdb");
     BaseDados().BASE_Definir(local, ValoresPrograma::SenhaBanco, false, true, false, false, false, false);
     pCarregarNCMsVelmo();
-    DefinirLabel2(QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+    // The window has no "Iniciar" button: the text names the two that start a run.
+    DefinirLabel2(TextoPronto());
 }
 
 void RotinasConverte::Form_Unload() {
@@ -375,7 +382,8 @@ void RotinasConverte::pAtualizar(bool vGravar) {
     try {
         if (vGravar) {
             const int resposta = Plataforma::Mensagem(
-                TextoConfirmacaoAtualizacao(QuantidadeMarcados(), ProdutosContadosNosMarcados()),
+                TextoConfirmacaoAtualizacao(QuantidadeMarcados(), ProdutosContadosNosMarcados()) +
+                    TextoValoresAtualizacao(bHabilita9141, DescricaoBanco(BaseDados())),
                 Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, {}, 2);
             if (resposta != Plataforma::RespostaSim) {
                 bRecarregarLista = false;
@@ -414,6 +422,9 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             fimExecutado = diario->Tamanho();
             lerAntes = !local;
         }
+        const int marcados = QuantidadeMarcados();
+        // The conditions of the rules that ran, for the count of distinct products at the end.
+        QStringList condicoesExecutadas;
         if (local) {
             // The whole run in one transaction (execucao_regra.h): the rules are read, then the
             // products written; item texts and counts come after the commit.
@@ -429,6 +440,10 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             const ResultadoAtualizacao resultado = AtualizarLocal(
                 base, regras, valores, diario.get(), [&](size_t regra, qint64 gravados, qint64 totalGravar) {
                     if (regra < itens.size()) {
+                        DefinirAndamento(QStringLiteral("Regra %1 de %2: %3")
+                                             .arg(regra + 1)
+                                             .arg(marcados)
+                                             .arg(CodigoDoItem(regras[regra].texto)));
                         lstTabelas.DefinirItemAtual(itens[regra]);
                         DefinirProgresso(controles_.pgbMaximo, itens[regra]);
                     } else {
@@ -444,6 +459,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                 if (diario) diario->Cortar(fimExecutado);
             } else {
                 for (size_t regra = 0; regra < itens.size(); ++regra) {
+                    condicoesExecutadas << regras[regra].condicao;
                     const ResultadoRegra& contagem = resultado.regras[regra];
                     total += contagem.quantidade;
                     semCodigo += contagem.semCodigo;
@@ -454,7 +470,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                 }
             }
             DefinirProgresso(controles_.pgbMaximo, controles_.pgbMaximo);
-            DefinirLabel2(QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+            DefinirLabel2(TextoPronto());
         }
         if (lerAntes) {
             std::vector<RegraExecucao> regras;
@@ -479,6 +495,12 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                 lstTabelas.DefinirItemAtual(item);
                 const QString texto = lstTabelas.Texto(item);
                 const QString condicao = CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto));
+                DefinirAndamento(QStringLiteral("Regra ") + QString::number(marcado) + QStringLiteral(" de ") +
+                                 QString::number(marcados) + QStringLiteral(": ") + CodigoDoItem(texto) +
+                                 QStringLiteral(" (") + QString::number(total) +
+                                 (vGravar ? QStringLiteral(" produto(s) alterado(s) até agora)")
+                                          : QStringLiteral(" produto(s) localizado(s) até agora)")));
+                condicoesExecutadas << condicao;
                 const ResultadoRegra regra = vGravar ? AtualizarRegra(base, condicao, valores, registrada)
                                                      : ContarRegra(base, condicao);
                 if (!vGravar) regrasConsultadas_ << texto;
@@ -495,11 +517,20 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         }
 
         if (lerAntes) diario->Cortar(fimExecutado);
+        DefinirAndamento({});
+        // The rules' total counts a product once per rule that selects it; the closing message
+        // adds how many distinct products that makes.
+        QString distintos;
+        if (total > 0) {
+            const qint64 produtos = ProdutosDistintos(base, condicoesExecutadas, vGravar);
+            // Said only where some product counted more than once.
+            if (produtos >= 0 && produtos < total) distintos = TextoDistintos(vGravar, total, produtos);
+        }
         DefinirAmpulheta(false);
         // A count stopped on request changed nothing and has nothing to report.
         if (!bInterromper || vGravar) {
             const QString final =
-                (bInterromper ? TextoAtualizacaoParada(total) : TextoFinal(vGravar, total)) +
+                (bInterromper ? TextoAtualizacaoParada(total) : TextoFinal(vGravar, total)) + distintos +
                 TextoSemCodigo(vGravar, semCodigo) + TextoDiario(caminhoDiario_);
             if (aoFinalizar)
                 aoFinalizar(final);
@@ -517,6 +548,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (...) {
+        controles_.andamento.clear();
         MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pAtualizar"));
         try {
             // A local run rolled back: its journal keeps its header only.
@@ -631,6 +663,47 @@ QString TextoAtualizacaoParada(qint32 total) {
                                   ? QStringLiteral("Nenhum produto foi alterado.")
                                   : QString::number(total) + QStringLiteral(" produtos foram alterados.");
     return QStringLiteral("Operação interrompida a pedido do usuário.") + dupla + alterados;
+}
+
+QString TextoPronto() {
+    return QStringLiteral("Clique em Consultar ou Atualizar para atualizar os produtos.");
+}
+
+qint64 ProdutosDistintos(Camada_BaseDados& base, const QStringList& condicoes, bool comCodigo) {
+    if (condicoes.isEmpty()) return 0;
+    QString sql = QStringLiteral("SELECT COUNT(*) AS QUANTOS FROM TABELA_PRO WHERE (");
+    for (qsizetype i = 0; i < condicoes.size(); ++i)
+        sql += (i ? QStringLiteral(" OR (") : QStringLiteral("(")) + condicoes[i] + QStringLiteral(")");
+    sql += QStringLiteral(")");
+    // An update changes only the products that have a code.
+    if (comCodigo) sql += QStringLiteral(" AND CODIGO IS NOT NULL");
+    try {
+        qint16 tempo = 270;
+        auto registros = base.CONSULTA_Carregar(sql, false, true, tempo);
+        qint64 quantos = -1;
+        if (!registros->Eof()) {
+            bool numero = false;
+            quantos = registros->Valor(QStringLiteral("QUANTOS")).toLongLong(&numero);
+            if (!numero) quantos = -1;
+        }
+        registros->Close();
+        return quantos;
+    } catch (const Plataforma::ProgramaEncerrado&) {
+        throw;
+    } catch (...) {
+        // The figure is extra: the run's own result stands without it.
+        return -1;
+    }
+}
+
+QString TextoDistintos(bool vGravar, qint32 total, qint64 distintos) {
+    const QString quebra = QStringLiteral("\r\n");
+    const QString vezes = QString::number(total) +
+                          (vGravar ? (total == 1 ? QStringLiteral(" alteração") : QStringLiteral(" alterações"))
+                                   : (total == 1 ? QStringLiteral(" produto localizado")
+                                                 : QStringLiteral(" produtos localizados")));
+    return quebra + vezes + QStringLiteral(" em ") + QString::number(distintos) +
+           (distintos == 1 ? QStringLiteral(" produto distinto.") : QStringLiteral(" produtos distintos."));
 }
 
 double AliquotaPIS(bool habilita9141) {

@@ -32,6 +32,8 @@ struct ControlesConverte {
     QString lbVersao = QStringLiteral("#");
     QString txtBanco;
     bool ampulheta = false;  // the hourglass pointer over the window
+    // During a run: which marked rule of how many is under way and the products so far.
+    QString andamento;
 };
 
 class RotinasConverte {
@@ -110,6 +112,8 @@ public:
     void mnu_Exportar_Click();
     void mnu_Desfazer_Click();
     void mnu_Regras_Click();
+    // The folder of this database's journals.
+    QString PastaDiariosDoBanco() const { return PastaDosDiarios(); }
     // The journal of the last update or undo; empty when none was made.
     const QString& CaminhoDiario() const { return caminhoDiario_; }
     // Every update writes its journal; only a measurement of what the journal costs turns it off.
@@ -140,6 +144,7 @@ private:
     void DefinirProgresso(int maximo, int valor);
     void DefinirLabel2(const QString& texto);
     void DefinirAmpulheta(bool ampulheta);
+    void DefinirAndamento(const QString& texto);
     // After a run that may have changed products stopped on an error (or an undo ended): the
     // default pointer, the list enabled, the update button disabled until a click on the list
     // re-evaluates it, and a fresh list for the next run. Failures here are ignored: the run's own
@@ -178,6 +183,14 @@ QString TextoFinal(bool vGravar, qint32 total);
 QString TextoSemCodigo(bool vGravar, qint32 semCodigo);
 // The closing message of an update stopped on request, with what it changed.
 QString TextoAtualizacaoParada(qint32 total);
+
+// The status line once the list is loaded: the buttons that start a run.
+QString TextoPronto();
+// How many distinct products satisfy some of `condicoes` (those with a code only, for an update);
+// -1 when the database cannot say.
+qint64 ProdutosDistintos(Camada_BaseDados& base, const QStringList& condicoes, bool comCodigo);
+// The closing message's line that sets the rules' total beside the distinct products.
+QString TextoDistintos(bool vGravar, qint32 total, qint64 distintos);
 
 // The rate pair written by an update: option 9141 enabled or not.
 double AliquotaPIS(bool habilita9141);

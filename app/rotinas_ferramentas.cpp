@@ -77,7 +77,7 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
             progresso(QStringLiteral("Lendo o diário"), lidos, total);
         });
         bProcessando = false;
-        DefinirLabel2(QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+        DefinirLabel2(TextoPronto());
         if (bInterromper) {
             ultimaExecucao_ = Execucao::Parada;
             return;
@@ -104,7 +104,7 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
                            [&](qint64 feitos, qint64 total) {
                                return progresso(QStringLiteral("Desfazendo"), feitos, total);
                            });
-        DefinirLabel2(QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+        DefinirLabel2(TextoPronto());
 
         DefinirAmpulheta(false);
         const QString final = TextoFinalDesfazer(resultado, caminhoDiario_);

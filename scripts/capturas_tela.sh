@@ -4,9 +4,13 @@
 #
 #   bash scripts/capturas_tela.sh [FOLDER]     (default: docs)
 #
+# The screen is 1024x600 and the program's fonts about 14 pt (QT_FONT_DPI, default 149: the
+# default 9 pt font at 14 pt), the small screen and large font a shop's support person meets.
 # Pictures, on the 5,000-product demo database: janela-inicio.png (the window once the list is
-# loaded), janela-consulta.png (after "Consultar", with the counts), confirmacao.png (the box of
-# "Atualizar"). Then, on 200,000 products: the window must be painted while the list still loads
+# loaded, with its status line), janela-consulta.png (after "Consultar", with the counts),
+# janela-filtro.png (the filter box showing the rules with "leite"), produtos.png (Enter on a
+# counted rule: its products), confirmacao.png (the box of "Atualizar", whose long text scrolls
+# with its buttons on screen). VELMO_SO_FIGURAS=1 stops after the pictures. Then, on 200,000 products: the window must be painted while the list still loads
 # (its header as in the loaded window), repainted after another window covered it during the
 # update, and a close request during the update must be answered with the question (answered
 # "Não", so the update goes on to its closing message). Any failed check ends the script with
@@ -22,8 +26,10 @@ for programa in Xvfb jwm xdotool wmctrl xmessage xdpyinfo; do
 done
 
 BUILD=${BUILD:-build/release}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD" --target converte velmo-sql captura-tela -j"$(nproc)" >/dev/null
+if [ -z "${VELMO_SEM_BUILD:-}" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$BUILD" --target converte velmo-sql captura-tela -j"$(nproc)" >/dev/null
+fi
 BIN="$RAIZ/$BUILD/bin"
 mkdir -p "$SAIDA"
 
@@ -49,7 +55,7 @@ if [ -z "$VISOR" ]; then
     if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then VISOR=:$n; break; fi
   done
 fi
-Xvfb "$VISOR" -screen 0 1024x768x24 -nolisten tcp >"$TEMP/xvfb.log" 2>&1 &
+Xvfb "$VISOR" -screen 0 "${VELMO_TELA:-1024x600}x24" -nolisten tcp >"$TEMP/xvfb.log" 2>&1 &
 PIDS+=($!)
 export DISPLAY=$VISOR
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
@@ -59,7 +65,10 @@ PIDS+=($!)
 sleep 1
 
 export LANG=pt_BR.UTF-8
+export QT_FONT_DPI=${QT_FONT_DPI:-149}
 export XDG_RUNTIME_DIR=$TEMP/xdg
+# Marks and places the program remembers stay in this run's folder.
+export XDG_CONFIG_HOME=$TEMP/config
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 TITULO='^Alterar Pis/Cofins dos produtos por NCM$'
 
@@ -115,6 +124,22 @@ teclar "$B" Return
 sleep 0.5
 capturar "$SAIDA/janela-consulta.png" "$J"
 
+# The filter, then Enter on the first rule it shows: the products it counted.
+teclar "$J" ctrl+f
+xdotool type --delay 50 leite
+sleep 0.5
+capturar "$SAIDA/janela-filtro.png" "$J"
+teclar "$J" Down
+teclar "$J" Return
+D=$(janela '^Produtos da regra' 20)
+[ -n "$D" ] || falha "os produtos da regra não apareceram"
+sleep 0.5
+capturar "$SAIDA/produtos.png" "$D"
+teclar "$D" Escape
+sleep 0.3
+teclar "$J" ctrl+f
+teclar "$J" Escape
+
 teclar "$J" alt+a
 B=$(caixa)
 [ -n "$B" ] || falha "a confirmação da atualização não apareceu"
@@ -124,7 +149,8 @@ teclar "$B" alt+n
 sleep 0.5
 wmctrl -c 'Alterar Pis/Cofins' || true
 esperar_fim
-echo "capturas: $SAIDA/janela-inicio.png, janela-consulta.png, confirmacao.png"
+echo "capturas: $SAIDA/janela-inicio.png, janela-consulta.png, janela-filtro.png, produtos.png, confirmacao.png"
+[ -z "${VELMO_SO_FIGURAS:-}" ] || exit 0
 
 # ---- Alive on 200,000 products ------------------------------------------------------------------------
 mkdir -p "$TEMP/grande"

@@ -1,6 +1,13 @@
 #include "app/janela/janela_converte.h"
 
+#include "app/descricao_banco.h"
 #include "app/erro_janela.h"
+#include "app/janela/ajuste_tela.h"
+#include "app/janela/dialogo_diarios.h"
+#include "app/janela/dialogo_produtos.h"
+#include "app/janela/filtro_regras.h"
+#include "app/regras_ncm.h"
+#include "dblayer/camada_basedados.h"
 #include "app/janela/figuras.h"
 #include "app/janela/marca_foco_lista.h"
 #include "app/regras_ncm.h"
@@ -8,6 +15,14 @@
 #include "util/plataforma.h"
 
 #include <QAction>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSettings>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QFrame>
@@ -24,7 +39,11 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QSet>
 #include <QWindow>
+
+#include <algorithm>
+#include <memory>
 
 Converte::Converte(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Converte"));
@@ -42,6 +61,8 @@ Converte::Converte(QWidget* parent) : QWidget(parent) {
     };
     // The user's input is kept out while the window is busy (see eventFilter).
     qApp->installEventFilter(this);
+
+    AjustarATela();
 
     // Load. A missing setting leaves the constructor; the program reports it before any window.
     rotinas_.Form_Load();
@@ -68,6 +89,12 @@ int Converte::PixelsX(int twips) const {
 }
 int Converte::PixelsY(int twips) const {
     return qRound(twips * logicalDpiY() / 1440.0 * escala_);
+}
+int Converte::TwipsX(int pixels) const {
+    return qRound(pixels * 1440.0 / (logicalDpiX() * escala_));
+}
+int Converte::TwipsY(int pixels) const {
+    return qRound(pixels * 1440.0 / (logicalDpiY() * escala_));
 }
 
 double Converte::EscalaParaAFonte() const {
@@ -116,10 +143,30 @@ QFrame* Converte::Linha(QWidget* pai, const char* nome, int topo, QPalette::Colo
 }
 
 void Converte::CriarControles() {
-    // The window's inside measures 7470 x 5250 twips; it does not resize.
-    setFixedSize(PixelsX(7470), PixelsY(5250));
+    // The places in twips are measured in an area of 7470 x 5250 twips, which scrolls when the
+    // screen leaves less room (AjustarATela); the status line stands below it.
+    auto* disposicao = new QVBoxLayout(this);
+    disposicao->setContentsMargins(0, 0, 0, 0);
+    disposicao->setSpacing(0);
+    rolagem_ = new QScrollArea(this);
+    rolagem_->setObjectName(QStringLiteral("rolagem"));
+    rolagem_->setFrameShape(QFrame::NoFrame);
+    rolagem_->setWidgetResizable(false);
+    conteudo_ = new QWidget;
+    conteudo_->setObjectName(QStringLiteral("conteudo"));
+    conteudo_->resize(PixelsX(7470), PixelsY(5250));
+    rolagem_->setWidget(conteudo_);
+    disposicao->addWidget(rolagem_, 1);
+    barraEstado_ = new QLabel(this);
+    barraEstado_->setObjectName(QStringLiteral("barraEstado"));
+    barraEstado_->setFrameShape(QFrame::StyledPanel);
+    barraEstado_->setFrameShadow(QFrame::Sunken);
+    barraEstado_->setContentsMargins(4, 1, 4, 1);
+    barraEstado_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    barraEstado_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    disposicao->addWidget(barraEstado_);
 
-    Picture1 = new QWidget(this);
+    Picture1 = new QWidget(conteudo_);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setAutoFillBackground(true);
     QPalette branca = Picture1->palette();
@@ -144,20 +191,20 @@ void Converte::CriarControles() {
     Posicionar(Image1, 5490, 45, 1800, 900);
     Image1->setPixmap(FiguraCabecalho(PixelsX(1800), PixelsY(900)));
 
-    Line3_0 = Linha(this, "Line3_0", 960, QPalette::Dark);
-    Line3_1 = Linha(this, "Line3_1", 970, QPalette::Base);
+    Line3_0 = Linha(conteudo_, "Line3_0", 960, QPalette::Dark);
+    Line3_1 = Linha(conteudo_, "Line3_1", 970, QPalette::Base);
 
-    Label2 = new QLabel(this);
+    Label2 = new QLabel(conteudo_);
     Label2->setObjectName(QStringLiteral("Label2"));
     Posicionar(Label2, 135, 1170);
 
     // The NCM table in use, on the right of the list's caption.
-    lblTabelaNCM = new QLabel(this);
+    lblTabelaNCM = new QLabel(conteudo_);
     lblTabelaNCM->setObjectName(QStringLiteral("lblTabelaNCM"));
     lblTabelaNCM->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Posicionar(lblTabelaNCM, 4200, 1170, 3060, 240);
 
-    lstTabelas = new QListWidget(this);
+    lstTabelas = new QListWidget(conteudo_);
     lstTabelas->setObjectName(QStringLiteral("lstTabelas"));
     lstTabelas->setPalette(branca);
     lstTabelas->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -167,11 +214,12 @@ void Converte::CriarControles() {
     lstTabelas->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lstTabelas->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     lstTabelas->setItemDelegate(new MarcaFocoLista(lstTabelas));
-    Posicionar(lstTabelas, 135, 1440, 7125, 2310);
+    // The filter box takes the top of the list's place.
+    Posicionar(lstTabelas, 135, 1440 + kAlturaFiltro, 7125, 2310 - kAlturaFiltro);
     lstTabelas->viewport()->installEventFilter(this);
     lstTabelas->installEventFilter(this);
 
-    Frame1 = new QWidget(this);
+    Frame1 = new QWidget(conteudo_);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Posicionar(Frame1, -90, 3825, 7530, 1605);
 
@@ -204,14 +252,14 @@ void Converte::CriarControles() {
     cmdAtualizar->installEventFilter(this);
 
     // The hidden file picker lies beyond the window's right edge as well.
-    txtBanco = new QLineEdit(this);
+    txtBanco = new QLineEdit(conteudo_);
     txtBanco->setObjectName(QStringLiteral("txtBanco"));
     txtBanco->setReadOnly(true);
     txtBanco->setMaxLength(150);
     Posicionar(txtBanco, 8460, 1530, 5640, 315);
     txtBanco->hide();
 
-    imgAbrir_0 = new QLabel(this);
+    imgAbrir_0 = new QLabel(conteudo_);
     imgAbrir_0->setObjectName(QStringLiteral("imgAbrir_0"));
     Posicionar(imgAbrir_0, 8370, 1080, 240, 240);
     imgAbrir_0->setPixmap(FiguraAbrir(PixelsX(240)));
@@ -225,7 +273,14 @@ void Converte::CriarControles() {
     mnu_Desmarcar_Todos->setObjectName(QStringLiteral("mnu_Desmarcar_Todos"));
     mnu_Marcar_Todos = mnuMenu->addAction(QStringLiteral("Marcar Todos"));
     mnu_Marcar_Todos->setObjectName(QStringLiteral("mnu_Marcar_Todos"));
+    mnu_Diarios = new QAction(QStringLiteral("Diários..."), this);
+    mnu_Diarios->setObjectName(QStringLiteral("mnu_Diarios"));
+    connect(mnu_Diarios, &QAction::triggered, this, [this] { MostrarDiarios(); });
+    mnu_Marcas_Padrao = mnuMenu->addAction(QStringLiteral("Marcas padrão"));
+    mnu_Marcas_Padrao->setObjectName(QStringLiteral("mnu_Marcas_Padrao"));
+    connect(mnu_Marcas_Padrao, &QAction::triggered, this, [this] { VoltarMarcasPadrao(); });
     CriarMenuFerramentas();
+    mnuMenu->addAction(mnu_Diarios);
 
     connect(mnu_Desmarcar_Todos, &QAction::triggered, this, [this] {
         Executar([this] { rotinas_.mnu_Desmarcar_Todos_Click(); },
@@ -235,6 +290,7 @@ void Converte::CriarControles() {
         Executar([this] { rotinas_.mnu_Marcar_Todos_Click(); },
                  QStringLiteral("Converte.mnu_Marcar_Todos_Click"));
     });
+    CriarFiltro();
     connect(cmdConsultar, &QPushButton::clicked, this, [this] { ExecutarCorrida(false); });
     connect(cmdAtualizar, &QPushButton::clicked, this, [this] { ExecutarCorrida(true); });
 
@@ -253,6 +309,10 @@ void Converte::CriarControles() {
         if (espelhando_ || indice < 0 || indice >= rotinas_.lstTabelas.Quantidade()) return;
         Executar([this, indice] { rotinas_.lstTabelas.DefinirItemAtual(indice); },
                  QStringLiteral("Converte.lstTabelas_Click"));
+    });
+    // Double-click or Enter on a counted item: the products it found.
+    connect(lstTabelas, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (!espelhando_ && !Ocupada()) MostrarProdutos(lstTabelas->row(item));
     });
     connect(lstTabelas, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
         if (espelhando_) return;
@@ -326,10 +386,25 @@ void Converte::Executar(Rotina&& rotina, const QString& nome) {
 void Converte::ExecutarCorrida(bool grava) {
     corridaGrava_ = grava;
     ultimosEventos_ = -1;
+    const QDateTime inicio = Plataforma::Atual().Agora();
+    QElapsedTimer duracao;
+    duracao.start();
     if (grava)
         Executar([this] { rotinas_.cmdAtualizar_Click(); }, QStringLiteral("Converte.cmdAtualizar_Click"));
     else
         Executar([this] { rotinas_.cmdConsultar_Click(); }, QStringLiteral("Converte.cmdConsultar_Click"));
+    // The status line tells when the last run started and how long it took (a declined update is
+    // no run).
+    using Execucao = RotinasConverte::Execucao;
+    const Execucao fim = rotinas_.UltimaExecucao();
+    if (!encerrado_ && fim != Execucao::Recusada && fim != Execucao::Nenhuma) {
+        const QLocale local;
+        ultimaCorrida_ = (grava ? QStringLiteral("Última atualização: ") : QStringLiteral("Última consulta: ")) +
+                         local.toString(inicio, QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(", ") +
+                         local.toString(duracao.elapsed() / 1000.0, 'f', 1) + QStringLiteral(" s") +
+                         (fim == Execucao::Concluida ? QString() : QStringLiteral(" (interrompida)"));
+        AtualizarBarraEstado();
+    }
     // The run stopped because the user asked to close the window: close it now.
     if (fecharAoTerminar_ && !rotinas_.bProcessando) {
         fecharAoTerminar_ = false;
@@ -390,6 +465,11 @@ QString TextoPerguntaParada(bool desfazer) {
 
 void Converte::EspelharControles() {
     const ControlesConverte& controles = rotinas_.Controles();
+    if (andamentoMostrado_ != controles.andamento) {
+        andamentoMostrado_ = controles.andamento;
+        AtualizarBarraEstado();
+        if (isVisible()) barraEstado_->repaint();
+    }
     cmdAtualizar->setEnabled(controles.cmdAtualizarHabilitado);
     if (pgbProcesso->maximum() != controles.pgbMaximo) pgbProcesso->setRange(0, controles.pgbMaximo);
     if (pgbProcesso->value() != controles.pgbValor) {
@@ -435,14 +515,21 @@ void Converte::EspelharLista(ListaTabelas::Mudanca mudanca, int indice) {
                 item->setCheckState(lista.Marcado(indice) ? Qt::Checked : Qt::Unchecked);
                 lstTabelas->insertItem(indice, item);
                 DecorarItem(indice);
+                lstTabelas->setRowHidden(indice, !ItemPassaNoFiltro(lista.Texto(indice), txtFiltro->text()));
             }
             break;
         case ListaTabelas::Mudanca::Texto:
             lstTabelas->item(indice)->setText(lista.Texto(indice));
             DecorarItem(indice);
+            lstTabelas->setRowHidden(indice, !ItemPassaNoFiltro(lista.Texto(indice), txtFiltro->text()));
             break;
         case ListaTabelas::Mudanca::Marca:
             lstTabelas->item(indice)->setCheckState(lista.Marcado(indice) ? Qt::Checked : Qt::Unchecked);
+            // Saved once the changes of this turn of the event loop are done.
+            if (preferenciasLidas_ && !salvarMarcasAgendado_) {
+                salvarMarcasAgendado_ = true;
+                QTimer::singleShot(0, this, [this] { SalvarMarcas(); });
+            }
             break;
         case ListaTabelas::Mudanca::ItemAtual:
             lstTabelas->setCurrentRow(indice);
@@ -475,7 +562,7 @@ void Converte::DecorarItem(int indice) {
 }
 
 void Converte::MostrarMenu(int xTwips, int yTwips) {
-    mnuMenu->popup(mapToGlobal(QPoint(PixelsX(xTwips), PixelsY(yTwips))));
+    mnuMenu->popup(conteudo_->mapToGlobal(QPoint(PixelsX(xTwips), PixelsY(yTwips))));
 }
 
 void Converte::MostrarMenuPeloTeclado() {
@@ -488,8 +575,9 @@ void Converte::MostrarMenuPeloTeclado() {
         if (lstTabelas->viewport()->rect().intersects(lugar))
             naLista = lstTabelas->viewport()->mapTo(lstTabelas, lugar.bottomLeft());
     }
-    const int x = qRound(naLista.x() * 1440.0 / logicalDpiX());
-    const int y = qRound(naLista.y() * 1440.0 / logicalDpiY());
+    // X and Y as the routines take them (see the mouse's press in eventFilter).
+    const int x = TwipsX(naLista.x() + lstTabelas->x());
+    const int y = TwipsY(naLista.y() + lstTabelas->y()) - RotinasConverte::kTopoLista;
     Executar([this, x, y] { rotinas_.lstTabelas_MouseDown(2, 0, x, y); },
              QStringLiteral(" Converte.lstTabelas_MouseDown"));
 }
@@ -500,6 +588,10 @@ void Converte::Ativar() {
     carregando_ = true;
     Executar([this] { rotinas_.Form_Activate(); }, QStringLiteral("Converte.Form_Activate"));
     carregando_ = false;
+    if (!encerrado_) {
+        RestaurarPreferencias();
+        AtualizarBarraEstado();
+    }
     // A close request that came while the list loaded is carried out now.
     if (fecharAoTerminar_ && !encerrado_) {
         fecharAoTerminar_ = false;
@@ -511,12 +603,10 @@ void Converte::showEvent(QShowEvent* evento) {
     QWidget::showEvent(evento);
     if (mostradaUmaVez_) return;
     mostradaUmaVez_ = true;
-    // Centred on the screen the first time, then activated once it is on screen.
-    if (QScreen* tela = screen()) {
-        QRect moldura = frameGeometry();
-        moldura.moveCenter(tela->availableGeometry().center());
-        move(moldura.topLeft());
-    }
+    // Fitted to the screen and centred the first time, then activated once it is on screen. The
+    // window manager's frame is known only once it has framed the window: fit again then.
+    AjustarATela();
+    QTimer::singleShot(300, this, [this] { AjustarATela(); });
     // Activation waits for the first painting (paintEvent), so the window is on screen before the
     // list loads; should the window never be painted (shown minimized), it starts anyway.
     QTimer::singleShot(1000, this, [this] { Ativar(); });
@@ -541,6 +631,8 @@ void Converte::closeEvent(QCloseEvent* evento) {
         return;
     }
     evento->accept();
+    SalvarMarcas();
+    SalvarLugar();
     Executar([this] { rotinas_.Form_Unload(); }, QStringLiteral("Converte.Form_Unload"));
 }
 
@@ -571,6 +663,22 @@ bool Converte::eventFilter(QObject* objeto, QEvent* evento) {
             if (botao->isEnabled()) botao->click();
             return true;
         }
+        // Escape clears the filter; Down goes on to the list.
+        if (objeto == txtFiltro && tecla->key() == Qt::Key_Escape && !txtFiltro->text().isEmpty()) {
+            txtFiltro->clear();
+            return true;
+        }
+        if (objeto == txtFiltro && tecla->key() == Qt::Key_Down) {
+            // Onto the first item the filter shows, when the current one is hidden.
+            QListWidgetItem* atual = lstTabelas->currentItem();
+            for (int i = 0; (!atual || atual->isHidden()) && i < lstTabelas->count(); ++i)
+                if (!lstTabelas->isRowHidden(i)) {
+                    lstTabelas->setCurrentRow(i);
+                    atual = lstTabelas->currentItem();
+                }
+            lstTabelas->setFocus(Qt::TabFocusReason);
+            return true;
+        }
         // The Menu key and Shift+F10 open the list's menu.
         const bool menu = tecla->key() == Qt::Key_Menu ||
                           (tecla->key() == Qt::Key_F10 && tecla->modifiers() == Qt::ShiftModifier);
@@ -597,8 +705,11 @@ bool Converte::eventFilter(QObject* objeto, QEvent* evento) {
             if (mouse->modifiers() & Qt::AltModifier) teclas |= 4;
             // X and Y in twips relative to the list.
             const QPoint naLista = lstTabelas->viewport()->mapTo(lstTabelas, mouse->position().toPoint());
-            const int x = qRound(naLista.x() * 1440.0 / logicalDpiX());
-            const int y = qRound(naLista.y() * 1440.0 / logicalDpiY());
+            // The routines place the menu by X and Y + the list's top in the window's places: X
+            // gets the list's left and Y the list's real top (the filter box moved it), so the menu
+            // opens at the pointer.
+            const int x = TwipsX(naLista.x() + lstTabelas->x());
+            const int y = TwipsY(naLista.y() + lstTabelas->y()) - RotinasConverte::kTopoLista;
             Executar([this, botao, teclas, x, y] { rotinas_.lstTabelas_MouseDown(botao, teclas, x, y); },
                      QStringLiteral(" Converte.lstTabelas_MouseDown"));
             // The right button only opens the menu; it neither selects nor marks.
@@ -610,4 +721,216 @@ bool Converte::eventFilter(QObject* objeto, QEvent* evento) {
         }
     }
     return QWidget::eventFilter(objeto, evento);
+}
+
+// ---- Fitting the screen ------------------------------------------------------------------------
+
+void Converte::AjustarATela(std::optional<QPoint> desejado) {
+    const QSize espaco = EspacoNaTela(*this);
+    const int alturaEstado = barraEstado_->sizeHint().height();
+    const int larguraCheia = PixelsX(7470);
+    const int alturaCheia = PixelsY(5250);
+    const int listaCheia = PixelsY(2310 - kAlturaFiltro);
+    const int listaMinima = lstTabelas->fontMetrics().height() * 3 + 2 * lstTabelas->frameWidth() + 6;
+    // The list gives up what the screen lacks, down to three lines.
+    const int reducao =
+        std::clamp(alturaCheia + alturaEstado - espaco.height(), 0, std::max(0, listaCheia - listaMinima));
+    lstTabelas->resize(lstTabelas->width(), listaCheia - reducao);
+    Frame1->move(Frame1->x(), PixelsY(3825) - reducao);
+    conteudo_->resize(larguraCheia, alturaCheia - reducao);
+
+    // What is still too large scrolls; a scroll bar takes room across the other way.
+    const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int largura = std::min(larguraCheia, espaco.width());
+    int altura = std::min(conteudo_->height() + alturaEstado, espaco.height());
+    if (largura < larguraCheia) altura = std::min(altura + barra, espaco.height());
+    if (altura < conteudo_->height() + alturaEstado) largura = std::min(largura + barra, espaco.width());
+    setFixedSize(largura, altura);
+
+    if (!isVisible() && !desejado) return;
+    QScreen* tela = screen();
+    const QRect disponivel = tela ? tela->availableGeometry() : QRect(QPoint(0, 0), espaco);
+    std::optional<QPoint> alvo = desejado;
+    if (!alvo && centrada_) alvo = geometry().topLeft();
+    centrada_ = true;
+    const QMargins moldura = MolduraDaJanela(*this);
+    const QPoint lugar = LugarNaTela(size(), moldura, disponivel, alvo);
+    move(lugar - QPoint(moldura.left(), moldura.top()));
+    AtualizarBarraEstado();
+}
+
+// ---- Filter ----------------------------------------------------------------------------------------
+
+void Converte::CriarFiltro() {
+    lblFiltro = new QLabel(QStringLiteral("&Filtrar:"), conteudo_);
+    lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
+    txtFiltro = new QLineEdit(conteudo_);
+    txtFiltro->setObjectName(QStringLiteral("txtFiltro"));
+    txtFiltro->setPlaceholderText(QStringLiteral("NCM ou palavra da descrição (Ctrl+F; Esc limpa)"));
+    txtFiltro->setClearButtonEnabled(true);
+    txtFiltro->installEventFilter(this);
+    lblFiltro->setBuddy(txtFiltro);
+    Posicionar(txtFiltro, 1350, 1440, 5910, kAlturaFiltro - 45);
+    lblFiltro->adjustSize();
+    lblFiltro->move(PixelsX(135), txtFiltro->y() + (txtFiltro->height() - lblFiltro->height()) / 2);
+    // The box comes right before the list in the tab order.
+    setTabOrder(txtFiltro, lstTabelas);
+    auto* atalho = new QShortcut(QKeySequence::Find, this);
+    connect(atalho, &QShortcut::activated, this, [this] {
+        txtFiltro->setFocus(Qt::ShortcutFocusReason);
+        txtFiltro->selectAll();
+    });
+    connect(txtFiltro, &QLineEdit::textChanged, this, [this] { AplicarFiltro(); });
+}
+
+void Converte::AplicarFiltro() {
+    // Hidden items keep their marks: the routines' list holds them, and every run and menu command
+    // reaches every item.
+    const QString filtro = txtFiltro->text();
+    for (int i = 0; i < lstTabelas->count(); ++i)
+        lstTabelas->setRowHidden(i, !ItemPassaNoFiltro(lstTabelas->item(i)->text(), filtro));
+    if (QListWidgetItem* atual = lstTabelas->currentItem(); atual && !atual->isHidden())
+        lstTabelas->scrollToItem(atual);
+}
+
+// ---- Status line ---------------------------------------------------------------------------------
+
+void Converte::AtualizarBarraEstado() {
+    QString texto;
+    if (!andamentoMostrado_.isEmpty()) {
+        texto = andamentoMostrado_;
+    } else {
+        const QString banco = ativada_ ? DescricaoBanco(BaseDados()) : QString();
+        if (!banco.isEmpty()) texto = banco + QStringLiteral(" · tabela TABELA_PRO");
+        if (!ultimaCorrida_.isEmpty()) texto += (texto.isEmpty() ? QString() : QStringLiteral(" · ")) + ultimaCorrida_;
+    }
+    barraEstado_->setToolTip(texto);
+    const int largura = std::max(40, width() - 12);
+    barraEstado_->setText(barraEstado_->fontMetrics().elidedText(texto, Qt::ElideMiddle, largura));
+}
+
+// ---- Marks and place kept between launches ---------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<QSettings> Preferencias() {
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmo"),
+                                       QStringLiteral("Converte"));
+}
+
+// An item's text without the result a run appended to it.
+QString SemResultado(QString texto) {
+    static const QRegularExpression resultado(QStringLiteral(" - \\d+ (localizado|atualizado)\\(s\\)$"));
+    return texto.remove(resultado);
+}
+
+}  // namespace
+
+QString Converte::ChaveDoBanco() const {
+    const QString banco = DescricaoBanco(BaseDados());
+    if (banco.isEmpty()) return {};
+    return QStringLiteral("bancos/") +
+           QString::fromLatin1(QCryptographicHash::hash(banco.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+void Converte::RestaurarPreferencias() {
+    preferenciasLidas_ = true;
+    const QString chave = ChaveDoBanco();
+    if (chave.isEmpty()) return;
+    const auto preferencias = Preferencias();
+    preferencias->beginGroup(chave);
+    const QStringList itens = preferencias->value(QStringLiteral("itens")).toStringList();
+    const QStringList marcadas = preferencias->value(QStringLiteral("marcadas")).toStringList();
+    const QVariant lugar = preferencias->value(QStringLiteral("lugar"));
+    preferencias->endGroup();
+
+    // The marks of the same rules only: another list (a rules file, a new version) starts from the
+    // data's default marks.
+    ListaTabelas& lista = rotinas_.lstTabelas;
+    QStringList atuais;
+    for (int i = 0; i < lista.Quantidade(); ++i) atuais << SemResultado(lista.Texto(i));
+    if (!itens.isEmpty() && itens == atuais) {
+        preferenciasLidas_ = false;  // applying them is no change to save
+        const QSet<QString> conjunto(marcadas.begin(), marcadas.end());
+        Executar(
+            [&] {
+                for (int i = 0; i < lista.Quantidade(); ++i)
+                    if (lista.Marcado(i) != conjunto.contains(atuais[i])) lista.Marcar(i, conjunto.contains(atuais[i]));
+                rotinas_.pHabilitarBotao();
+            },
+            QStringLiteral("Converte.Form_Activate"));
+        preferenciasLidas_ = true;
+    }
+    if (lugar.isValid() && lugar.canConvert<QPoint>()) AjustarATela(lugar.toPoint());
+}
+
+void Converte::SalvarMarcas() {
+    salvarMarcasAgendado_ = false;
+    if (!preferenciasLidas_ || encerrado_) return;
+    const QString chave = ChaveDoBanco();
+    if (chave.isEmpty()) return;
+    const ListaTabelas& lista = rotinas_.lstTabelas;
+    QStringList itens;
+    QStringList marcadas;
+    for (int i = 0; i < lista.Quantidade(); ++i) {
+        itens << SemResultado(lista.Texto(i));
+        if (lista.Marcado(i)) marcadas << itens.back();
+    }
+    const auto preferencias = Preferencias();
+    preferencias->beginGroup(chave);
+    preferencias->setValue(QStringLiteral("banco"), DescricaoBanco(BaseDados()));
+    preferencias->setValue(QStringLiteral("itens"), itens);
+    preferencias->setValue(QStringLiteral("marcadas"), marcadas);
+}
+
+void Converte::SalvarLugar() {
+    if (!preferenciasLidas_ || encerrado_) return;
+    const QString chave = ChaveDoBanco();
+    if (chave.isEmpty()) return;
+    const auto preferencias = Preferencias();
+    preferencias->beginGroup(chave);
+    preferencias->setValue(QStringLiteral("lugar"), geometry().topLeft());
+}
+
+DialogoProdutos* Converte::MostrarProdutos(int indice) {
+    if (indice < 0 || indice >= rotinas_.lstTabelas.Quantidade()) return nullptr;
+    const QString texto = rotinas_.lstTabelas.Texto(indice);
+    static const QRegularExpression contado(QStringLiteral(" - \\d+ localizado\\(s\\)$"));
+    if (!contado.match(texto).hasMatch()) return nullptr;  // only after a count
+    DialogoProdutos* dialogo = nullptr;
+    Executar(
+        [&] {
+            setCursor(Qt::WaitCursor);
+            try {
+                dialogo = new DialogoProdutos(SemResultado(texto), rotinas_.bHabilita9141, this);
+            } catch (...) {
+                unsetCursor();
+                throw;
+            }
+            unsetCursor();
+        },
+        QStringLiteral("Converte.lstTabelas_DblClick"));
+    if (!dialogo) return nullptr;
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->show();
+    return dialogo;
+}
+
+void Converte::MostrarDiarios() {
+    if (Ocupada() || encerrado_) return;
+    DialogoDiarios dialogo(rotinas_.PastaDiariosDoBanco(), this);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.DiarioEscolhido().isEmpty()) return;
+    // The undo asks its own confirmation and reports as the menu's undo does.
+    const QString diario = dialogo.DiarioEscolhido();
+    Executar([this, diario] { rotinas_.pDesfazer(diario); }, QStringLiteral("Converte.mnu_Diarios_Click"));
+}
+
+void Converte::VoltarMarcasPadrao() {
+    // The list again from the data, as the first load made it: its default marks, no results.
+    Executar(
+        [this] {
+            rotinas_.pCarregarNCMsVelmo();
+            rotinas_.pHabilitarBotao();
+        },
+        QStringLiteral("Converte.mnu_Marcas_Padrao_Click"));
 }

@@ -13,6 +13,9 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 class QLabel;
 class QFrame;
 class QListWidget;
@@ -21,6 +24,8 @@ class QAction;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
+class DialogoProdutos;
 
 class Converte : public QWidget {
 public:
@@ -38,7 +43,22 @@ public:
     // window's scale (1 at the default font; more when a larger font needs room).
     int PixelsX(int twips) const;
     int PixelsY(int twips) const;
+    // Pixels back to twips by the same measure, so a place the routines get back in twips (the
+    // pop-up menu's) lands on the pixel it came from at any font.
+    int TwipsX(int pixels) const;
+    int TwipsY(int pixels) const;
     double Escala() const { return escala_; }
+    // Fits the window to the room its screen leaves: the list gives up height first (down to a few
+    // lines), then the contents scroll; the frame stays on the screen, title bar first. `desejado`
+    // is where the window should stand (inside top-left); without it, where it stands or centred.
+    void AjustarATela(std::optional<QPoint> desejado = {});
+    // After a count, the products an item found, in a window of their own (nullptr for an item
+    // not counted, or when the reading failed, which is reported).
+    DialogoProdutos* MostrarProdutos(int indice);
+    // The runs of this database, from which the undo of one starts.
+    void MostrarDiarios();
+    // The area the places in twips are measured in (scrolls when the screen is too small).
+    QWidget* Conteudo() const { return conteudo_; }
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -63,6 +83,15 @@ private:
     bool Ocupada() const;
     bool EhDestaJanela(QObject* objeto) const;
     void CriarMenuFerramentas();
+    void CriarFiltro();
+    void AplicarFiltro();
+    void AtualizarBarraEstado();
+    // Marks and the window's place per database, between launches (QSettings).
+    QString ChaveDoBanco() const;
+    void RestaurarPreferencias();
+    void SalvarMarcas();
+    void SalvarLugar();
+    void VoltarMarcasPadrao();
     template <class Rotina>
     void Executar(Rotina&& rotina, const QString& nome);
 
@@ -81,6 +110,19 @@ private:
     double ultimosEventos_ = -1;  // seconds since midnight when a run last handled events
     QString label2Mostrado_;
     const void* tabelaMostrada_ = nullptr;  // the NCM table the items were decorated by
+    QString andamentoMostrado_;
+    QString ultimaCorrida_;           // the status line's account of the last run
+    bool preferenciasLidas_ = false;  // marks are saved only after the saved ones were applied
+    bool salvarMarcasAgendado_ = false;
+    bool centrada_ = false;
+
+    QScrollArea* rolagem_ = nullptr;
+    QWidget* conteudo_ = nullptr;
+    QLabel* barraEstado_ = nullptr;
+    QLabel* lblFiltro = nullptr;
+    QLineEdit* txtFiltro = nullptr;
+    QAction* mnu_Marcas_Padrao = nullptr;
+    QAction* mnu_Diarios = nullptr;
 
     QWidget* Picture1 = nullptr;
     QLabel* lblBegin = nullptr;
@@ -110,6 +152,9 @@ private:
     QAction* mnu_CorrigirNCM = nullptr;
     QLabel* lblTabelaNCM = nullptr;
 };
+
+// Height of the filter row above the list, in twips; the list starts below it.
+inline constexpr int kAlturaFiltro = 360;
 
 // The question asked when the window is closed during an update (or during the undo of one).
 QString TextoPerguntaParada(bool desfazer = false);

@@ -1,5 +1,8 @@
 #include "app/janela/plataforma_qt.h"
 
+#include "app/janela/ajuste_tela.h"
+#include "app/janela/dialogo_mensagem.h"
+
 #include "dblayer/camada_basedados.h"
 
 #include <QApplication>
@@ -26,14 +29,26 @@ QMessageBox::Icon IconeQt(Plataforma::Icone icone) {
     return QMessageBox::NoIcon;
 }
 
+QStyle::StandardPixmap FiguraQt(Plataforma::Icone icone) {
+    switch (icone) {
+        case Plataforma::Icone::Pergunta:
+            return QStyle::SP_MessageBoxQuestion;
+        case Plataforma::Icone::Aviso:
+            return QStyle::SP_MessageBoxWarning;
+        case Plataforma::Icone::Critico:
+            return QStyle::SP_MessageBoxCritical;
+        case Plataforma::Icone::Nenhum:
+            break;
+    }
+    return QStyle::SP_MessageBoxInformation;
+}
+
 }  // namespace
 
 int PlataformaQt::MostrarMensagem(const Plataforma::CaixaMensagem& caixa) {
     using Plataforma::Botoes;
     QString texto = caixa.texto;
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox janela(IconeQt(caixa.icone), caixa.titulo.isEmpty() ? TituloPrograma() : caixa.titulo, texto,
-                       QMessageBox::NoButton, QApplication::activeWindow());
 
     // Buttons in the order of the box's kind, each with the answer it gives.
     struct Botao {
@@ -55,10 +70,22 @@ int PlataformaQt::MostrarMensagem(const Plataforma::CaixaMensagem& caixa) {
                       {QStringLiteral("Cancelar"), Plataforma::RespostaCancelar, QMessageBox::RejectRole}};
             break;
     }
+    const size_t padraoPedido = caixa.botaoPadrao == 2 && botoes.size() > 1 ? 1 : 0;
+    // A text taller than the screen leaves room for goes in a box whose text scrolls, so the
+    // buttons stay on screen.
+    if (!MensagemCabeNaTela(texto, QApplication::activeWindow())) {
+        std::vector<BotaoMensagem> rolavel;
+        for (const Botao& botao : botoes) rolavel.push_back({botao.texto, botao.resposta});
+        return MostrarMensagemRolavel(QApplication::activeWindow(),
+                                      caixa.titulo.isEmpty() ? TituloPrograma() : caixa.titulo, texto,
+                                      FiguraQt(caixa.icone), caixa.icone != Plataforma::Icone::Nenhum, rolavel,
+                                      padraoPedido);
+    }
+    QMessageBox janela(IconeQt(caixa.icone), caixa.titulo.isEmpty() ? TituloPrograma() : caixa.titulo, texto,
+                       QMessageBox::NoButton, QApplication::activeWindow());
     std::vector<QPushButton*> criados;
     for (const Botao& botao : botoes) criados.push_back(janela.addButton(botao.texto, botao.papel));
-    const size_t padrao = caixa.botaoPadrao == 2 && criados.size() > 1 ? 1 : 0;
-    janela.setDefaultButton(criados[padrao]);
+    janela.setDefaultButton(criados[padraoPedido]);
     // Escape gives the last button's answer (OK, No or Cancel).
     janela.setEscapeButton(criados.back());
     janela.exec();

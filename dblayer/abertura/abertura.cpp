@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -247,9 +248,15 @@ void Camada_BaseDados::BASE_Definir(QString& vLocal, const QString& vSenha,
         Erro_Carregar();
         QString mensagem = MensagemAbertura(ErroAtual.Number, n);
         if (ErroAtual.Number == Motor::Erro::SenhaInvalida) {
+            // The ERP's sentence blames the version; the cause a support person looks for is the
+            // password.
+            mensagem += CRLF + CRLF + Camada::kSenhaNaoConfere;
             Plataforma::Mensagem(mensagem, Plataforma::Botoes::OK, Plataforma::Icone::Critico);
         } else {
             mensagem += CRLF + QStringLiteral("(Base de dados = ") + vLocal + QStringLiteral(")");
+            if (ErroAtual.Number == Motor::Erro::ArquivoNaoEncontrado)
+                mensagem += CRLF + QStringLiteral("Pasta em que o programa procurou: ") +
+                            QDir::toNativeSeparators(QFileInfo(Camada::CaminhoAbsoluto(vLocal)).absolutePath());
             Erro_Tratar(true, QStringLiteral("Camada_BaseDados.BASE_Definir"), mensagem, false, false, false,
                         {});
         }

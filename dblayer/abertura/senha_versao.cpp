@@ -94,7 +94,8 @@ void Camada_BaseDados::pTrocarSenha(QString vCaminho, QString vSenha) {
         }
     }
     if (!aberto.banco) {
-        Plataforma::Mensagem(QStringLiteral("A base de dados do Velmo não se encontra na versão 9!"),
+        Plataforma::Mensagem(QStringLiteral("A base de dados do Velmo não se encontra na versão 9!") + CRLF + CRLF +
+                                 Camada::kSenhaNaoConfere,
                              Plataforma::Botoes::OK, Plataforma::Icone::Critico);
         Plataforma::Atual().Encerrar(kCodigoSaidaErro);
     }

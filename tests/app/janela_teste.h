@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QSettings>
 
 #include <memory>
 #include <vector>
@@ -16,6 +17,12 @@ namespace TesteConverte {
 
 class Janela : public AmbienteConverte {
 protected:
+    void SetUp() override {
+        AmbienteConverte::SetUp();
+        // The window's remembered marks and place go to this test's folder.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, pasta.path());
+    }
+
     void TearDown() override {
         if (janela) {
             // Closing would end the program; the window just goes.

@@ -32,7 +32,10 @@ TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
     Abrir();
     EXPECT_EQ(janela->windowTitle(), QStringLiteral("Alterar Pis/Cofins dos produtos por NCM"));
     EXPECT_FALSE(janela->windowIcon().isNull());
-    EXPECT_EQ(janela->size(), QSize(janela->PixelsX(7470), janela->PixelsY(5250)));
+    // On a screen with room, the places' area keeps its size; the status line stands below it.
+    EXPECT_EQ(janela->Conteudo()->size(), QSize(janela->PixelsX(7470), janela->PixelsY(5250)));
+    EXPECT_EQ(janela->size(), QSize(janela->PixelsX(7470), janela->PixelsY(5250) +
+                                                               Controle<QWidget>("barraEstado")->sizeHint().height()));
     if (janela->logicalDpiX() == 96) {
         EXPECT_EQ(janela->PixelsX(7470), 498);  // 15 twips a pixel
     }
@@ -47,7 +50,9 @@ TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
         {"lblBegin", QRect(Ponto(180, 270), QSize())},
         {"Image1", Lugar(5490, 45, 1800, 900)},
         {"Label2", QRect(Ponto(135, 1170), QSize())},
-        {"lstTabelas", Lugar(135, 1440, 7125, 2310)},
+        // The filter box takes the top of the list's place.
+        {"txtFiltro", Lugar(1350, 1440, 5910, kAlturaFiltro - 45)},
+        {"lstTabelas", Lugar(135, 1440 + kAlturaFiltro, 7125, 2310 - kAlturaFiltro)},
         {"Frame1", Lugar(-90, 3825, 7530, 1605)},
         {"lblProgresso", QRect(Ponto(225, 225), QSize())},
         {"pgbProcesso", Lugar(1350, 180, 6000, 285)},
@@ -111,12 +116,14 @@ TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
         if (!acao->isSeparator()) acoes << acao->objectName() + QLatin1Char('=') + acao->text();
     EXPECT_EQ(acoes, (QStringList{QStringLiteral("mnu_Desmarcar_Todos=Desmarcar Todos"),
                                   QStringLiteral("mnu_Marcar_Todos=Marcar Todos"),
+                                  QStringLiteral("mnu_Marcas_Padrao=Marcas padrão"),
                                   QStringLiteral("mnu_Exportar=Exportar produtos..."),
                                   QStringLiteral("mnu_Desfazer=Desfazer atualização..."),
                                   QStringLiteral("mnu_Regras=Usar regras de arquivo..."),
                                   QStringLiteral("mnu_TabelaNCM=Tabela NCM..."),
                                   QStringLiteral("mnu_VerificarNCM=Verificar NCM dos produtos..."),
-                                  QStringLiteral("mnu_CorrigirNCM=Corrigir NCM dos produtos...")}));
+                                  QStringLiteral("mnu_CorrigirNCM=Corrigir NCM dos produtos..."),
+                                  QStringLiteral("mnu_Diarios=Diários...")}));
     EXPECT_FALSE(menu->isVisible());
 }
 
@@ -134,7 +141,7 @@ TEST_F(Janela, AtivacaoEncheAListaComAsMarcasPadrao) {
     EXPECT_EQ(MarcasNaTela(), esperadas);
     EXPECT_EQ(lista->currentRow(), 0);
     EXPECT_EQ(Controle<QLabel>("Label2")->text(),
-              QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+              TextoPronto());
     EXPECT_TRUE(Controle<QPushButton>("cmdAtualizar")->isEnabled());
     EXPECT_TRUE(plataforma->caixas.empty());
     EXPECT_FALSE(janela->ProgramaEncerrado());
@@ -165,19 +172,19 @@ TEST_F(Janela, MarcasDoUsuarioEMenuDoBotaoDireito) {
     EXPECT_EQ(rotinas.lstTabelas.ItemAtual(), 3);
     EXPECT_FALSE(menu->isVisible());
 
-    // The right button opens the menu and changes neither marks nor selection. The menu stands at
-    // the press's X in the list and its Y plus the list's top, both taken in the window.
-    // (Near the item's left edge: with its code's description beside it the item is wider than the
-    // list, and its centre lies beyond the screen, where the menu could not stand.)
-    const QRect item1 = lista->visualItemRect(lista->item(1));
-    const QPoint sobreItem1(item1.left() + 40, item1.center().y());
+    // The right button opens the menu at the pointer and changes neither marks nor selection.
+    // Near the left edge, so the menu fits on the screen to the pointer's right (with its code's
+    // description beside it an item is wider than the list).
+    const QPoint sobreItem1(20, lista->visualItemRect(lista->item(1)).center().y());
     const QPoint naLista = lista->viewport()->mapTo(lista, sobreItem1);
     QTest::mousePress(lista->viewport(), Qt::RightButton, {}, sobreItem1);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(rotinas.lstTabelas.ItemAtual(), 3);
     EXPECT_EQ(lista->currentRow(), 3);
     EXPECT_FALSE(rotinas.lstTabelas.Marcado(1));
-    EXPECT_EQ(menu->pos(), janela->mapToGlobal(QPoint(naLista.x(), naLista.y() + janela->PixelsY(1440))));
+    const QPoint ponteiro = lista->mapToGlobal(naLista);
+    EXPECT_NEAR(menu->pos().x(), ponteiro.x(), 1);
+    EXPECT_NEAR(menu->pos().y(), ponteiro.y(), 1);
     menu->hide();
 
     // "Desmarcar Todos" and "Marcar Todos" reach every item and the button.

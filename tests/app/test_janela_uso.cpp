@@ -6,6 +6,7 @@
 
 #include "janela_teste.h"
 
+#include "app/descricao_banco.h"
 #include "app/ferramentas/diario_execucao.h"
 #include "app/rotinas_converte.h"
 
@@ -118,7 +119,8 @@ TEST_F(JanelaEmUso, MarcasDoUsuarioValemParaAAtualizacaoDepoisDaConsulta) {
     // "Não" at the confirmation keeps the marks; the result texts are dropped by the rebuild.
     plataforma->respostas = {Plataforma::RespostaNao};
     QTest::mouseClick(Controle<QPushButton>("cmdAtualizar"), Qt::LeftButton);
-    EXPECT_EQ(plataforma->caixas.back().texto, TextoConfirmacaoAtualizacao(3, 6));
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              TextoConfirmacaoAtualizacao(3, 6) + TextoValoresAtualizacao(true, DescricaoBanco(BaseDados())));
     EXPECT_TRUE(plataforma->caixas.back().texto.contains(
         QStringLiteral("Serão alterados os produtos de 3 regra(s) marcada(s) na lista: 6 produto(s), "
                        "segundo a última consulta.")));
@@ -139,7 +141,8 @@ TEST_F(JanelaEmUso, MarcasDoUsuarioValemParaAAtualizacaoDepoisDaConsulta) {
     lista->item(6)->setCheckState(Qt::Checked);
     plataforma->respostas = {Plataforma::RespostaNao};
     QTest::mouseClick(Controle<QPushButton>("cmdAtualizar"), Qt::LeftButton);
-    EXPECT_EQ(plataforma->caixas.back().texto, TextoConfirmacaoAtualizacao(4));
+    EXPECT_EQ(plataforma->caixas.back().texto,
+              TextoConfirmacaoAtualizacao(4) + TextoValoresAtualizacao(true, DescricaoBanco(BaseDados())));
     EXPECT_TRUE(plataforma->caixas.back().texto.contains(
         QStringLiteral("Serão alterados os produtos de 4 regra(s) marcada(s) na lista.")));
 }
@@ -405,11 +408,12 @@ TEST_P(JanelaLegivel, TextosInteirosSemSobreposicao) {
     if (!qEnvironmentVariableIsEmpty("VELMO_IMAGENS_TESTE"))
         janela->grab().save(qEnvironmentVariable("VELMO_IMAGENS_TESTE") +
                             QStringLiteral("/janela-%1pt.png").arg(janela->font().pointSize()));
+    // Places in the area the twips are measured in (which scrolls where the screen is too small).
     const auto lugar = [this](const char* nome) {
         QWidget* controle = Controle<QWidget>(nome);
-        return QRect(controle->mapTo(janela.get(), QPoint(0, 0)), controle->size());
+        return QRect(controle->mapTo(janela->Conteudo(), QPoint(0, 0)), controle->size());
     };
-    const QRect dentro = janela->rect();
+    const QRect dentro = janela->Conteudo()->rect();
     for (const char* nome : {"lblBegin", "Label2", "lstTabelas", "lblProgresso", "pgbProcesso",
                              "cmdConsultar", "lbVersao", "cmdAtualizar"})
         EXPECT_TRUE(dentro.contains(lugar(nome))) << nome;

@@ -261,7 +261,7 @@ TEST_F(Rotinas, PortoesDeInicio) {
             EXPECT_FALSE(local.bSimplesNacional);
             EXPECT_EQ(local.lstTabelas.Quantidade(), 128);
             EXPECT_EQ(local.Controles().label2,
-                      QStringLiteral("Clique em Iniciar para atualizar os produtos."));
+                      TextoPronto());
         } else {
             EXPECT_THROW(local.Form_Activate(), Plataforma::ProgramaEncerrado);
             EXPECT_EQ(plataforma->caixas, std::vector<CaixaMensagem>{Critica(caso.mensagem)});
@@ -385,8 +385,14 @@ TEST_F(Rotinas, ConsultaContaComoACalculoIndependente) {
     EXPECT_EQ(Resultado(rotinas.lstTabelas.Texto(20), QStringLiteral(" localizado(s)")), 1);
     EXPECT_EQ(Resultado(rotinas.lstTabelas.Texto(36), QStringLiteral(" localizado(s)")), 1);  // trailing ";"
     EXPECT_EQ(total, 8);
+    // One product counted by both rows: the message sets the distinct products beside the total.
     EXPECT_EQ(plataforma->caixas,
-              (std::vector<CaixaMensagem>{{TextoFinal(false, total), {}, Botoes::OK, Icone::Nenhum, 1}}));
+              (std::vector<CaixaMensagem>{{TextoFinal(false, total) +
+                                               QStringLiteral("\r\n8 produtos localizados em 7 produtos distintos."),
+                                           {},
+                                           Botoes::OK,
+                                           Icone::Nenhum,
+                                           1}}));
 
     EXPECT_FALSE(habilitadoDuranteExecucao);
     EXPECT_FALSE(rotinas.bProcessando);
@@ -426,11 +432,19 @@ TEST_P(AtualizacaoPorOpcao9141, GravaBasesAliquotasEDatasSoNosSelecionados) {
     ASSERT_GE(plataforma->caixas.size(), 2u);
     const std::set<int> marcados = MarcasEsperadas(dados.produtos);
     EXPECT_EQ(plataforma->caixas[0],
-              (CaixaMensagem{TextoConfirmacaoAtualizacao(static_cast<int>(marcados.size()), 8),
+              (CaixaMensagem{TextoConfirmacaoAtualizacao(static_cast<int>(marcados.size()), 8) +
+                                 QStringLiteral("\r\n\r\nSerão gravados: PIS ") +
+                                 (habilita9141 ? QStringLiteral("0,165 % e Cofins 0,76 %, base de cálculo 100 % "
+                                                                "(opção 9141 habilitada)")
+                                               : QStringLiteral("0,065 % e Cofins 0,3 %, base de cálculo 100 % "
+                                                                "(opção 9141 desabilitada)")) +
+                                 QStringLiteral(", data de hoje nos campos de atualização.\r\nBanco de dados: ") +
+                                 Banco() + QStringLiteral(" (Access)"),
                              {},
                              Botoes::SimNao,
                              Icone::Pergunta,
-                             2}));
+                             2}))
+        << plataforma->caixas[0].texto.toStdString();
 
     // Per item: the products each rule selects, each update counted once per rule.
     int total = 0;
@@ -448,7 +462,9 @@ TEST_P(AtualizacaoPorOpcao9141, GravaBasesAliquotasEDatasSoNosSelecionados) {
     }
     EXPECT_EQ(total, 8);  // B1 is updated by both rows of its code
     EXPECT_EQ(plataforma->caixas[1],
-              (CaixaMensagem{TextoFinal(true, total) + TextoDiario(rotinas.CaminhoDiario()),
+              (CaixaMensagem{TextoFinal(true, total) +
+                                 QStringLiteral("\r\n8 alterações em 7 produtos distintos.") +
+                                 TextoDiario(rotinas.CaminhoDiario()),
                              {},
                              Botoes::OK,
                              Icone::Nenhum,

@@ -3,6 +3,10 @@
 
 #include "ambiente_camada.h"
 
+#include "dblayer/texto_erp.h"
+
+#include <QFileInfo>
+
 namespace {
 
 using namespace CamadaTeste;
@@ -14,11 +18,11 @@ class AberturaTeste : public AmbienteCamada {
 protected:
     // The report BASE_Definir composes for an error of `numero` with `texto` at `linha`.
     static QString Relatorio(long numero, const QString& descricao, const QString& texto, int linha,
-                             const QString& local) {
+                             const QString& local, const QString& acrescimo = {}) {
         return QStringLiteral("Ocorreu o erro ") + QString::number(numero) +
                QStringLiteral(" na base de dados (Access). ") + descricao + CRLF + CRLF + texto +
                QStringLiteral(" Erro na linha: ") + QString::number(linha) + CRLF +
-               QStringLiteral("(Base de dados = ") + local + QStringLiteral(")") + CRLF + CRLF +
+               QStringLiteral("(Base de dados = ") + local + QStringLiteral(")") + acrescimo + CRLF + CRLF +
                QStringLiteral("(Camada_BaseDados.BASE_Definir)");
     }
 };
@@ -129,12 +133,15 @@ TEST_F(AberturaTeste, FalhasDeAberturaComTextoEPasso) {
         QString local;
         QString absoluto;
         QString texto;
+        QString acrescimo;  // after the path: what the report adds to the ERP's text
     } casos[] = {
         {"arquivo_ausente", QStringLiteral("Velmo.mdb"), caminho,
          QStringLiteral(
-             "O programa não encontrou a base de dados. Para instalá-la use o CD original do Velmo.")},
+             "O programa não encontrou a base de dados. Para instalá-la use o CD original do Velmo."),
+         CRLF + QStringLiteral("Pasta em que o programa procurou: ") +
+             QDir::toNativeSeparators(QFileInfo(caminho).absolutePath())},
         {"arquivo_de_texto", caminhoTexto, caminhoTexto,
-         QStringLiteral("A Base de dados precisa ser reparada.")},
+         QStringLiteral("A Base de dados precisa ser reparada."), {}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -153,7 +160,7 @@ TEST_F(AberturaTeste, FalhasDeAberturaComTextoEPasso) {
         EXPECT_THROW(camada.BASE_Definir(local, ArgumentoSenha()), Plataforma::ProgramaEncerrado);
         EXPECT_TRUE(plataforma->encerradoCom.has_value());
         ASSERT_EQ(plataforma->caixas.size(), 1u);
-        const QString relatorio = Relatorio(numero, descricao, caso.texto, 310, caso.local);
+        const QString relatorio = Relatorio(numero, descricao, caso.texto, 310, caso.local, caso.acrescimo);
         EXPECT_EQ(plataforma->caixas[0], (CaixaMensagem{relatorio, {}, Botoes::OK, Icone::Critico, 1}));
         EXPECT_EQ(camada.ErroDescricao, relatorio);
         EXPECT_FALSE(camada.BancoDados);
@@ -169,7 +176,8 @@ TEST_F(AberturaTeste, SenhaErradaTemCaixaPropriaSemRelatorio) {
     ASSERT_EQ(plataforma->caixas.size(), 1u);
     EXPECT_EQ(plataforma->caixas[0],
               (CaixaMensagem{
-                  QStringLiteral("A base de dados do Velmo não se encontra na versão 9! Erro na linha: 310"),
+                  QStringLiteral("A base de dados do Velmo não se encontra na versão 9! Erro na linha: 310") +
+                      CRLF + CRLF + Camada::kSenhaNaoConfere,
                   {},
                   Botoes::OK,
                   Icone::Critico,

@@ -2,6 +2,8 @@
 
 #include "ambiente_camada.h"
 
+#include "dblayer/texto_erp.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -105,7 +107,9 @@ TEST_F(SenhaVersaoTeste, NenhumaSenhaConhecidaEncerra) {
     Camada_BaseDados camada;
     EXPECT_THROW(Abrir(camada), Plataforma::ProgramaEncerrado);
     ASSERT_EQ(plataforma->caixas.size(), 1u);
-    EXPECT_EQ(plataforma->caixas[0], (CaixaMensagem{kVersao9, {}, Botoes::OK, Icone::Critico, 1}));
+    // The ERP's sentence first, then what went wrong: the password.
+    EXPECT_EQ(plataforma->caixas[0], (CaixaMensagem{kVersao9 + CRLF + CRLF + Camada::kSenhaNaoConfere,
+                                                    {}, Botoes::OK, Icone::Critico, 1}));
 }
 
 TEST_F(SenhaVersaoTeste, ConfiguracaoSemRegistroFicaComoEstaEAAberturaFalha) {
@@ -114,7 +118,8 @@ TEST_F(SenhaVersaoTeste, ConfiguracaoSemRegistroFicaComoEstaEAAberturaFalha) {
     Camada_BaseDados camada;
     EXPECT_THROW(Abrir(camada), Plataforma::ProgramaEncerrado);
     ASSERT_EQ(plataforma->caixas.size(), 1u);
-    EXPECT_EQ(plataforma->caixas[0].texto, kVersao9 + QStringLiteral(" Erro na linha: 310"));
+    EXPECT_EQ(plataforma->caixas[0].texto,
+              kVersao9 + QStringLiteral(" Erro na linha: 310") + CRLF + CRLF + Camada::kSenhaNaoConfere);
     EXPECT_EQ(SenhaAceita(), 1);
 }
 
