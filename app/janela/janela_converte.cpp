@@ -198,11 +198,12 @@ void Converte::CriarControles() {
     Label2->setObjectName(QStringLiteral("Label2"));
     Posicionar(Label2, 135, 1170);
 
-    // The NCM table in use, on the right of the list's caption.
+    // The NCM table in use, on the filter's row, right of the box (Label2's row is taken by its
+    // own texts).
     lblTabelaNCM = new QLabel(conteudo_);
     lblTabelaNCM->setObjectName(QStringLiteral("lblTabelaNCM"));
     lblTabelaNCM->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Posicionar(lblTabelaNCM, 4200, 1170, 3060, 240);
+    Posicionar(lblTabelaNCM, 3420, 1440, 3840, kAlturaFiltro - 45);
 
     lstTabelas = new QListWidget(conteudo_);
     lstTabelas->setObjectName(QStringLiteral("lstTabelas"));
@@ -766,11 +767,12 @@ void Converte::CriarFiltro() {
     lblFiltro->setObjectName(QStringLiteral("lblFiltro"));
     txtFiltro = new QLineEdit(conteudo_);
     txtFiltro->setObjectName(QStringLiteral("txtFiltro"));
-    txtFiltro->setPlaceholderText(QStringLiteral("NCM ou palavra da descrição (Ctrl+F; Esc limpa)"));
+    txtFiltro->setPlaceholderText(QStringLiteral("NCM ou palavra"));
+    txtFiltro->setToolTip(QStringLiteral("NCM ou palavra da descrição (Ctrl+F; Esc limpa)"));
     txtFiltro->setClearButtonEnabled(true);
     txtFiltro->installEventFilter(this);
     lblFiltro->setBuddy(txtFiltro);
-    Posicionar(txtFiltro, 1350, 1440, 5910, kAlturaFiltro - 45);
+    Posicionar(txtFiltro, 1350, 1440, 2000, kAlturaFiltro - 45);
     lblFiltro->adjustSize();
     lblFiltro->move(PixelsX(135), txtFiltro->y() + (txtFiltro->height() - lblFiltro->height()) / 2);
     // The box comes right before the list in the tab order.

@@ -51,7 +51,8 @@ TEST_F(Janela, ControlesLegendasLugaresEEstadosIniciais) {
         {"Image1", Lugar(5490, 45, 1800, 900)},
         {"Label2", QRect(Ponto(135, 1170), QSize())},
         // The filter box takes the top of the list's place.
-        {"txtFiltro", Lugar(1350, 1440, 5910, kAlturaFiltro - 45)},
+        {"txtFiltro", Lugar(1350, 1440, 2000, kAlturaFiltro - 45)},
+        {"lblTabelaNCM", Lugar(3420, 1440, 3840, kAlturaFiltro - 45)},
         {"lstTabelas", Lugar(135, 1440 + kAlturaFiltro, 7125, 2310 - kAlturaFiltro)},
         {"Frame1", Lugar(-90, 3825, 7530, 1605)},
         {"lblProgresso", QRect(Ponto(225, 225), QSize())},

@@ -422,11 +422,10 @@ TEST_P(JanelaLegivel, TextosInteirosSemSobreposicao) {
     EXPECT_GE(cabecalho->height(), cabecalho->heightForWidth(cabecalho->width()));
     EXPECT_LE(lugar("lblBegin").bottom(), lugar("Picture1").bottom());
     EXPECT_LE(lugar("Label2").bottom(), lugar("lstTabelas").top());
-    // The NCM table's name, right-aligned on Label2's row, starts after Label2's text ends.
+    // The NCM table's name, right-aligned on the filter's row, starts after the filter's box ends.
     auto* tabela = Controle<QLabel>("lblTabelaNCM");
     EXPECT_TRUE(dentro.contains(lugar("lblTabelaNCM")));
-    EXPECT_LT(lugar("Label2").left() + Controle<QLabel>("Label2")->fontMetrics().horizontalAdvance(
-                                           Controle<QLabel>("Label2")->text()),
+    EXPECT_LT(lugar("txtFiltro").right(),
               lugar("lblTabelaNCM").right() - tabela->fontMetrics().horizontalAdvance(tabela->text()));
     EXPECT_LE(lugar("lblTabelaNCM").bottom(), lugar("lstTabelas").top());
     EXPECT_LT(lugar("lblProgresso").right(), lugar("pgbProcesso").left());

@@ -41,7 +41,7 @@ QString TextoUso() {
         "opções de senha (sem elas, vale a senha configurada em converte.ini):\n"
         "  --password-file ARQUIVO  a senha na primeira linha do ARQUIVO; com - , a senha é lida da\n"
         "                    entrada padrão (sem eco no terminal)\n"
-        "  --password SENHA  a senha na linha de comando (outros usuários a veem na lista de processos)\n"
+        "  --password SENHA  a senha na linha de comando: visível a outros usuários na lista de processos\n"
         "outras opções:\n"
         "  --help            mostra este texto e termina\n"
         "  --version         mostra a versão e termina\n"
