@@ -3,6 +3,7 @@
 #include "app/execucao_regra.h"
 #include "app/ferramentas/arquivo_csv.h"
 #include "util/arquivo_duravel.h"
+#include "util/motivo_arquivo.h"
 #include "util/rotinas.h"
 
 #include <QDir>
@@ -129,7 +130,8 @@ namespace {
 [[noreturn]] void FalhaGravacao(const QFile& arquivo) {
     throw Rotinas::ErroArquivo(Rotinas::ErroArquivo::ErroAcessoCaminho,
                                QStringLiteral("Não foi possível gravar o diário %1: %2")
-                                   .arg(QDir::toNativeSeparators(arquivo.fileName()), arquivo.errorString()));
+                                   .arg(QDir::toNativeSeparators(arquivo.fileName()),
+                                        Rotinas::MotivoFalhaArquivo(arquivo, arquivo.fileName(), true)));
 }
 
 }  // namespace
@@ -379,7 +381,8 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
     if (!arquivo.open(QIODevice::ReadOnly))
         throw Rotinas::ErroArquivo(Rotinas::ErroArquivo::ArquivoNaoEncontrado,
                                    QStringLiteral("Não foi possível abrir o diário %1: %2")
-                                       .arg(QDir::toNativeSeparators(caminho), arquivo.errorString()));
+                                       .arg(QDir::toNativeSeparators(caminho),
+                                            Rotinas::MotivoFalhaArquivo(arquivo, caminho, false)));
     const QByteArray conteudo = arquivo.readAll();
     QByteArrayView resto(conteudo);
     if (resto.startsWith(ArquivoCSV::kBOM)) resto = resto.sliced(3);

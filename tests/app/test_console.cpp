@@ -353,6 +353,13 @@ TEST_F(ModoConsole, RevisaoRegrasEDesfazer) {
     EXPECT_TRUE(saida.erros.contains(QStringLiteral("o arquivo não pôde ser aberto: arquivo não encontrado")))
         << saida.erros.toStdString();
 
+    // So is a journal that is not there.
+    saida = Rodar({QStringLiteral("--desfazer"), QDir(pasta.path()).filePath(QStringLiteral("faltando.csv")),
+                   QStringLiteral("--sim")});
+    EXPECT_EQ(saida.status, 1);
+    EXPECT_TRUE(saida.erros.contains(QStringLiteral("arquivo não encontrado"))) << saida.erros.toStdString();
+    EXPECT_FALSE(saida.erros.contains(QStringLiteral("No such file"))) << saida.erros.toStdString();
+
     // A rules file with a bad line is refused with its number; nothing runs.
     const QString regras = QDir(pasta.path()).filePath(QStringLiteral("regras.txt"));
     QFile arquivo(regras);
