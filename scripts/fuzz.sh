@@ -16,14 +16,26 @@ python3 scripts/fuzz_sementes.py tests/engine/local/test_dialeto.cpp "$BUILD/sem
 mkdir -p "$BUILD/achados"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-for alvo in fuzz_tradutor fuzz_instrucoes; do
+# The two targets run side by side, one a core.
+rodar() {
+  local alvo=$1
   mkdir -p "$BUILD/corpus/$alvo"
-  log="$BUILD/$alvo.log"
-  if ! "$BUILD/bin/$alvo" -max_total_time="$SEGUNDOS" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-      -artifact_prefix="$BUILD/achados/$alvo-" "$BUILD/corpus/$alvo" "$BUILD/sementes" >"$log" 2>&1; then
-    tail -n 40 "$log"
-    echo "$alvo: achado em $BUILD/achados" >&2
-    exit 1
-  fi
-  echo "$alvo: $(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1)"
+  "$BUILD/bin/$alvo" -max_total_time="$SEGUNDOS" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -artifact_prefix="$BUILD/achados/$alvo-" "$BUILD/corpus/$alvo" "$BUILD/sementes" >"$BUILD/$alvo.log" 2>&1
+}
+declare -A processos
+for alvo in fuzz_tradutor fuzz_instrucoes; do
+  rodar "$alvo" &
+  processos[$alvo]=$!
 done
+falhou=0
+for alvo in fuzz_tradutor fuzz_instrucoes; do
+  if ! wait "${processos[$alvo]}"; then
+    tail -n 40 "$BUILD/$alvo.log"
+    echo "$alvo: achado em $BUILD/achados" >&2
+    falhou=1
+  else
+    echo "$alvo: $(grep -E '^Done [0-9]+ runs' "$BUILD/$alvo.log" | tail -n 1)"
+  fi
+done
+exit "$falhou"
