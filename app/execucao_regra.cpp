@@ -184,6 +184,9 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
     base.EmTransacao = true;
     try {
         std::unordered_set<qint64> vistos;
+        // Rows that already hold what this run writes (another run of the same day got there
+        // first): nothing to change, so they are neither journaled, written nor counted.
+        std::unordered_set<qint64> jaConvertidos;
         std::vector<qint64> registros;
         std::vector<LinhaDiario> linhas;
         resultado.regras.reserve(regras.size());
@@ -205,9 +208,16 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
                     ++contagem.semCodigo;
                     continue;
                 }
-                ++contagem.quantidade;
                 const qint64 registro = campos[0]->Value().toLongLong();
                 const bool primeiraVez = vistos.insert(registro).second;
+                ValoresProduto antes;
+                if (primeiraVez) {
+                    for (size_t campo = 0; campo < antes.size(); ++campo)
+                        antes[campo] = campos[4 + campo]->Value();
+                    if (MesmosValores(antes, depois)) jaConvertidos.insert(registro);
+                }
+                if (jaConvertidos.count(registro)) continue;
+                ++contagem.quantidade;
                 if (primeiraVez) registros.push_back(registro);
                 if (!diario) continue;
                 LinhaDiario linha{agora,
@@ -221,11 +231,7 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
                                   depois};
                 // A product an earlier rule selects holds, when this rule's turn comes, what that
                 // rule wrote.
-                if (!primeiraVez)
-                    linha.antes = depois;
-                else
-                    for (size_t campo = 0; campo < linha.antes.size(); ++campo)
-                        linha.antes[campo] = campos[4 + campo]->Value();
+                linha.antes = primeiraVez ? antes : depois;
                 linhas.push_back(std::move(linha));
             }
             registrosRegra->Close();

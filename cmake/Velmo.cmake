@@ -26,7 +26,7 @@ function(velmo_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   # Test code is compiled without optimisation: its long test bodies take more than twice as long
   # to optimise under the sanitizers, and the code under test keeps the build's own level.
-  target_compile_options(${name} PRIVATE -O0)
+  target_compile_options(${name} PRIVATE -O0 -g)
   if(VELMO_PCH)
     target_precompile_headers(${name} PRIVATE ${VELMO_CABECALHOS_COMUNS} <gtest/gtest.h> <gmock/gmock.h>)
   endif()

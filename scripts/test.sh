@@ -20,7 +20,9 @@ export LANG=pt_BR.UTF-8
 unset LC_ALL LC_NUMERIC LC_TIME LC_CTYPE LC_COLLATE LC_MONETARY LC_MESSAGES LANGUAGE
 
 BUILD=build/test
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g" \
+# Line tables (-g1) are what the sanitizers' reports need; the tests themselves keep full debugging
+# information (cmake/Velmo.cmake).
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DVELMO_SANITIZE=ON -DVELMO_WERROR=ON -DVELMO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
 

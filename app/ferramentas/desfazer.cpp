@@ -35,21 +35,6 @@ bool TemHora(const QVariant& valor) {
     return valor.toDateTime().time() != QTime(0, 0);
 }
 
-// Dates compared as the wall clock they show, to the millisecond.
-bool MesmoValor(const QVariant& a, const QVariant& b, int campo) {
-    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-    if (campo < kNumeros) return a.toDouble() == b.toDouble();
-    const QDateTime x = a.toDateTime();
-    const QDateTime y = b.toDateTime();
-    return x.date() == y.date() && x.time() == y.time();
-}
-
-bool MesmosValores(const ValoresProduto& a, const ValoresProduto& b) {
-    for (int campo = 0; campo < kValores; ++campo)
-        if (!MesmoValor(a[static_cast<size_t>(campo)], b[static_cast<size_t>(campo)], campo)) return false;
-    return true;
-}
-
 // A journal's text against the table's: a journal cannot tell a null from an empty text.
 bool MesmoTexto(const QString& doDiario, const QVariant& daTabela) {
     return doDiario == (daTabela.isNull() ? QString() : daTabela.toString());

@@ -18,6 +18,24 @@
 #include <deque>
 #include <optional>
 
+bool MesmosValores(const ValoresProduto& a, const ValoresProduto& b) {
+    constexpr size_t kNumerosDoProduto = 4;
+    for (size_t campo = 0; campo < a.size(); ++campo) {
+        const QVariant& x = a[campo];
+        const QVariant& y = b[campo];
+        if (x.isNull() || y.isNull()) {
+            if (x.isNull() != y.isNull()) return false;
+        } else if (campo < kNumerosDoProduto) {
+            if (x.toDouble() != y.toDouble()) return false;
+        } else {
+            const QDateTime dx = x.toDateTime();
+            const QDateTime dy = y.toDateTime();
+            if (dx.date() != dy.date() || dx.time() != dy.time()) return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 // Columns of the values: numbers for the first four fields, dates for the last three.

@@ -21,6 +21,10 @@
 // The seven values a run writes into a product, in the order of kCamposAtualizados.
 using ValoresProduto = std::array<QVariant, 7>;
 
+// Whether two sets of a product's values are the same: the four numbers by value, the three dates
+// as the wall clock they show, to the millisecond; a Null equals only a Null.
+bool MesmosValores(const ValoresProduto& a, const ValoresProduto& b);
+
 struct LinhaDiario {
     QDateTime quando;
     QString operacao;  // "atualizar" or "desfazer"

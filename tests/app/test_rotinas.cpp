@@ -628,6 +628,20 @@ TEST_F(Rotinas, AtualizacaoMudaSoAsLinhasDaRegraEPulaProdutoSemCodigo) {
     EXPECT_EQ(basePorNCM(QStringLiteral("03034600")), (QList<double>{0.0, 100.0}));  // NULL sorts first
     EXPECT_EQ(basePorNCM(QStringLiteral("99999999")), (QList<double>{0.0}));
     EXPECT_EQ(basePorNCM(QStringLiteral("88888888")), (QList<double>{0.0}));
+
+    // A second run of the same day (another station's, say) finds the product already holding
+    // what it writes: it changes, journals and counts nothing, and says so.
+    const QString primeiroDiario = rotinas.CaminhoDiario();
+    plataforma->respostas = {Plataforma::RespostaSim};
+    rotinas.cmdAtualizar_Click();
+    EXPECT_TRUE(plataforma->caixas.back().texto.startsWith(TextoFinal(true, 0)))
+        << plataforma->caixas.back().texto.toStdString();
+    EXPECT_EQ(basePorNCM(QStringLiteral("03034600")), (QList<double>{0.0, 100.0}));
+    if (rotinas.CaminhoDiario() != primeiroDiario) {
+        QFile diario(rotinas.CaminhoDiario());
+        ASSERT_TRUE(diario.open(QIODevice::ReadOnly));
+        EXPECT_EQ(diario.readAll().count('\n'), 1);  // the header alone
+    }
 }
 
 // ---- The hidden file picker --------------------------------------------------------------------------
