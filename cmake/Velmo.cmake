@@ -2,10 +2,29 @@
 
 option(VELMO_PCH "Precompile the Qt and standard headers every unit includes" ON)
 
-# Qt's core types and the standard library, included by nearly every unit: parsed once per target
-# instead of once per unit (about two seconds of each unit's compile under the sanitizers).
+# Qt's core types and the standard library, included by nearly every unit: parsed once instead of
+# once per unit (about two seconds of each unit's compile under the sanitizers). One precompiled
+# header serves every library and one every test program: built per target, the headers cost about
+# ten seconds each under the sanitizers, most of what they save.
 set(VELMO_CABECALHOS_COMUNS <QString> <QStringList> <QVariant> <QDateTime> <QByteArray> <QFile>
     <QDir> <QFileInfo> <memory> <string> <vector> <functional> <optional>)
+
+# velmo_pch(ALVO MODELO...) makes ALVO use the precompiled header of the target MODELO, a library
+# of one empty unit made on first use with the same flags as the targets that share it.
+function(velmo_pch alvo modelo)
+  if(NOT TARGET ${modelo})
+    add_library(${modelo} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_vazio.cpp)
+    set_target_properties(${modelo} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${modelo} PRIVATE ${ARGN})
+    if(modelo STREQUAL "velmo_pch_testes")
+      target_compile_options(${modelo} PRIVATE -O0 -g)
+      target_precompile_headers(${modelo} PRIVATE ${VELMO_CABECALHOS_COMUNS} <gtest/gtest.h> <gmock/gmock.h>)
+    else()
+      target_precompile_headers(${modelo} PRIVATE ${VELMO_CABECALHOS_COMUNS})
+    endif()
+  endif()
+  target_precompile_headers(${alvo} REUSE_FROM ${modelo})
+endfunction()
 
 # velmo_library(NAME SOURCES... ) is a static library whose public headers sit beside its sources.
 function(velmo_library name)
@@ -13,7 +32,7 @@ function(velmo_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   if(VELMO_PCH)
-    target_precompile_headers(${name} PRIVATE ${VELMO_CABECALHOS_COMUNS})
+    velmo_pch(${name} velmo_pch_bibliotecas Qt6::Core)
   endif()
 endfunction()
 
@@ -28,7 +47,7 @@ function(velmo_test name)
   # to optimise under the sanitizers, and the code under test keeps the build's own level.
   target_compile_options(${name} PRIVATE -O0 -g)
   if(VELMO_PCH)
-    target_precompile_headers(${name} PRIVATE ${VELMO_CABECALHOS_COMUNS} <gtest/gtest.h> <gmock/gmock.h>)
+    velmo_pch(${name} velmo_pch_testes Qt6::Core GTest::gtest GTest::gmock)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     # One variable only: the discovery script splits a list value into separate properties.
