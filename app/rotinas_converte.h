@@ -159,6 +159,9 @@ private:
 
     QString PastaDosDiarios() const;
     void pDesfazerCorrecaoNCM(const QString& caminhoDiario);
+    // After a tool's confirmation: false (and the run recorded as declined) unless the answer was
+    // Yes; otherwise the window is made busy for the writing that follows.
+    bool ComecarGravacaoConfirmada(int resposta);
     void Relatar(const QString& texto);
 
     ControlesConverte controles_;

@@ -61,6 +61,19 @@ qint32 RotinasConverte::pExportar(const QString& caminho) {
     }
 }
 
+bool RotinasConverte::ComecarGravacaoConfirmada(int resposta) {
+    if (resposta != Plataforma::RespostaSim) {
+        ultimaExecucao_ = Execucao::Recusada;
+        return false;
+    }
+    bProcessando = true;
+    DefinirAtualizarHabilitado(false);
+    lstTabelas.DefinirHabilitada(false);
+    DefinirAmpulheta(true);
+    if (aoRedesenhar) aoRedesenhar();
+    return true;
+}
+
 void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
     if (EhDiarioNCM(caminhoDiario)) return pDesfazerCorrecaoNCM(caminhoDiario);
     bool emAndamento = false;
@@ -85,16 +98,8 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
         const int resposta =
             Plataforma::Mensagem(TextoConfirmacaoDesfazer(caminhoDiario, linhas.size()),
                                  Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, {}, 2);
-        if (resposta != Plataforma::RespostaSim) {
-            ultimaExecucao_ = Execucao::Recusada;
-            return;
-        }
+        if (!ComecarGravacaoConfirmada(resposta)) return;
         emAndamento = true;
-        bProcessando = true;
-        DefinirAtualizarHabilitado(false);
-        lstTabelas.DefinirHabilitada(false);
-        DefinirAmpulheta(true);
-        if (aoRedesenhar) aoRedesenhar();
 
         const QDateTime agora = Plataforma::Atual().Agora();
         auto diario = DiarioExecucao::Criar(PastaDosDiarios(), kOperacaoDesfazer, agora);

@@ -119,16 +119,8 @@ void RotinasConverte::pCorrigirNCM() {
         const int resposta =
             Plataforma::Mensagem(TextoConfirmacaoCorrecaoNCM(plano), Plataforma::Botoes::SimNao,
                                  Plataforma::Icone::Pergunta, {}, 2);
-        if (resposta != Plataforma::RespostaSim) {
-            ultimaExecucao_ = Execucao::Recusada;
-            return;
-        }
+        if (!ComecarGravacaoConfirmada(resposta)) return;
         emAndamento = true;
-        bProcessando = true;
-        DefinirAtualizarHabilitado(false);
-        lstTabelas.DefinirHabilitada(false);
-        DefinirAmpulheta(true);
-        if (aoRedesenhar) aoRedesenhar();
         // Every line on disk before the first change.
         caminhoDiario_ = GravarDiarioNCM(PastaDosDiarios(), kOperacaoCorrigirNCM, Plataforma::Atual().Agora(),
                                          plano.linhas);
@@ -156,16 +148,8 @@ void RotinasConverte::pDesfazerCorrecaoNCM(const QString& caminhoDiario) {
         const int resposta =
             Plataforma::Mensagem(TextoConfirmacaoDesfazerNCM(caminhoDiario, plano),
                                  Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, {}, 2);
-        if (resposta != Plataforma::RespostaSim) {
-            ultimaExecucao_ = Execucao::Recusada;
-            return;
-        }
+        if (!ComecarGravacaoConfirmada(resposta)) return;
         emAndamento = true;
-        bProcessando = true;
-        DefinirAtualizarHabilitado(false);
-        lstTabelas.DefinirHabilitada(false);
-        DefinirAmpulheta(true);
-        if (aoRedesenhar) aoRedesenhar();
         caminhoDiario_ = GravarDiarioNCM(PastaDosDiarios(), kOperacaoDesfazerNCM, agora, plano.linhas);
         const qint64 restaurados = AplicarCorrecaoNCM(base, plano.linhas);
         DefinirAmpulheta(false);
