@@ -26,9 +26,27 @@ function(velmo_pch alvo modelo)
   target_precompile_headers(${alvo} REUSE_FROM ${modelo})
 endfunction()
 
+# Units whose file-local names clash with a neighbour's when units are compiled together
+# (VELMO_UNITY): each is compiled on its own.
+set(VELMO_UNIDADES_AVULSAS
+  app/ferramentas/desfazer.cpp app/ferramentas/exportacao_planilha.cpp app/verificacao_ncm.cpp
+  dblayer/abertura/senha_versao.cpp dblayer/dados/consultas.cpp engine/local/definicoes/definicao_tabela.cpp
+  app/correcao_ncm.cpp dblayer/dados/edicao.cpp
+  engine/local/observacao_alteracoes.cpp engine/odbc/tipos.cpp tests/dblayer/construtores/test_construtores_formato.cpp)
+function(velmo_avulsas)
+  foreach(fonte ${ARGN})
+    get_filename_component(absoluto ${fonte} ABSOLUTE)
+    file(RELATIVE_PATH relativo ${PROJECT_SOURCE_DIR} ${absoluto})
+    if(relativo IN_LIST VELMO_UNIDADES_AVULSAS)
+      set_source_files_properties(${fonte} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # velmo_library(NAME SOURCES... ) is a static library whose public headers sit beside its sources.
 function(velmo_library name)
   add_library(${name} STATIC ${ARGN})
+  velmo_avulsas(${ARGN})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   if(VELMO_PCH)
@@ -41,6 +59,7 @@ function(velmo_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   # Each test program takes the C locale from the environment, as the programs do at start-up.
   add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/local_do_ambiente.cpp)
+  velmo_avulsas(${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   # Test code is compiled without optimisation: its long test bodies take more than twice as long

@@ -3,14 +3,19 @@
 # runs each for a short time on a seed corpus (the dialect test table plus hostile statements).
 # FUZZ_SEGUNDOS sets the time per target (default 25). Exits non-zero when a fuzzer finds a crash,
 # a hang or a memory blow-up; the input that did it is left in build/fuzz/achados/.
+#   bash scripts/fuzz.sh [--construir | --rodar]    (the build only, or the runs only; default both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=build/fuzz
 SEGUNDOS="${FUZZ_SEGUNDOS:-25}"
+ETAPA=${1:-}
+if [ "$ETAPA" != "--rodar" ]; then
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g1" \
-  -DVELMO_FUZZ=ON -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF >/dev/null
+  -DVELMO_FUZZ=ON -DVELMO_SANITIZE=ON -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_BENCH=OFF -DVELMO_UNITY=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target fuzz_tradutor fuzz_instrucoes
+fi
+[ "$ETAPA" = "--construir" ] && exit 0
 
 python3 scripts/fuzz_sementes.py tests/engine/local/test_dialeto.cpp "$BUILD/sementes"
 mkdir -p "$BUILD/achados"

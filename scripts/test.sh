@@ -23,8 +23,18 @@ BUILD=build/test
 # Line tables (-g1) are what the sanitizers' reports need; the tests themselves keep full debugging
 # information (cmake/Velmo.cmake).
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 -g1" \
-  -DVELMO_SANITIZE=ON -DVELMO_WERROR=ON -DVELMO_BUILD_BENCH=OFF >/dev/null
+  -DVELMO_SANITIZE=ON -DVELMO_WERROR=ON -DVELMO_BUILD_BENCH=OFF -DVELMO_UNITY=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
+
+# The fuzz targets and the Debian package are built at the lowest priority while the suites run:
+# the suites spend much of their time waiting on locks, timers and the server, and those builds take
+# only what the suites leave idle.
+mkdir -p build
+(
+  nice -n 19 bash scripts/fuzz.sh --construir
+  nice -n 19 bash scripts/pacote.sh
+) >build/construcoes_paralelas.log 2>&1 &
+CONSTRUCOES=$!
 
 # Leak detection stays off: Qt and the ODBC driver manager keep process-lifetime allocations.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
@@ -44,6 +54,12 @@ trap servidor_parar EXIT
 
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600
 
+if ! wait "$CONSTRUCOES"; then
+  tail -n 60 build/construcoes_paralelas.log >&2
+  echo "test: the fuzz targets' or the package's build failed (build/construcoes_paralelas.log)" >&2
+  exit 1
+fi
+
 # What the generator of awkward inputs sent to SQL Server (written by test_dblayer_construtores),
 # through the same parser.
 if command -v node >/dev/null && [ -d scripts/verificar_tsql/node_modules/node-sql-parser ] &&
@@ -57,7 +73,7 @@ LANG=C.UTF-8 VELMO_BIN="$BUILD/bin" "$BUILD/bin/test_engine_funcoes" --gtest_bri
 LANG=C.UTF-8 VELMO_BIN="$BUILD/bin" "$BUILD/bin/test_engine_local" --gtest_brief=1 --gtest_filter='Dialeto*'
 
 # The translator and the engine's statements under libFuzzer, for a short time.
-bash scripts/fuzz.sh
+bash scripts/fuzz.sh --rodar
 
-# The Debian package: built, checked by the distribution's tools, installed and run once.
-bash scripts/verificar_pacote.sh
+# The Debian package: checked by the distribution's tools, installed and run once.
+bash scripts/verificar_pacote.sh "$(tail -n 1 build/construcoes_paralelas.log)"

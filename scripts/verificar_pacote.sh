@@ -2,10 +2,11 @@
 # Builds the Debian package and checks it the way the distribution does: its contents, lintian,
 # the desktop entry, the AppStream metadata; then, as root, installs it and runs the installed
 # programs once on a demo database. Exits non-zero on any failure.
+#   bash scripts/verificar_pacote.sh [PACOTE.deb]    (a package already built; default: build it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-DEB=$(bash scripts/pacote.sh | tail -n 1)
+DEB=${1:-$(bash scripts/pacote.sh | tail -n 1)}
 echo "pacote: $DEB"
 
 # The contents: every file a user and the desktop rely on.
