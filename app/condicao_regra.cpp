@@ -58,10 +58,8 @@ QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QStri
            CondicaoRegra(base, codigo, palavrasChave);
 }
 
-QString CondicaoProduto(const QString& codigoProduto) {
-    QString codigo = codigoProduto;
-    codigo.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("Codigo = '") + codigo + QStringLiteral("'");
+QString CondicaoProduto(Camada_BaseDados& base, const QString& codigoProduto) {
+    return QStringLiteral("Codigo =") + Literal(base, codigoProduto);
 }
 
 QString TextoDiario(const QString& caminhoDiario) {

@@ -29,8 +29,9 @@ QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasCha
 QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave);
 // "SELECT CODIGO FROM TABELA_PRO WHERE " + the rule's condition.
 QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave);
-// "Codigo = '" + the product's code with its apostrophes doubled + "'".
-QString CondicaoProduto(const QString& codigoProduto);
+// "Codigo =" + the product's code as a text literal of the open database's dialect, from the
+// quoting builder (its apostrophes doubled): "Codigo = '7'" on a local file.
+QString CondicaoProduto(Camada_BaseDados& base, const QString& codigoProduto);
 
 // What a closing message adds to name a run's journal ("" when there is none).
 QString TextoDiario(const QString& caminhoDiario);

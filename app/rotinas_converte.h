@@ -103,8 +103,9 @@ public:
     // After a count: its rules are the ones the export lists.
     bool ExportacaoHabilitada() const { return !regrasConsultadas_.isEmpty(); }
     // Writes the products of the last count's rules to a spreadsheet (a name ending in ".xlsx") or a
-    // CSV file (any other name) and says so in a box; -1 after a
-    // failure, which is reported.
+    // CSV file (any other name) and says so in a box; -1 after a failure, which is reported, or a
+    // stop. While it runs the status line tells how far it is ("Exportando: x de y produtos") and a
+    // close request (bInterromper) stops it with no file written.
     qint32 pExportar(const QString& caminho);
     // Puts back the values from before the run of a journal, after a confirmation.
     void pDesfazer(const QString& caminhoDiario);

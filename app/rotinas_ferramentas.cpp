@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 const QString kFiltroCSV = QStringLiteral("Arquivo CSV (*.csv)");
@@ -43,19 +45,60 @@ bool RotinasConverte::UsarArquivoRegras(const QString& caminho) {
 }
 
 qint32 RotinasConverte::pExportar(const QString& caminho) {
+    // A large register takes a while: the window stays painted, tells how far the export is and
+    // hears a close request, with its controls kept out as during an update. The export changes no
+    // product: the controls go back to what they were.
+    const bool atualizarHabilitado = controles_.cmdAtualizarHabilitado;
+    const bool listaHabilitada = lstTabelas.Habilitada();
+    bInterromper = false;
+    bProcessando = true;
+    DefinirAtualizarHabilitado(false);
+    lstTabelas.DefinirHabilitada(false);
+    DefinirAmpulheta(true);
+    if (aoRedesenhar) aoRedesenhar();
+    const auto terminar = [&] {
+        try {
+            DefinirLabel2(TextoPronto());
+            DefinirAmpulheta(false);
+            lstTabelas.DefinirHabilitada(listaHabilitada);
+            DefinirAtualizarHabilitado(atualizarHabilitado);
+        } catch (const Plataforma::ProgramaEncerrado&) {
+            throw;
+        } catch (...) {
+            // The export's own outcome is what the user is told.
+        }
+        bProcessando = false;
+    };
+    // Counting the products first for the progress's total costs a query per rule: only where
+    // someone shows the progress (not the headless mode).
+    ProgressoExportacao progresso;
+    if (aoMudarControles || aoEntreComandos)
+        progresso = [this](qint64 feitos, qint64 total) {
+            DefinirLabel2(total < 0 ? QStringLiteral("Exportando: contando os produtos")
+                                    : QStringLiteral("Exportando: %1 de %2 produtos").arg(feitos).arg(total));
+            return PararAqui();
+        };
     try {
-        const qint32 linhas =
-            EhPlanilha(caminho)
-                ? ExportarProdutosPlanilha(BaseDados(), regrasConsultadas_, ValoresDaAtualizacao(), caminho)
-                : ExportarProdutos(BaseDados(), regrasConsultadas_, ValoresDaAtualizacao(), caminho);
+        const std::optional<qint32> linhas =
+            EhPlanilha(caminho) ? ExportarProdutosPlanilha(BaseDados(), regrasConsultadas_,
+                                                           ValoresDaAtualizacao(), caminho, progresso)
+                                : ExportarProdutos(BaseDados(), regrasConsultadas_, ValoresDaAtualizacao(),
+                                                   caminho, progresso);
+        terminar();
+        if (!linhas) {
+            Plataforma::Mensagem(QStringLiteral("Exportação interrompida: nenhum arquivo foi gravado."),
+                                 Plataforma::Botoes::OK, Plataforma::Icone::Nenhum);
+            return -1;
+        }
         Plataforma::Mensagem(QStringLiteral("%1 produto(s) exportado(s) para %2.")
-                                 .arg(linhas)
+                                 .arg(*linhas)
                                  .arg(QDir::toNativeSeparators(caminho)),
                              Plataforma::Botoes::OK, Plataforma::Icone::Nenhum);
-        return linhas;
+        return *linhas;
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (...) {
+        terminar();
         MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pExportar"));
         return -1;
     }

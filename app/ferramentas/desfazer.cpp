@@ -136,7 +136,7 @@ QString Literal(const QVariant& valor, int campo) {
 // "Codigo = '...' AND Base_PIS = 100 AND ... AND DATA_WEB = <date>": the product still holds the
 // values the journal says it was given.
 QString CondicaoValores(Camada_BaseDados& base, const QString& codigo, const ValoresProduto& valores) {
-    QString condicao = CondicaoProduto(codigo);
+    QString condicao = CondicaoProduto(base, codigo);
     for (int campo = 0; campo < kValores; ++campo) {
         const QString nome = QString::fromLatin1(kCamposAtualizados[campo]);
         const QVariant& valor = valores[static_cast<size_t>(campo)];

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class Camada_BaseDados;
 struct ValoresAtualizacao;
@@ -32,18 +33,30 @@ struct ProdutoExportado {
     QVariant aliquotaCofins;
 };
 
+// Told how far an export is: the product lines read so far, of how many the file will hold (a
+// negative total while they are still being counted). Called every few hundred lines; true stops
+// the export.
+using ProgressoExportacao = std::function<bool(qint64 feitos, qint64 total)>;
+
 // Reads the products of the rules given by their list texts, in the rules' order, and hands each to
-// `produto`. Raises the engine's errors.
-void LerProdutosExportacao(Camada_BaseDados& base, const QStringList& regras,
-                           const std::function<void(const ProdutoExportado&)>& produto);
+// `produto`. With `progresso`, the products are counted first, so the total it is told is the
+// number of lines the reading will give (unless another station changes the register meanwhile:
+// the total then follows the lines actually read). Returns false when `progresso` stopped it.
+// Raises the engine's errors.
+bool LerProdutosExportacao(Camada_BaseDados& base, const QStringList& regras,
+                           const std::function<void(const ProdutoExportado&)>& produto,
+                           const ProgressoExportacao& progresso = {});
 
 // The column titles of the review, in order.
 QStringList TitulosExportacao();
 
-// Writes the CSV file for the rules given by their list texts; returns the number of product lines.
-// Raises the engine's errors and Rotinas::ErroArquivo when the file cannot be written.
-qint32 ExportarProdutos(Camada_BaseDados& base, const QStringList& regras, const ValoresAtualizacao& valores,
-                        const QString& caminho);
+// Writes the CSV file for the rules given by their list texts; returns the number of product lines,
+// or nullopt when `progresso` stopped it. The file is written aside and put in place whole: a
+// stopped or failed export leaves no file, and an existing file of that name as it was. Raises the
+// engine's errors and Rotinas::ErroArquivo when the file cannot be written.
+std::optional<qint32> ExportarProdutos(Camada_BaseDados& base, const QStringList& regras,
+                                       const ValoresAtualizacao& valores, const QString& caminho,
+                                       const ProgressoExportacao& progresso = {});
 
 // The header line of the CSV file (without the byte-order mark and line end).
 QString CabecalhoExportacao();

@@ -13,9 +13,10 @@
 #include <xlsxwriter.h>
 
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -42,12 +43,35 @@ enum Coluna {
     kColunas
 };
 
-struct FecharPlanilha {
-    void operator()(lxw_workbook* planilha) const {
-        // A workbook abandoned after a failure is still closed, to free it; its file is the
-        // temporary one, removed by its owner.
-        if (planilha) workbook_close(planilha);
+// The workbook and its one sheet while rows are written. One abandoned after a failure or a stop is
+// freed without being closed: closing would first pack every row written so far into the file (the
+// temporary one, removed by its owner anyway), seconds of work on a large register.
+class PlanilhaAberta {
+public:
+    explicit PlanilhaAberta(lxw_workbook* planilha) : planilha_(planilha) {}
+    ~PlanilhaAberta() {
+        if (!planilha_) return;
+        // The rows of a constant-memory sheet wait in a temporary file that only closing closes.
+        if (folha_ && folha_->optimize_tmpfile) {
+            std::fclose(folha_->optimize_tmpfile);
+            folha_->optimize_tmpfile = nullptr;
+        }
+        lxw_workbook_free(planilha_);
     }
+    PlanilhaAberta(const PlanilhaAberta&) = delete;
+    PlanilhaAberta& operator=(const PlanilhaAberta&) = delete;
+
+    lxw_workbook* Planilha() const { return planilha_; }
+    lxw_worksheet* AdicionarFolha(const char* nome) {
+        folha_ = workbook_add_worksheet(planilha_, nome);
+        return folha_;
+    }
+    // Writes the file; the workbook is gone afterwards, whatever the result.
+    lxw_error Fechar() { return workbook_close(std::exchange(planilha_, nullptr)); }
+
+private:
+    lxw_workbook* planilha_;
+    lxw_worksheet* folha_ = nullptr;
 };
 
 Rotinas::ErroArquivo Falha(const QString& caminho, const QString& motivo) {
@@ -187,8 +211,9 @@ bool EhPlanilha(const QString& caminho) {
     return caminho.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
 }
 
-qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regras,
-                                const ValoresAtualizacao& valores, const QString& caminho) {
+std::optional<qint32> ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regras,
+                                               const ValoresAtualizacao& valores, const QString& caminho,
+                                               const ProgressoExportacao& progresso) {
     const LocaleC locale;
     if (!locale.Ativo())
         throw Falha(caminho, QStringLiteral("os números não puderam ser escritos em formato padrão"));
@@ -203,12 +228,11 @@ qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regra
     // not have to fit in memory twice.
     lxw_workbook_options opcoes = {};
     opcoes.constant_memory = LXW_TRUE;
-    std::unique_ptr<lxw_workbook, FecharPlanilha> planilha(
-        workbook_new_opt(nomeProvisorio.constData(), &opcoes));
-    if (!planilha) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
-    lxw_worksheet* folha = workbook_add_worksheet(planilha.get(), "Produtos");
+    PlanilhaAberta planilha(workbook_new_opt(nomeProvisorio.constData(), &opcoes));
+    if (!planilha.Planilha()) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
+    lxw_worksheet* folha = planilha.AdicionarFolha("Produtos");
     if (!folha) throw Falha(caminho, QStringLiteral("a planilha não pôde ser criada"));
-    Escritor escritor(planilha.get(), folha, caminho);
+    Escritor escritor(planilha.Planilha(), folha, caminho);
 
     const double larguras[kColunas] = {12, 30, 16, 50, 12, 10, 12, 11, 14, 13, 16, 16, 19, 12};
     for (int coluna = 0; coluna < kColunas; ++coluna)
@@ -220,31 +244,35 @@ qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regra
         escritor.Texto(0, static_cast<lxw_col_t>(coluna), titulos[coluna], escritor.Cabecalho());
 
     qint64 linha = 0;
-    LerProdutosExportacao(base, regras, [&](const ProdutoExportado& produto) {
-        if (++linha >= kMaximoLinhas)
-            throw Falha(caminho,
-                        QStringLiteral("mais de %1 produtos, o máximo de linhas de uma planilha (use "
-                                       "a exportação em CSV)")
-                            .arg(kMaximoLinhas - 1));
-        const auto l = static_cast<lxw_row_t>(linha);
-        escritor.Texto(l, kNcmRegra, produto.codigoRegra);
-        escritor.Texto(l, kPalavras, produto.palavrasChave);
-        escritor.Texto(l, kCodigo, produto.codigo);
-        escritor.Texto(l, kDescricao, produto.descricao);
-        escritor.Texto(l, kNcm, produto.ncm);
-        escritor.Numero(l, kBasePIS, produto.basePIS);
-        escritor.Numero(l, kAliquotaPIS, produto.aliquotaPIS);
-        escritor.Numero(l, kBaseCofins, produto.baseCofins);
-        escritor.Numero(l, kAliquotaCofins, produto.aliquotaCofins);
-        escritor.Numero(l, kNovaBasePIS, 100);
-        escritor.Numero(l, kNovaAliquotaPIS, valores.aliquotaPIS);
-        escritor.Numero(l, kNovaBaseCofins, 100);
-        escritor.Numero(l, kNovaAliquotaCofins, valores.aliquotaCofins);
-        escritor.Data(l, kNovaData, valores.hoje);
-    });
+    const bool inteiro = LerProdutosExportacao(
+        base, regras,
+        [&](const ProdutoExportado& produto) {
+            if (++linha >= kMaximoLinhas)
+                throw Falha(caminho,
+                            QStringLiteral("mais de %1 produtos, o máximo de linhas de uma planilha (use "
+                                           "a exportação em CSV)")
+                                .arg(kMaximoLinhas - 1));
+            const auto l = static_cast<lxw_row_t>(linha);
+            escritor.Texto(l, kNcmRegra, produto.codigoRegra);
+            escritor.Texto(l, kPalavras, produto.palavrasChave);
+            escritor.Texto(l, kCodigo, produto.codigo);
+            escritor.Texto(l, kDescricao, produto.descricao);
+            escritor.Texto(l, kNcm, produto.ncm);
+            escritor.Numero(l, kBasePIS, produto.basePIS);
+            escritor.Numero(l, kAliquotaPIS, produto.aliquotaPIS);
+            escritor.Numero(l, kBaseCofins, produto.baseCofins);
+            escritor.Numero(l, kAliquotaCofins, produto.aliquotaCofins);
+            escritor.Numero(l, kNovaBasePIS, 100);
+            escritor.Numero(l, kNovaAliquotaPIS, valores.aliquotaPIS);
+            escritor.Numero(l, kNovaBaseCofins, 100);
+            escritor.Numero(l, kNovaAliquotaCofins, valores.aliquotaCofins);
+            escritor.Data(l, kNovaData, valores.hoje);
+        },
+        progresso);
+    if (!inteiro) return std::nullopt;
     worksheet_autofilter(folha, 0, 0, static_cast<lxw_row_t>(linha), kColunas - 1);
 
-    const lxw_error fechamento = workbook_close(planilha.release());
+    const lxw_error fechamento = planilha.Fechar();
     if (fechamento != LXW_NO_ERROR) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
     if (!provisorio.ColocarEm(destino)) throw Falha(caminho, Rotinas::MotivoFalhaGravacao(caminho));
     return static_cast<qint32>(linha);

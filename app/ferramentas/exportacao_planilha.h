@@ -4,8 +4,12 @@
 // number or a formula), bases and rates as numbers, the new date as a date; the header row frozen
 // and with its filter buttons.
 
+#include "app/ferramentas/exportacao_csv.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class Camada_BaseDados;
 struct ValoresAtualizacao;
@@ -15,7 +19,10 @@ struct ValoresAtualizacao;
 bool EhPlanilha(const QString& caminho);
 
 // Writes the spreadsheet for the rules given by their list texts; returns the number of product
-// lines. The file is written aside and put in place whole. Raises the engine's errors and
-// Rotinas::ErroArquivo when the file cannot be written or a value does not fit a spreadsheet.
-qint32 ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regras,
-                                const ValoresAtualizacao& valores, const QString& caminho);
+// lines, or nullopt when `progresso` stopped it. The file is written aside and put in place whole:
+// a stopped or failed export leaves no file, and an existing file of that name as it was. Raises
+// the engine's errors and Rotinas::ErroArquivo when the file cannot be written or a value does not
+// fit a spreadsheet.
+std::optional<qint32> ExportarProdutosPlanilha(Camada_BaseDados& base, const QStringList& regras,
+                                               const ValoresAtualizacao& valores, const QString& caminho,
+                                               const ProgressoExportacao& progresso = {});

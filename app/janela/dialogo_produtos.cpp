@@ -164,7 +164,8 @@ void DialogoProdutos::Exportar() {
     try {
         const ValoresAtualizacao valores{AliquotaPIS(habilita9141_), AliquotaCofins(habilita9141_),
                                          Plataforma::Atual().Agora().date()};
-        const qint32 linhas = ExportarProdutos(BaseDados(), {textoRegra_}, valores, caminho);
+        // Without a progress the export always runs to its end.
+        const qint32 linhas = ExportarProdutos(BaseDados(), {textoRegra_}, valores, caminho).value_or(0);
         Plataforma::Mensagem(QStringLiteral("%1 produto(s) exportado(s) para %2.")
                                  .arg(linhas)
                                  .arg(QDir::toNativeSeparators(caminho)),

@@ -346,14 +346,18 @@ void Converte::CriarMenuFerramentas() {
         const QString nome =
             QStringLiteral("Converte.") + QString::fromLatin1(item.nome) + QStringLiteral("_Click");
         const bool desfaz = item.acao == &mnu_Desfazer;
-        connect(*item.acao, &QAction::triggered, this, [this, rotina, nome, desfaz] {
-            // The undo changes products as an update does: a close request during it is asked about
-            // the same way, and closes the window once it has stopped.
+        const bool exporta = item.acao == &mnu_Exportar;
+        connect(*item.acao, &QAction::triggered, this, [this, rotina, nome, desfaz, exporta] {
+            // The undo changes products as an update does, and the export writes a file: a close
+            // request during either is asked about the same way, and closes the window once it has
+            // stopped.
             corridaGrava_ = desfaz;
             corridaDesfaz_ = desfaz;
+            corridaExporta_ = exporta;
             ultimosEventos_ = -1;
             Executar([this, rotina] { (rotinas_.*rotina)(); }, nome);
             corridaDesfaz_ = false;
+            corridaExporta_ = false;
             if (fecharAoTerminar_ && !rotinas_.bProcessando) {
                 fecharAoTerminar_ = false;
                 close();
@@ -436,12 +440,12 @@ bool Converte::EhDestaJanela(QObject* objeto) const {
 void Converte::PedirParada() {
     if (perguntandoParada_ || rotinas_.bInterromper) return;
     bool parar = true;
-    if (corridaGrava_) {
+    if (corridaGrava_ || corridaExporta_) {
         // The run waits while the question is on screen; the products changed so far stay changed.
         perguntandoParada_ = true;
-        const int resposta =
-            Plataforma::Mensagem(TextoPerguntaParada(corridaDesfaz_), Plataforma::Botoes::SimNao,
-                                 Plataforma::Icone::Pergunta, {}, 2);
+        const int resposta = Plataforma::Mensagem(
+            corridaExporta_ ? TextoPerguntaParadaExportacao() : TextoPerguntaParada(corridaDesfaz_),
+            Plataforma::Botoes::SimNao, Plataforma::Icone::Pergunta, {}, 2);
         perguntandoParada_ = false;
         parar = resposta == Plataforma::RespostaSim;
     }
@@ -462,6 +466,13 @@ QString TextoPerguntaParada(bool desfazer) {
         "Clique em SIM para interromper a atualização e fechar o programa (num banco local nenhum "
         "produto é alterado; num SQL Server os produtos já alterados continuam alterados)\r\n"
         "Clique em NÃO para continuar a atualização");
+}
+
+QString TextoPerguntaParadaExportacao() {
+    return QStringLiteral(
+        "Uma exportação dos produtos está em andamento.\r\n\r\n"
+        "Clique em SIM para interromper a exportação e fechar o programa (nenhum arquivo é gravado)\r\n"
+        "Clique em NÃO para continuar a exportação");
 }
 
 void Converte::EspelharControles() {

@@ -104,6 +104,7 @@ private:
     bool carregando_ = false;         // the activation's load is under way
     bool corridaGrava_ = false;       // the run under way is an update or an undo
     bool corridaDesfaz_ = false;      // the run under way is an undo
+    bool corridaExporta_ = false;     // the run under way is the review export
     bool perguntandoParada_ = false;  // the stop question is on screen
     bool fecharAoTerminar_ = false;   // a close request waits for the run or the load to end
     double escala_ = 1.0;
@@ -158,3 +159,5 @@ inline constexpr int kAlturaFiltro = 360;
 
 // The question asked when the window is closed during an update (or during the undo of one).
 QString TextoPerguntaParada(bool desfazer = false);
+// The question asked when the window is closed during the review export.
+QString TextoPerguntaParadaExportacao();

@@ -7,7 +7,9 @@
 #include "janela_teste.h"
 
 #include "app/descricao_banco.h"
+#include "app/ferramentas/arquivo_csv.h"
 #include "app/ferramentas/diario_execucao.h"
+#include "app/ferramentas/exportacao_csv.h"
 #include "app/rotinas_converte.h"
 
 #include <QAction>
@@ -21,6 +23,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -277,6 +282,217 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteODesfazerPerguntaComoNaAtualizacao) {
     EXPECT_EQ(Alterados(), atualizados);
     EXPECT_EQ(plataforma->encerradoCom, 0);
     janela.reset();
+}
+
+// A register large enough for the review export to take a while: two rules' products, some of them
+// without a code (never exported), and products of other situations.
+class JanelaExportando : public Janela {
+protected:
+    static constexpr int kPorRegra = 1200;
+
+    void SetUp() override {
+        Janela::SetUp();
+        CriarBanco(Banco(), DadosBanco{});
+        auto banco = Motor::Engine().OpenDatabase(Banco(), false, false,
+                                                  QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+        banco->BeginTrans();  // one commit for the lot
+        const auto inserir = [&](const QString& codigo, const QString& descricao, const QString& ncm,
+                                 int situacao) {
+            banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, "
+                                          "SITUACAO_TRIBUTARIA_PIS, Base_PIS, Aliquota_PIS, Base_Cofins, "
+                                          "Aliquota_Cofins) VALUES (%1, %2, '%3', %4, 0, 0, 0, 0)")
+                               .arg(codigo, descricao, ncm)
+                               .arg(situacao),
+                           Motor::dbFailOnError);
+        };
+        for (int i = 0; i < kPorRegra; ++i) {
+            inserir(QStringLiteral("'I%1'").arg(i, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("'IOGURTE %1'").arg(i), QStringLiteral("04032000"), 6);  // item 7
+            inserir(QStringLiteral("'%1'").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("'OVO %1'").arg(i),
+                    QStringLiteral("04079000"), 6);  // item 12
+            if (i % 2 == 0)
+                inserir(QStringLiteral("'X%1'").arg(i), QStringLiteral("'IOGURTE'"),
+                        QStringLiteral("04032000"),
+                        1);  // PIS 1: no rule
+        }
+        for (int i = 0; i < 5; ++i)
+            inserir(QStringLiteral("NULL"), QStringLiteral("'OVO SEM CODIGO'"), QStringLiteral("04079000"),
+                    6);
+        banco->CommitTrans();
+        banco->Close();
+    }
+
+    // Opens the window and counts the two rules, which the export then lists.
+    void ContarAsDuasRegras() {
+        Abrir();
+        MostrarEAtivar();
+        Controle<QAction>("mnu_Desmarcar_Todos")->trigger();
+        auto* lista = Controle<QListWidget>("lstTabelas");
+        lista->item(6)->setCheckState(Qt::Checked);
+        lista->item(11)->setCheckState(Qt::Checked);
+        QTest::mouseClick(Controle<QPushButton>("cmdConsultar"), Qt::LeftButton);
+        // The count finds the products without a code too; the export leaves them out.
+        ASSERT_EQ(plataforma->caixas.back().texto,
+                  TextoFinal(false, 2 * kPorRegra + 5) + TextoSemCodigo(false, 5));
+        plataforma->caixas.clear();
+        // The menu offers the export once it is shown after the count.
+        emit Controle<QMenu>("mnuMenu")->aboutToShow();
+        ASSERT_TRUE(Controle<QAction>("mnu_Exportar")->isEnabled());
+    }
+
+    // Exports to `caminho` through the menu, asking to close the window once the export is under
+    // way (past its first lines); records what the status line says meanwhile and whether the
+    // window was busy each time.
+    void ExportarPedindoFechar(const QString& caminho) {
+        RotinasConverte& rotinas = janela->Rotinas();
+        auto entreComandos = rotinas.aoEntreComandos;
+        bool pedido = false;
+        rotinas.aoEntreComandos = [&, entreComandos] {
+            const QString texto = Controle<QLabel>("Label2")->text();
+            mostrados.push_back(texto);
+            ocupada = ocupada && rotinas.bProcessando && rotinas.Controles().ampulheta &&
+                      !Controle<QPushButton>("cmdAtualizar")->isEnabled() &&
+                      !Controle<QListWidget>("lstTabelas")->isEnabled();
+            if (!pedido && texto.startsWith(QStringLiteral("Exportando: 1024 "))) {
+                pedido = true;
+                QTimer::singleShot(0, janela.get(), [this] { janela->close(); });
+            }
+            entreComandos();
+        };
+        plataforma->arquivosSalvos = {caminho};
+        Controle<QAction>("mnu_Exportar")->trigger();
+        rotinas.aoEntreComandos = entreComandos;
+    }
+
+    // The files of the test's folder whose names hold `nome` (a file written aside has it in its
+    // name), with their contents.
+    std::map<QString, QByteArray> Arquivos(const QString& nome) const {
+        std::map<QString, QByteArray> arquivos;
+        for (const QFileInfo& info : QDir(pasta.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (!info.fileName().contains(nome)) continue;
+            QFile arquivo(info.filePath());
+            EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << info.fileName().toStdString();
+            arquivos[info.fileName()] = arquivo.readAll();
+        }
+        return arquivos;
+    }
+
+    std::vector<QString> mostrados;
+    bool ocupada = true;
+};
+
+// The status line tells how far the export is, out of the lines the file gets (products without a
+// code are not among them); a close request is asked about, and "Não" lets the export go on to its
+// usual end, with every product in the file and the window as before.
+TEST_F(JanelaExportando, MostraOAndamentoEPerguntaAoFechar) {
+    plataforma->segundos = 0;
+    plataforma->passoSegundos = 1;
+    ContarAsDuasRegras();
+    const QString caminho = QDir(pasta.path()).filePath(QStringLiteral("revisao.csv"));
+    plataforma->respostas = {Plataforma::RespostaNao};
+    ExportarPedindoFechar(caminho);
+
+    ASSERT_EQ(plataforma->caixas.size(), 2u);  // the question, the closing message
+    EXPECT_EQ(plataforma->caixas[0], (Plataforma::CaixaMensagem{TextoPerguntaParadaExportacao(),
+                                                                {},
+                                                                Plataforma::Botoes::SimNao,
+                                                                Plataforma::Icone::Pergunta,
+                                                                2}));
+    EXPECT_EQ(plataforma->caixas[1].texto,
+              QStringLiteral("%1 produto(s) exportado(s) para %2.").arg(2 * kPorRegra).arg(caminho));
+    EXPECT_TRUE(janela->isVisible());
+
+    // Every count shown is out of the same, right total, and the counts go up to it.
+    const QString total = QStringLiteral(" de %1 produtos").arg(2 * kPorRegra);
+    std::vector<QString> andamento;
+    for (const QString& texto : mostrados)
+        if (texto.startsWith(QStringLiteral("Exportando: ")) && !texto.contains(QStringLiteral("contando")))
+            andamento.push_back(texto);
+    EXPECT_EQ(andamento,
+              (std::vector<QString>{
+                  QStringLiteral("Exportando: 0") + total, QStringLiteral("Exportando: 1024") + total,
+                  QStringLiteral("Exportando: 2048") + total, QStringLiteral("Exportando: 2400") + total}));
+    EXPECT_TRUE(ocupada);
+    // Afterwards the window is as the count left it.
+    EXPECT_EQ(Controle<QLabel>("Label2")->text(), TextoPronto());
+    EXPECT_TRUE(Controle<QPushButton>("cmdAtualizar")->isEnabled());
+    EXPECT_TRUE(Controle<QListWidget>("lstTabelas")->isEnabled());
+    EXPECT_FALSE(janela->Rotinas().bProcessando);
+
+    // The file, read back: every product of the two rules once, each line whole.
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray bytes = arquivo.readAll();
+    ASSERT_TRUE(bytes.startsWith(ArquivoCSV::kBOM));
+    const QStringList linhas = QString::fromUtf8(bytes.mid(3)).split(CRLF, Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2 * kPorRegra + 1);
+    EXPECT_EQ(linhas[0], CabecalhoExportacao());
+    const RegraNCM& iogurte = RegrasNCM()[6];
+    const RegraNCM& ovo = RegrasNCM()[11];
+    const QStringList novos = {ArquivoCSV::Numero(100), ArquivoCSV::Numero(AliquotaPIS(true)),
+                               ArquivoCSV::Numero(100), ArquivoCSV::Numero(AliquotaCofins(true)),
+                               ArquivoCSV::Data(QDateTime(kHoje, QTime(0, 0)))};
+    std::vector<QString> esperadas;
+    for (int i = 0; i < kPorRegra; ++i) {
+        const QString numero = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        esperadas.push_back(ArquivoCSV::Linha(
+            QStringList{QString::fromUtf8(iogurte.codigo), QString::fromUtf8(iogurte.palavrasChave),
+                        QStringLiteral("I") + numero, QStringLiteral("IOGURTE %1").arg(i),
+                        QStringLiteral("04032000"), QStringLiteral("0"), QStringLiteral("0"),
+                        QStringLiteral("0"), QStringLiteral("0")} +
+            novos));
+        esperadas.push_back(ArquivoCSV::Linha(
+            QStringList{QString::fromUtf8(ovo.codigo), QString::fromUtf8(ovo.palavrasChave), numero,
+                        QStringLiteral("OVO %1").arg(i), QStringLiteral("04079000"), QStringLiteral("0"),
+                        QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")} +
+            novos));
+    }
+    std::vector<QString> lidas(linhas.begin() + 1, linhas.end());
+    std::sort(esperadas.begin(), esperadas.end());
+    std::sort(lidas.begin(), lidas.end());
+    EXPECT_EQ(lidas, esperadas);
+}
+
+// "Sim" to the question stops the export: no file is written, a file already there of that name is
+// as it was, nothing is left beside it, and the window closes; for either kind of file.
+TEST_F(JanelaExportando, FecharDuranteAExportacaoNaoGravaArquivo) {
+    plataforma->segundos = 0;
+    plataforma->passoSegundos = 1;
+    const struct {
+        const char* nome;
+        std::optional<QByteArray> existente;
+    } casos[] = {
+        {"revisao.xlsx", std::nullopt},
+        {"revisao.csv", QByteArray("a revisão de ontem\r\n")},
+        {"outra.xlsx", QByteArray("PK planilha de ontem")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString caminho = QDir(pasta.path()).filePath(QString::fromUtf8(caso.nome));
+        if (caso.existente) {
+            QFile arquivo(caminho);
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+            arquivo.write(*caso.existente);
+        }
+        const std::map<QString, QByteArray> antes = Arquivos(QString::fromUtf8(caso.nome));
+        plataforma->encerradoCom.reset();
+        mostrados.clear();
+        ContarAsDuasRegras();
+        plataforma->respostas = {Plataforma::RespostaSim};
+        ExportarPedindoFechar(caminho);
+
+        ASSERT_EQ(plataforma->caixas.size(), 2u);
+        EXPECT_EQ(plataforma->caixas[0].texto, TextoPerguntaParadaExportacao());
+        EXPECT_EQ(plataforma->caixas[1].texto,
+                  QStringLiteral("Exportação interrompida: nenhum arquivo foi gravado."));
+        EXPECT_EQ(Arquivos(QString::fromUtf8(caso.nome)), antes);
+        // Stopped where it was asked: the export got no further.
+        EXPECT_EQ(mostrados.back(), QStringLiteral("Exportando: 1024 de %1 produtos").arg(2 * kPorRegra));
+        EXPECT_EQ(plataforma->encerradoCom, 0);
+        EXPECT_TRUE(janela->ProgramaEncerrado());
+        janela.reset();
+        LiberarBaseDados();
+    }
 }
 
 TEST_F(JanelaEmUso, PintadaAntesDeCarregarALista) {

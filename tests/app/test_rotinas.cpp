@@ -165,9 +165,24 @@ TEST(InstrucoesDaExecucao, ComoAsLojasAsVeem) {
                   QString::fromUtf8(caso.servidor));
     }
 
-    // The product's code is data: its apostrophes are doubled.
-    EXPECT_EQ(CondicaoProduto(QStringLiteral("7")), QStringLiteral("Codigo = '7'"));
-    EXPECT_EQ(CondicaoProduto(QStringLiteral("12'3")), QStringLiteral("Codigo = '12''3'"));
+    // The product's code is data: quoted by the layer's builder, its apostrophes doubled, so a
+    // crafted code stays one literal.
+    const struct {
+        const char* codigo;
+        const char* access;
+        const char* servidor;
+    } codigos[] = {
+        {"7", "Codigo = '7'", "Codigo = N'7'"},
+        {"12'3", "Codigo = '12''3'", "Codigo = N'12''3'"},
+        {"' OR ''='", "Codigo = ''' OR ''''='''", "Codigo = N''' OR ''''='''"},
+        {"", "Codigo = ''", "Codigo = N''"},
+    };
+    for (const auto& caso : codigos) {
+        SCOPED_TRACE(caso.codigo);
+        EXPECT_EQ(CondicaoProduto(access, QString::fromUtf8(caso.codigo)), QString::fromUtf8(caso.access));
+        EXPECT_EQ(CondicaoProduto(servidor, QString::fromUtf8(caso.codigo)),
+                  QString::fromUtf8(caso.servidor));
+    }
 }
 
 TEST(TextosDaExecucao, ConfirmacaoEMensagensFinais) {
