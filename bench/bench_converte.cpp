@@ -515,14 +515,18 @@ void Bloqueio(benchmark::State& estado, bool comGravacao) {
         std::atomic<double> maior = 0;
         std::atomic<double> maiorLida = 0;
         std::atomic<double> maiorGravada = 0;
+        // Each station's connection is opened here, before the run, so that setting its journal
+        // mode meets no lock.
+        std::vector<std::unique_ptr<SQLite>> conexoes;
         const auto estacao = [&](std::atomic<double>& recorde, const char* sql) {
-            return std::thread([&recorde, sql, &fim, &copia, wal] {
-                SQLite outra(copia->Caminho(), wal);
-                sqlite3_busy_timeout(*outra, 600000);
+            conexoes.push_back(std::make_unique<SQLite>(copia->Caminho(), wal));
+            SQLite* outra = conexoes.back().get();
+            sqlite3_busy_timeout(**outra, 600000);
+            return std::thread([&recorde, sql, &fim, outra] {
                 while (!fim) {
                     QElapsedTimer espera;
                     espera.start();
-                    sqlite3_exec(*outra, sql, nullptr, nullptr, nullptr);
+                    sqlite3_exec(**outra, sql, nullptr, nullptr, nullptr);
                     const double ms = static_cast<double>(espera.nsecsElapsed()) / 1e6;
                     if (ms > recorde) recorde = ms;
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -539,6 +543,7 @@ void Bloqueio(benchmark::State& estado, bool comGravacao) {
         estado.PauseTiming();
         fim = true;
         for (std::thread& outra : estacoes) outra.join();
+        conexoes.clear();
         maiorEspera = std::max(maiorEspera, maior.load());
         maiorLeitura = std::max(maiorLeitura, maiorLida.load());
         maiorGravacao = std::max(maiorGravacao, maiorGravada.load());
