@@ -144,6 +144,10 @@ namespace {
 // Rows changed by one statement; the full groups share one translation in the engine.
 constexpr size_t kPorInstrucao = 500;
 
+// Readings of a run's rules made without the write lock before the last one is made under it
+// (other stations that keep committing would otherwise never let a reading stand).
+constexpr int kLeiturasSemTrava = 2;
+
 QString ConsultaLocal(const QString& condicao) {
     QString campos;
     for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
@@ -255,13 +259,20 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
     const qint64 inicioDiario = diario ? diario->Tamanho() : 0;
 
     // The reading takes no write lock: other stations go on writing meanwhile, each rule's query
-    // holding the file only while it reads. The data version read first tells, once the lock is
-    // held, whether any of them committed since.
-    const qint64 versao = banco.VersaoDados();
-    LeituraLocal leitura = LerRegrasLocal(base, regras, depois, agora, diario, pararNaLeitura);
-    if (leitura.parada) {
-        resultado.parada = true;
-        return resultado;
+    // holding the file only while it reads. The data version read first tells whether any of them
+    // committed since: a reading they overtook is done again, still without the lock, a few times;
+    // the last check is made under the lock.
+    qint64 versao = 0;
+    LeituraLocal leitura;
+    for (int vez = 1;; ++vez) {
+        versao = banco.VersaoDados();
+        leitura = LerRegrasLocal(base, regras, depois, agora, diario, pararNaLeitura);
+        if (leitura.parada) {
+            resultado.parada = true;
+            return resultado;
+        }
+        if (vez == kLeiturasSemTrava || banco.VersaoDados() == versao) break;
+        if (diario) diario->Cortar(inicioDiario);
     }
     // Every line on disk before the lock is taken, let alone before the first change. A run that
     // stops from here to the commit changed nothing; the caller takes the lines out again, and a

@@ -71,8 +71,8 @@ ResultadoRegra AtualizarRegra(Camada_BaseDados& base, const QString& condicao,
 // from what the earlier rule writes), and their journal lines are written and forced to disk once;
 // then the write lock is taken (other stations wait the engine's bounded wait only while it is
 // held). If another station committed anything since the reading began, the rules are read again
-// under the lock and the journal rewritten with the values the rows hold then, so that counts and
-// journal are exact. The rows are changed by their numbers, a few hundred per statement, each row
+// and the journal rewritten with the values the rows hold then (once more without the lock, then
+// under it), so that counts and journal are exact. The rows are changed by their numbers, a few hundred per statement, each row
 // once, and the whole is committed. A stop (on request, an error, a killed process, a power cut)
 // before the commit leaves every product as it was.
 
@@ -85,7 +85,7 @@ struct ResultadoAtualizacao {
 };
 
 // Told how far the run is; true stops it. While reading, `regra` is the rule about to be read (of
-// regras.size(); a reading done again under the lock starts from 0 again); while writing, `regra` is
+// regras.size(); a reading done again starts from 0 again); while writing, `regra` is
 // regras.size() and the products written so far of `total`.
 using ProgressoAtualizacao = std::function<bool(size_t regra, qint64 gravados, qint64 total)>;
 

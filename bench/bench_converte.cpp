@@ -495,7 +495,8 @@ void BM_Processo_SQLite(benchmark::State& estado) {
 // The longest times other stations wait while the update runs, each on its own connection (plain
 // SQLite, its own thread), every 2 ms: one takes and gives back the write lock (maior_espera_ms);
 // one reads a product (maior_leitura_ms: with the rollback journal a commit's exclusive lock stops
-// readers); with `comGravacao` one commits a change of another table (maior_gravacao_ms: with the
+// readers); with `comGravacao` one commits a change of another table (a real change: SQLite commits
+// nothing for an UPDATE that writes what the row holds) (maior_gravacao_ms: with the
 // rollback journal a reader's shared lock holds back commits, and every commit during the run's
 // reading makes it read again under the lock, the worst case for the others).
 void Bloqueio(benchmark::State& estado, bool comGravacao) {
@@ -511,6 +512,7 @@ void Bloqueio(benchmark::State& estado, bool comGravacao) {
         rotinas.Form_Load();
         rotinas.Form_Activate();
         copia->Plataforma().respostas = {Plataforma::RespostaSim};
+        copia->Plataforma().caixas.clear();
         std::atomic<bool> fim = false;
         std::atomic<double> maior = 0;
         std::atomic<double> maiorLida = 0;
@@ -537,13 +539,20 @@ void Bloqueio(benchmark::State& estado, bool comGravacao) {
         estacoes.push_back(estacao(maior, "BEGIN IMMEDIATE; ROLLBACK"));
         estacoes.push_back(estacao(maiorLida, "SELECT CODIGO FROM TABELA_PRO WHERE _rowid_ = 1"));
         if (comGravacao)
-            estacoes.push_back(estacao(maiorGravada, "UPDATE TABELA_CONFIG SET MINHA_UN = MINHA_UN"));
+            estacoes.push_back(estacao(maiorGravada, "UPDATE TABELA_CONFIG SET MINHA_UN = MINHA_UN + 1"));
         estado.ResumeTiming();
         rotinas.pAtualizar(true);
         estado.PauseTiming();
         fim = true;
         for (std::thread& outra : estacoes) outra.join();
         conexoes.clear();
+        // A run that failed (its report is the box after the confirmation) is no measure.
+        if (rotinas.UltimaExecucao() != RotinasConverte::Execucao::Concluida) {
+            const auto& caixas = copia->Plataforma().caixas;
+            estado.SkipWithError(("a atualização não terminou: " +
+                                  (caixas.empty() ? QString() : caixas.back().texto).toStdString())
+                                     .c_str());
+        }
         maiorEspera = std::max(maiorEspera, maior.load());
         maiorLeitura = std::max(maiorLeitura, maiorLida.load());
         maiorGravacao = std::max(maiorGravacao, maiorGravada.load());

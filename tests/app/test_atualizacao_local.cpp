@@ -9,6 +9,7 @@
 #include "app/rotinas_converte.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -60,6 +61,17 @@ protected:
         // journal.
         if (!GetParam())
             plataforma->variaveis.insert(QStringLiteral("USERPROFILE"), QStringLiteral("/nenhum_perfil"));
+        Preparar();
+    }
+
+    // The database and the journal afresh (a test of several cases starts each with it).
+    void Preparar() {
+        LiberarBaseDados();
+        diario.reset();
+        gravacoes = 0;
+        for (const QFileInfo& item :
+             QDir(pasta.path()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            ASSERT_TRUE(item.isDir() ? QDir(item.filePath()).removeRecursively() : QFile::remove(item.filePath()));
         DadosBanco dados;
         dados.produtos = Produtos();
         Criar(dados);
@@ -81,14 +93,20 @@ protected:
                                             QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
     }
 
-    // Another station's commit of kOutraEstacao, in one transaction.
+    // Another station's commit: the first time kOutraEstacao, in one transaction; the second time a
+    // change of A1's rate.
     void Gravar() {
         auto outra = AbrirOutra();
         outra->BeginTrans();
-        for (const QString& sql : kOutraEstacao) outra->Execute(sql, Motor::dbFailOnError);
+        if (gravacoes++ == 0)
+            for (const QString& sql : kOutraEstacao) outra->Execute(sql, Motor::dbFailOnError);
+        else
+            outra->Execute(QStringLiteral("UPDATE TABELA_PRO SET Aliquota_PIS = 0.25 WHERE CODIGO = 'A1'"),
+                           Motor::dbFailOnError);
         outra->CommitTrans();
         outra->Close();
     }
+    int gravacoes = 0;
 
     // Every row, by row number, with the seven values (numbers with a decimal comma, dates as
     // dd/mm/yyyy), read by another connection.
@@ -173,72 +191,78 @@ TEST_P(OutraEstacao, SemOutraEstacaoLeUmaVez) {
 }
 
 // Another station commits while the rules are read (between the second and third rule): the run
-// reads again under the write lock, and counts, table and journal are those of the rows as the
+// reads again, without the lock; when the station commits during that reading too, the run reads a
+// third time, under the lock. Either way counts, table and journal are those of the rows as the
 // other station left them.
 TEST_P(OutraEstacao, OutraEstacaoGravaDuranteALeitura) {
-    std::vector<size_t> lidas;
-    bool gravou = false;
-    const ResultadoAtualizacao resultado = Atualizar([&](size_t regra, qint64, qint64) {
-        if (regra < 3) lidas.push_back(regra);
-        // The write lock is free while the rules are read: the other station's commit goes in.
-        if (regra == 2 && !gravou) {
-            Gravar();
-            gravou = true;
-        }
-        return false;
-    });
-    ASSERT_TRUE(gravou);
-    EXPECT_FALSE(resultado.parada);
-    EXPECT_EQ(lidas, (std::vector<size_t>{0, 1, 2, 0, 1, 2}));
-    // B2 is gone, B1 already holds what the run writes, A3 is new.
-    EXPECT_EQ(Contagens(resultado), QStringLiteral("3/1 0/0 3/1"));
-    EXPECT_EQ(Linhas(), QStringList({Convertido(1, QStringLiteral("A1")), Convertido(2, QStringLiteral("A2")),
-                                     Convertido(3, QStringLiteral("B1")),
-                                     QStringLiteral("5|A9|0|0|0|0|Null|Null|Null"),
-                                     QStringLiteral("6|Null|0|Null|Null|Null|Null|Null|Null"),
-                                     Convertido(7, QStringLiteral("A3"))})
-                            .join(QLatin1Char('\n')));
-    // A2's earlier values are the other station's; no line names B1 or B2.
-    EXPECT_EQ(LinhasDoDiario(),
-              QStringList({"regra 1|A1|1|0|0|antes", "regra 1|A2|2|50|0.5|antes", "regra 1|A3|7|0|0|antes",
-                           "regra 3|A1|1|100|1.65|depois", "regra 3|A2|2|100|1.65|depois",
-                           "regra 3|A3|7|100|1.65|depois"}));
+    struct Caso {
+        int gravacoes;
+        std::vector<size_t> lidas;
+        const char* linhaA1;
+    };
+    for (const Caso& caso : {Caso{1, {0, 1, 2, 0, 1, 2}, "regra 1|A1|1|0|0|antes"},
+                             Caso{2, {0, 1, 2, 0, 1, 2, 0, 1, 2}, "regra 1|A1|1|0|0.25|antes"}}) {
+        SCOPED_TRACE(caso.gravacoes);
+        Preparar();
+        std::vector<size_t> lidas;
+        const ResultadoAtualizacao resultado = Atualizar([&](size_t regra, qint64, qint64) {
+            if (regra < 3) lidas.push_back(regra);
+            // The write lock is free while the rules are read: the other station's commit goes in.
+            if (regra == 2 && gravacoes < caso.gravacoes) Gravar();
+            return false;
+        });
+        EXPECT_EQ(gravacoes, caso.gravacoes);
+        EXPECT_FALSE(resultado.parada);
+        EXPECT_EQ(lidas, caso.lidas);
+        // B2 is gone, B1 already holds what the run writes, A3 is new.
+        EXPECT_EQ(Contagens(resultado), QStringLiteral("3/1 0/0 3/1"));
+        EXPECT_EQ(Linhas(), QStringList({Convertido(1, QStringLiteral("A1")), Convertido(2, QStringLiteral("A2")),
+                                         Convertido(3, QStringLiteral("B1")),
+                                         QStringLiteral("5|A9|0|0|0|0|Null|Null|Null"),
+                                         QStringLiteral("6|Null|0|Null|Null|Null|Null|Null|Null"),
+                                         Convertido(7, QStringLiteral("A3"))})
+                                .join(QLatin1Char('\n')));
+        // The earlier values are the other station's; no line names B1 or B2.
+        EXPECT_EQ(LinhasDoDiario(),
+                  QStringList({caso.linhaA1, "regra 1|A2|2|50|0.5|antes", "regra 1|A3|7|0|0|antes",
+                               "regra 3|A1|1|100|1.65|depois", "regra 3|A2|2|100|1.65|depois",
+                               "regra 3|A3|7|100|1.65|depois"}));
+    }
 }
 
-// A stop while reading (before any lock), and one while writing after a reading done again under
-// the lock: nothing changed, no transaction left open, and the journal's lines are only the
+// A stop while reading (before any lock), one while reading under the lock, and one while
+// writing: nothing changed, no transaction left open, and the journal's lines are only the
 // caller's to take out (the window cuts it back to its header).
 TEST_P(OutraEstacao, PararLendoOuGravandoNaoMudaNada) {
     struct Caso {
         const char* nome;
-        bool outraEstacao;
-        size_t pararEm;  // the progress call's rule that says stop
+        int gravacoes;
+        size_t pararEm;  // the progress call's rule that says stop...
+        int vez;         // ... the how-manieth time it comes
     };
-    for (const Caso& caso : {Caso{"lendo", false, 1}, Caso{"gravando apos reler", true, 3}}) {
+    for (const Caso& caso : {Caso{"lendo", 0, 1, 1}, Caso{"relendo sob a trava", 2, 1, 3},
+                             Caso{"gravando apos reler", 1, 3, 1}}) {
         SCOPED_TRACE(caso.nome);
-        const qint64 tamanho = diario->Tamanho();
-        bool gravou = false;
+        Preparar();
+        int vez = 0;
         QString antes;
         const ResultadoAtualizacao resultado = Atualizar([&](size_t regra, qint64, qint64) {
-            if (caso.outraEstacao && regra == 2 && !gravou) {
-                Gravar();
-                gravou = true;
-            }
-            if (regra == caso.pararEm) antes = Linhas();
-            return regra == caso.pararEm;
+            if (regra == 2 && gravacoes < caso.gravacoes) Gravar();
+            if (regra != caso.pararEm || ++vez < caso.vez) return false;
+            antes = Linhas();
+            return true;
         });
         EXPECT_TRUE(resultado.parada);
         EXPECT_TRUE(resultado.regras.empty());
         EXPECT_FALSE(BaseDados().EmTransacao);
+        EXPECT_FALSE(antes.isEmpty());
         EXPECT_EQ(Linhas(), antes);
         // The write lock is free again: another station writes at once.
         auto outra = AbrirOutra();
-        outra->Execute(QStringLiteral("UPDATE TABELA_PRO SET DESCRICAO = DESCRICAO WHERE CODIGO = 'A9'"),
+        outra->Execute(QStringLiteral("UPDATE TABELA_PRO SET DESCRICAO = 'FEIJAO' WHERE CODIGO = 'A9'"),
                        Motor::dbFailOnError);
         outra->Close();
-        diario->Cortar(tamanho);
     }
-    EXPECT_TRUE(LerDiario(diario->Caminho()).empty());
 }
 
 // Another station holds the write lock past the engine's bounded wait when the run wants it: the
