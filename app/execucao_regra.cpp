@@ -144,6 +144,10 @@ namespace {
 // Rows changed by one statement; the full groups share one translation in the engine.
 constexpr size_t kPorInstrucao = 500;
 
+// Readings of a run's rules made without the write lock before the last one is made under it
+// (other stations that keep committing would otherwise never let a reading stand).
+constexpr int kLeiturasSemTrava = 2;
+
 QString ConsultaLocal(const QString& condicao) {
     QString campos;
     for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
@@ -167,6 +171,79 @@ bool AtualizacaoLocal(Camada_BaseDados& base) {
     return base.BancoAccess() && base.BancoDados;
 }
 
+namespace {
+
+// What the reading of a run's rules found: per rule, the products to change and those without a
+// code; the rows to change, each once.
+struct LeituraLocal {
+    std::vector<ResultadoRegra> regras;
+    std::vector<qint64> registros;
+    bool parada = false;
+};
+
+// Reads every rule's products with their row numbers and values, and appends their journal lines
+// (not yet forced to disk). A product of several rules is read once for each, its later lines
+// starting from what the earlier rule writes; a row that already holds what the run writes (another
+// run of the same day got there first) is neither journaled, written nor counted.
+LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecucao>& regras,
+                            const ValoresProduto& depois, const QDateTime& agora, DiarioExecucao* diario,
+                            const std::function<bool(size_t)>& parar) {
+    LeituraLocal leitura;
+    std::unordered_set<qint64> vistos;
+    std::unordered_set<qint64> jaConvertidos;
+    std::vector<LinhaDiario> linhas;
+    leitura.regras.reserve(regras.size());
+    for (size_t indice = 0; indice < regras.size(); ++indice) {
+        if (parar(indice)) {
+            leitura.parada = true;
+            break;
+        }
+        const RegraExecucao& regra = regras[indice];
+        ResultadoRegra contagem;
+        auto registrosRegra = Consultar(base, ConsultaLocal(regra.condicao));
+        std::vector<Motor::FieldPtr> campos;
+        for (int coluna = 0; coluna < 4 + static_cast<int>(depois.size()); ++coluna)
+            campos.push_back(registrosRegra->Campo(coluna));
+        linhas.clear();
+        for (; !registrosRegra->Eof(); registrosRegra->MoveNext()) {
+            const QVariant codigo = campos[1]->Value();
+            if (codigo.isNull()) {
+                ++contagem.semCodigo;
+                continue;
+            }
+            const qint64 registro = campos[0]->Value().toLongLong();
+            const bool primeiraVez = vistos.insert(registro).second;
+            ValoresProduto antes;
+            if (primeiraVez) {
+                for (size_t campo = 0; campo < antes.size(); ++campo) antes[campo] = campos[4 + campo]->Value();
+                if (MesmosValores(antes, depois)) jaConvertidos.insert(registro);
+            }
+            if (jaConvertidos.count(registro)) continue;
+            ++contagem.quantidade;
+            if (primeiraVez) leitura.registros.push_back(registro);
+            if (!diario) continue;
+            LinhaDiario linha{agora,
+                              kOperacaoAtualizar,
+                              regra.texto,
+                              codigo.toString(),
+                              campos[2]->Value().toString(),
+                              campos[3]->Value().toString(),
+                              registro,
+                              {},
+                              depois};
+            linha.antes = primeiraVez ? antes : depois;
+            linhas.push_back(std::move(linha));
+        }
+        registrosRegra->Close();
+        if (diario) diario->Acrescentar(linhas);
+        leitura.regras.push_back(contagem);
+    }
+    std::sort(leitura.registros.begin(), leitura.registros.end());
+    return leitura;
+}
+
+}  // namespace
+
 ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<RegraExecucao>& regras,
                                     const ValoresAtualizacao& valores, DiarioExecucao* diario,
                                     const ProgressoAtualizacao& progresso) {
@@ -178,89 +255,60 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
     const auto parar = [&](size_t regra, qint64 gravados, qint64 total) {
         return progresso && progresso(regra, gravados, total);
     };
-    // The write lock from the first reading on: the values journaled are the ones the rows hold when
-    // they change.
+    const auto pararNaLeitura = [&](size_t regra) { return parar(regra, 0, 0); };
+    const qint64 inicioDiario = diario ? diario->Tamanho() : 0;
+
+    // The reading takes no write lock: other stations go on writing meanwhile, each rule's query
+    // holding the file only while it reads. The data version read first tells whether any of them
+    // committed since: a reading they overtook is done again, still without the lock, a few times;
+    // the last check is made under the lock.
+    qint64 versao = 0;
+    LeituraLocal leitura;
+    for (int vez = 1;; ++vez) {
+        versao = banco.VersaoDados();
+        leitura = LerRegrasLocal(base, regras, depois, agora, diario, pararNaLeitura);
+        if (leitura.parada) {
+            resultado.parada = true;
+            return resultado;
+        }
+        if (vez == kLeiturasSemTrava || banco.VersaoDados() == versao) break;
+        if (diario) diario->Cortar(inicioDiario);
+    }
+    // Every line on disk before the lock is taken, let alone before the first change. A run that
+    // stops from here to the commit changed nothing; the caller takes the lines out again, and a
+    // journal left by a killed process names rows that still hold their earlier values, which the
+    // undo leaves alone.
+    if (diario) diario->Confirmar();
+
     banco.BeginTrans();
     base.EmTransacao = true;
     try {
-        std::unordered_set<qint64> vistos;
-        // Rows that already hold what this run writes (another run of the same day got there
-        // first): nothing to change, so they are neither journaled, written nor counted.
-        std::unordered_set<qint64> jaConvertidos;
-        std::vector<qint64> registros;
-        std::vector<LinhaDiario> linhas;
-        resultado.regras.reserve(regras.size());
-        for (size_t indice = 0; indice < regras.size(); ++indice) {
-            if (parar(indice, 0, 0)) {
+        if (banco.VersaoDados() != versao) {
+            // Another station committed during the reading: what was read may no longer hold. Read
+            // again under the lock, the journal rewritten with the values the rows hold now.
+            if (diario) diario->Cortar(inicioDiario);
+            leitura = LerRegrasLocal(base, regras, depois, agora, diario, pararNaLeitura);
+            if (!leitura.parada && diario) diario->Confirmar();
+        }
+        resultado.parada = leitura.parada;
+        const std::vector<qint64>& registros = leitura.registros;
+        const qint64 total = static_cast<qint64>(registros.size());
+        for (size_t inicio = 0; inicio < registros.size() && !resultado.parada; inicio += kPorInstrucao) {
+            if (parar(regras.size(), static_cast<qint64>(inicio), total)) {
                 resultado.parada = true;
                 break;
             }
-            const RegraExecucao& regra = regras[indice];
-            ResultadoRegra contagem;
-            auto registrosRegra = Consultar(base, ConsultaLocal(regra.condicao));
-            std::vector<Motor::FieldPtr> campos;
-            for (int coluna = 0; coluna < 4 + static_cast<int>(depois.size()); ++coluna)
-                campos.push_back(registrosRegra->Campo(coluna));
-            linhas.clear();
-            for (; !registrosRegra->Eof(); registrosRegra->MoveNext()) {
-                const QVariant codigo = campos[1]->Value();
-                if (codigo.isNull()) {
-                    ++contagem.semCodigo;
-                    continue;
-                }
-                const qint64 registro = campos[0]->Value().toLongLong();
-                const bool primeiraVez = vistos.insert(registro).second;
-                ValoresProduto antes;
-                if (primeiraVez) {
-                    for (size_t campo = 0; campo < antes.size(); ++campo)
-                        antes[campo] = campos[4 + campo]->Value();
-                    if (MesmosValores(antes, depois)) jaConvertidos.insert(registro);
-                }
-                if (jaConvertidos.count(registro)) continue;
-                ++contagem.quantidade;
-                if (primeiraVez) registros.push_back(registro);
-                if (!diario) continue;
-                LinhaDiario linha{agora,
-                                  kOperacaoAtualizar,
-                                  regra.texto,
-                                  codigo.toString(),
-                                  campos[2]->Value().toString(),
-                                  campos[3]->Value().toString(),
-                                  registro,
-                                  {},
-                                  depois};
-                // A product an earlier rule selects holds, when this rule's turn comes, what that
-                // rule wrote.
-                linha.antes = primeiraVez ? antes : depois;
-                linhas.push_back(std::move(linha));
-            }
-            registrosRegra->Close();
-            if (diario) diario->Acrescentar(linhas);
-            resultado.regras.push_back(contagem);
-        }
-        if (!resultado.parada) {
-            // Every line on disk before the first change.
-            if (diario) diario->Confirmar();
-            std::sort(registros.begin(), registros.end());
-            const qint64 total = static_cast<qint64>(registros.size());
-            for (size_t inicio = 0; inicio < registros.size(); inicio += kPorInstrucao) {
-                if (parar(regras.size(), static_cast<qint64>(inicio), total)) {
-                    resultado.parada = true;
-                    break;
-                }
-                EnfileirarValores(base, valores);
-                base.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"),
-                                            CondicaoRegistros(registros, inicio), true, false, 270);
-            }
+            EnfileirarValores(base, valores);
+            base.EDITAR_Executar_UPDATE(QStringLiteral("TABELA_PRO"), CondicaoRegistros(registros, inicio), true,
+                                        false, 270);
         }
         if (resultado.parada) {
             base.EDITAR_Limpar();
             banco.Rollback();
-            resultado.regras.clear();
         } else {
-            parar(regras.size(), static_cast<qint64>(registros.size()),
-                  static_cast<qint64>(registros.size()));
+            parar(regras.size(), total, total);
             banco.CommitTrans();
+            resultado.regras = std::move(leitura.regras);
         }
     } catch (...) {
         base.EmTransacao = false;

@@ -65,13 +65,16 @@ ResultadoRegra AtualizarRegra(Camada_BaseDados& base, const QString& condicao,
 
 // ---- The update of a local file: one transaction -------------------------------------------------
 //
-// On a local file the whole run is one transaction, which holds the file's write lock from its start
-// (other stations wait the engine's bounded wait): every checked rule's products are read with their
-// row numbers and values (a product of several rules is read once for each, its later lines starting
-// from what the earlier rule writes); their journal lines are written and forced to disk once; the
-// rows are changed by their numbers, a few hundred per statement, each row once; and the whole is
-// committed. A stop (on request, an error, a killed process, a power cut) before the commit leaves
-// every product as it was.
+// On a local file the run's changes are one transaction, and the file's write lock is held only
+// for the changes: every checked rule's products are first read with their row numbers and values,
+// without the lock (a product of several rules is read once for each, its later lines starting
+// from what the earlier rule writes), and their journal lines are written and forced to disk once;
+// then the write lock is taken (other stations wait the engine's bounded wait only while it is
+// held). If another station committed anything since the reading began, the rules are read again
+// and the journal rewritten with the values the rows hold then (once more without the lock, then
+// under it), so that counts and journal are exact. The rows are changed by their numbers, a few hundred per statement, each row
+// once, and the whole is committed. A stop (on request, an error, a killed process, a power cut)
+// before the commit leaves every product as it was.
 
 // Whether the products are in a local file (the layer can group its statements in a transaction).
 bool AtualizacaoLocal(Camada_BaseDados& base);
@@ -82,7 +85,8 @@ struct ResultadoAtualizacao {
 };
 
 // Told how far the run is; true stops it. While reading, `regra` is the rule about to be read (of
-// regras.size()); while writing, `regra` is regras.size() and the products written so far of `total`.
+// regras.size(); a reading done again starts from 0 again); while writing, `regra` is
+// regras.size() and the products written so far of `total`.
 using ProgressoAtualizacao = std::function<bool(size_t regra, qint64 gravados, qint64 total)>;
 
 // Runs the update of `regras` on a local file, as above. `diario` (may be null) receives a line per

@@ -492,12 +492,18 @@ void BM_Processo_SQLite(benchmark::State& estado) {
     estado.counters["verificacao"] = verificacao;
 }
 
-// The longest time another station waits for the write lock while the update runs: a second
-// connection (plain SQLite, its own thread) takes and gives back the write lock every 2 ms and
-// times each wait.
-void BM_Bloqueio_Converte(benchmark::State& estado) {
+// The longest times other stations wait while the update runs, each on its own connection (plain
+// SQLite, its own thread), every 2 ms: one takes and gives back the write lock (maior_espera_ms);
+// one reads a product (maior_leitura_ms: with the rollback journal a commit's exclusive lock stops
+// readers); with `comGravacao` one commits a change of another table (a real change: SQLite commits
+// nothing for an UPDATE that writes what the row holds) (maior_gravacao_ms: with the
+// rollback journal a reader's shared lock holds back commits, and every commit during the run's
+// reading makes it read again under the lock, the worst case for the others).
+void Bloqueio(benchmark::State& estado, bool comGravacao) {
     const bool wal = estado.range(0) != 0;
     double maiorEspera = 0;
+    double maiorLeitura = 0;
+    double maiorGravacao = 0;
     for (auto _ : estado) {
         estado.PauseTiming();
         auto copia = std::make_unique<Copia>(wal);
@@ -506,31 +512,63 @@ void BM_Bloqueio_Converte(benchmark::State& estado) {
         rotinas.Form_Load();
         rotinas.Form_Activate();
         copia->Plataforma().respostas = {Plataforma::RespostaSim};
+        copia->Plataforma().caixas.clear();
         std::atomic<bool> fim = false;
         std::atomic<double> maior = 0;
-        std::thread outraEstacao([&] {
-            SQLite outra(copia->Caminho(), wal);
-            sqlite3_busy_timeout(*outra, 600000);
-            while (!fim) {
-                QElapsedTimer espera;
-                espera.start();
-                if (sqlite3_exec(*outra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK)
-                    sqlite3_exec(*outra, "ROLLBACK", nullptr, nullptr, nullptr);
-                const double ms = static_cast<double>(espera.nsecsElapsed()) / 1e6;
-                if (ms > maior) maior = ms;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
+        std::atomic<double> maiorLida = 0;
+        std::atomic<double> maiorGravada = 0;
+        // Each station's connection is opened here, before the run, so that setting its journal
+        // mode meets no lock.
+        std::vector<std::unique_ptr<SQLite>> conexoes;
+        const auto estacao = [&](std::atomic<double>& recorde, const char* sql) {
+            conexoes.push_back(std::make_unique<SQLite>(copia->Caminho(), wal));
+            SQLite* outra = conexoes.back().get();
+            sqlite3_busy_timeout(**outra, 600000);
+            return std::thread([&recorde, sql, &fim, outra] {
+                while (!fim) {
+                    QElapsedTimer espera;
+                    espera.start();
+                    sqlite3_exec(**outra, sql, nullptr, nullptr, nullptr);
+                    const double ms = static_cast<double>(espera.nsecsElapsed()) / 1e6;
+                    if (ms > recorde) recorde = ms;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+        };
+        std::vector<std::thread> estacoes;
+        estacoes.push_back(estacao(maior, "BEGIN IMMEDIATE; ROLLBACK"));
+        estacoes.push_back(estacao(maiorLida, "SELECT CODIGO FROM TABELA_PRO WHERE _rowid_ = 1"));
+        if (comGravacao)
+            estacoes.push_back(estacao(maiorGravada, "UPDATE TABELA_CONFIG SET MINHA_UN = MINHA_UN + 1"));
         estado.ResumeTiming();
         rotinas.pAtualizar(true);
         estado.PauseTiming();
         fim = true;
-        outraEstacao.join();
+        for (std::thread& outra : estacoes) outra.join();
+        conexoes.clear();
+        // A run that failed (its report is the box after the confirmation) is no measure.
+        if (rotinas.UltimaExecucao() != RotinasConverte::Execucao::Concluida) {
+            const auto& caixas = copia->Plataforma().caixas;
+            estado.SkipWithError(("a atualização não terminou: " +
+                                  (caixas.empty() ? QString() : caixas.back().texto).toStdString())
+                                     .c_str());
+        }
         maiorEspera = std::max(maiorEspera, maior.load());
+        maiorLeitura = std::max(maiorLeitura, maiorLida.load());
+        maiorGravacao = std::max(maiorGravacao, maiorGravada.load());
         copia.reset();
         estado.ResumeTiming();
     }
     estado.counters["maior_espera_ms"] = maiorEspera;
+    estado.counters["maior_leitura_ms"] = maiorLeitura;
+    if (comGravacao) estado.counters["maior_gravacao_ms"] = maiorGravacao;
+}
+
+void BM_Bloqueio_Converte(benchmark::State& estado) {
+    Bloqueio(estado, false);
+}
+void BM_Bloqueio_ConverteComGravacao(benchmark::State& estado) {
+    Bloqueio(estado, true);
 }
 
 #define MODOS ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
@@ -544,6 +582,7 @@ BENCHMARK(BM_Desfazer_SQLite) MODOS->Iterations(3);
 BENCHMARK(BM_Processo_Converte) MODOS->Iterations(3);
 BENCHMARK(BM_Processo_SQLite) MODOS->Iterations(3);
 BENCHMARK(BM_Bloqueio_Converte) MODOS->Iterations(1);
+BENCHMARK(BM_Bloqueio_ConverteComGravacao) MODOS->Iterations(1);
 
 }  // namespace
 

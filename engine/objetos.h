@@ -229,6 +229,11 @@ public:
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
     virtual void Rollback() = 0;
+    // A number that changes whenever another connection (of this process or another) commits a
+    // change to the file, and stays the same while only this one writes: read before a reading and
+    // again under the write lock, it tells whether what was read still holds. Inside a transaction,
+    // as of the transaction's start. 3420 once closed.
+    virtual qint64 VersaoDados() = 0;
     // Watches a local table: until PararObservacao (or Close), `observador` is told of every row an
     // UPDATE changes in it, with the values of `campos`. One observer at a time (a new one replaces
     // the last). False, and nothing watched, for a linked table, whose statements run on its server.

@@ -448,6 +448,11 @@ void BancoLocal::Rollback() {
     InvalidarEsquema();
 }
 
+qint64 BancoLocal::VersaoDados() {
+    ExigirAberto();
+    return conexao_->VersaoDados();
+}
+
 void BancoLocal::NewPassword(const QString& antiga, const QString& nova) {
     ExigirAberto();
     // The connect strings of links are sealed again under the new password as it changes.

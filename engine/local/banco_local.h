@@ -47,6 +47,7 @@ public:
     void BeginTrans() override;
     void CommitTrans() override;
     void Rollback() override;
+    qint64 VersaoDados() override;
     bool ObservarAlteracoes(const QString& tabela, const QStringList& campos,
                             std::shared_ptr<ObservadorAlteracoes> observador) override;
     void PararObservacao() override;

@@ -433,6 +433,10 @@ int ConexaoSqlite::VersaoEsquema() {
     return ValorUnico(QStringLiteral("PRAGMA schema_version")).toInt();
 }
 
+qint64 ConexaoSqlite::VersaoDados() {
+    return ValorUnico(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
 void ConexaoSqlite::DefinirEsperaMaxima(int milissegundos) {
     opcoes_.esperaMaximaMs = milissegundos;
 }

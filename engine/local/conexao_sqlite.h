@@ -128,6 +128,8 @@ public:
 
     long long UltimoRowid() const;
     int VersaoEsquema();  // PRAGMA schema_version, changes with every DDL of any process
+    // PRAGMA data_version: changes when another connection commits, never by this one's own commits.
+    qint64 VersaoDados();
     void DefinirEsperaMaxima(int milissegundos);
     void EsvaziarCache();
     // Watches a table's changes (observacao_alteracoes.h), in place of any earlier watch.

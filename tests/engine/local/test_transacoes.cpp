@@ -122,5 +122,32 @@ TEST_F(Transacoes, ErroDentroDaTransacaoDeixaAEscolhaAoPrograma) {
     banco_->Rollback();
 }
 
+TEST_F(Transacoes, VersaoDosDadosMudaSoComOutraConexao) {
+    const qint64 inicial = banco_->VersaoDados();
+    // This connection's own changes, alone or in a transaction, leave it as it was.
+    Executar(QStringLiteral("INSERT INTO ITENS (ID, NOME) VALUES (2, 'dois')"));
+    banco_->BeginTrans();
+    Executar(QStringLiteral("UPDATE ITENS SET NOME = 'DOIS' WHERE ID = 2"));
+    EXPECT_EQ(banco_->VersaoDados(), inicial);
+    banco_->CommitTrans();
+    EXPECT_EQ(banco_->VersaoDados(), inicial);
+
+    // Another connection's commit moves it; reading it again does not.
+    auto outro = Motor::Engine().OpenDatabase(Caminho());
+    outro->Execute(QStringLiteral("UPDATE ITENS SET NOME = 'outro' WHERE ID = 1"), Motor::dbFailOnError);
+    const qint64 depois = banco_->VersaoDados();
+    EXPECT_NE(depois, inicial);
+    EXPECT_EQ(banco_->VersaoDados(), depois);
+    // Nor does a transaction the other one rolls back.
+    outro->BeginTrans();
+    outro->Execute(QStringLiteral("DELETE FROM ITENS"), Motor::dbFailOnError);
+    outro->Rollback();
+    EXPECT_EQ(banco_->VersaoDados(), depois);
+    outro->Close();
+
+    banco_->Close();
+    EXPECT_EQ(NumeroDoErro([&] { banco_->VersaoDados(); }), Motor::Erro::ObjetoInvalido);
+}
+
 }  // namespace
 }  // namespace TesteMotor
