@@ -309,6 +309,7 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
             parar(regras.size(), total, total);
             banco.CommitTrans();
             resultado.regras = std::move(leitura.regras);
+            resultado.produtos = total;
         }
     } catch (...) {
         base.EmTransacao = false;

@@ -81,6 +81,7 @@ bool AtualizacaoLocal(Camada_BaseDados& base);
 
 struct ResultadoAtualizacao {
     std::vector<ResultadoRegra> regras;  // per rule, in the run's order (empty when stopped)
+    qint64 produtos = 0;                 // distinct rows changed (a row of several rules once)
     bool parada = false;                 // stopped on request: rolled back, nothing changed
 };
 

@@ -425,6 +425,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         const int marcados = QuantidadeMarcados();
         // The conditions of the rules that ran, for the count of distinct products at the end.
         QStringList condicoesExecutadas;
+        qint64 distintosGravados = -1;  // known from a local file's run itself
         if (local) {
             // The whole run in one transaction (execucao_regra.h): the rules are read, then the
             // products written; item texts and counts come after the commit.
@@ -458,6 +459,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                 // Rolled back: the journal keeps its header only.
                 if (diario) diario->Cortar(fimExecutado);
             } else {
+                distintosGravados = resultado.produtos;
                 for (size_t regra = 0; regra < itens.size(); ++regra) {
                     condicoesExecutadas << regras[regra].condicao;
                     const ResultadoRegra& contagem = resultado.regras[regra];
@@ -522,7 +524,11 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         // adds how many distinct products that makes.
         QString distintos;
         if (total > 0) {
-            const qint64 produtos = ProdutosDistintos(base, condicoesExecutadas, vGravar);
+            // A local file's run knows the rows it changed; elsewhere the rules' products are
+            // counted again, a product of several rules once.
+            const qint64 produtos = distintosGravados >= 0
+                                        ? distintosGravados
+                                        : ProdutosDistintos(base, condicoesExecutadas, vGravar);
             // Said only where some product counted more than once.
             if (produtos >= 0 && produtos < total) distintos = TextoDistintos(vGravar, total, produtos);
         }

@@ -179,6 +179,7 @@ TEST_P(OutraEstacao, SemOutraEstacaoLeUmaVez) {
     EXPECT_FALSE(resultado.parada);
     EXPECT_EQ(lidas, (std::vector<size_t>{0, 1, 2}));
     EXPECT_EQ(Contagens(resultado), QStringLiteral("2/1 2/0 2/1"));
+    EXPECT_EQ(resultado.produtos, 4);  // A1 and A2 are changed by two rules, once
     EXPECT_EQ(Linhas(), QStringList({Convertido(1, QStringLiteral("A1")), Convertido(2, QStringLiteral("A2")),
                                      Convertido(3, QStringLiteral("B1")), Convertido(4, QStringLiteral("B2")),
                                      QStringLiteral("5|A9|0|0|0|0|Null|Null|Null"),
