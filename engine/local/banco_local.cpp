@@ -15,6 +15,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <functional>
 
 namespace Motor::Local {
 
@@ -270,8 +271,15 @@ std::vector<QVariant> BancoLocal::LerRegistros(const QString& tabela, const QStr
     lista += ']';
     QString sql = QStringLiteral("SELECT t._rowid_");
     for (const DefinicaoCampo& campo : alvos) sql += QStringLiteral(", t.") + IdentificadorSql(campo.nome);
-    sql += QStringLiteral(" FROM json_each(?1) AS n CROSS JOIN ") + IdentificadorSql(nome) +
-           QStringLiteral(" AS t ON t._rowid_ = n.value ORDER BY n.key");
+    // Numbers in ascending order (the usual case) are looked up as a set, which SQLite walks in that
+    // order without sorting the rows; others row after row in the list's order.
+    if (std::adjacent_find(registros.begin(), registros.end(), std::greater_equal<>()) == registros.end())
+        sql +=
+            QStringLiteral(" FROM ") + IdentificadorSql(nome) +
+            QStringLiteral(" AS t WHERE t._rowid_ IN (SELECT value FROM json_each(?1)) ORDER BY t._rowid_");
+    else
+        sql += QStringLiteral(" FROM json_each(?1) AS n CROSS JOIN ") + IdentificadorSql(nome) +
+               QStringLiteral(" AS t ON t._rowid_ = n.value ORDER BY n.key");
     Instrucao instrucao = conexao_->Preparar(sql, Situacao::Leitura, TipoInstrucao::Select);
     instrucao.Vincular(1, QVariant::fromValue(TextoBruto{lista}));
     std::vector<QVariant> valores;
