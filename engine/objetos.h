@@ -241,6 +241,22 @@ public:
     virtual bool ObservarAlteracoes(const QString& tabela, const QStringList& campos,
                                     std::shared_ptr<ObservadorAlteracoes> observador) = 0;
     virtual void PararObservacao() = 0;
+    // Gives rows of a local table values of their own: `valores` holds, row after row, the values
+    // of `campos` for each row of `registros` (row numbers as `_rowid_` reads them), so it has
+    // registros.size() * campos.size() items. Each value is converted and checked as an UPDATE
+    // statement's value for its field; an observer is told of each row changed. Returns the rows
+    // changed (a number no row holds changes nothing). A statement the dialect cannot write: one
+    // UPDATE per row, each with its own values. 3078 for an unknown table, 3265 for an unknown
+    // field, 3219 for a linked table (its rows have no numbers here) or a count that does not fit.
+    // Reads rows of a local table by their row numbers, in one statement: for each number of
+    // `registros` that a row holds, in their order, the number and then the values of `campos`, typed
+    // as a recordset field gives them (a number no row holds gives nothing). Errors as
+    // AtualizarRegistros.
+    virtual std::vector<QVariant> LerRegistros(const QString& tabela, const QStringList& campos,
+                                               const std::vector<qint64>& registros) = 0;
+    virtual long AtualizarRegistros(const QString& tabela, const QStringList& campos,
+                                    const std::vector<qint64>& registros,
+                                    const std::vector<QVariant>& valores) = 0;
     // Bare passwords; the database must be open exclusively.
     virtual void NewPassword(const QString& antiga, const QString& nova) = 0;
     virtual Colecao<TableDef>& TableDefs() = 0;

@@ -3,7 +3,6 @@
 #include "app/condicao_regra.h"
 #include "app/execucao_regra.h"
 #include "dblayer/camada_basedados.h"
-#include "engine/valores_dialeto.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,9 +11,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <map>
 #include <unordered_map>
 
 namespace {
@@ -23,9 +19,9 @@ constexpr int kNumeros = 4;
 constexpr int kValores = 7;
 // The closing message lists at most this many codes of products left alone.
 constexpr qsizetype kCodigosListados = 100;
-// Rows read or changed by one statement. Every full group has the same number of values, so its
-// statements share one translation in the engine.
-constexpr qsizetype kPorInstrucao = 500;
+// Rows read, and rows given back their values, between two reports of progress.
+constexpr size_t kPorLeitura = 16384;
+constexpr size_t kPorChamada = 4096;
 
 QString LiteralNumero(const QVariant& valor) {
     return QLocale::c().toString(valor.toDouble(), 'g', QLocale::FloatingPointShortest);
@@ -35,19 +31,15 @@ bool TemHora(const QVariant& valor) {
     return valor.toDateTime().time() != QTime(0, 0);
 }
 
-// A journal's text against the table's: a journal cannot tell a null from an empty text.
-bool MesmoTexto(const QString& doDiario, const QVariant& daTabela) {
-    return doDiario == (daTabela.isNull() ? QString() : daTabela.toString());
-}
-
 // ---- The journal's products -----------------------------------------------------------------------
 
 // One row of the journal: its first line's values before (the row before the run) and its last
 // line's values after (what the run left in it).
 struct ProdutoDiario {
     const LinhaDiario* primeira = nullptr;
-    ValoresProduto antes;
-    ValoresProduto depois;
+    const LinhaDiario* ultima = nullptr;
+    const ValoresProduto& antes() const { return primeira->antes; }
+    const ValoresProduto& depois() const { return ultima->depois; }
 };
 
 // The journal's lines by row, in the order of their first line. A line with a row number is its
@@ -67,9 +59,9 @@ std::vector<ProdutoDiario> ProdutosDoDiario(const std::vector<LinhaDiario>& linh
             indice = &*achado;
         }
         if (*indice == novo) {
-            produtos.push_back({&linha, linha.antes, linha.depois});
+            produtos.push_back({&linha, &linha});
         } else {
-            produtos[*indice].depois = linha.depois;
+            produtos[*indice].ultima = &linha;
         }
     }
     return produtos;
@@ -77,13 +69,27 @@ std::vector<ProdutoDiario> ProdutosDoDiario(const std::vector<LinhaDiario>& linh
 
 // ---- The table's products -----------------------------------------------------------------------
 
+// A row as it is now. A journal cannot tell a null text from an empty one: a null NCM or
+// description is kept as an empty text; a null code means the row has none.
 struct ProdutoAtual {
     qint64 registro = 0;
-    QVariant codigo;
-    QVariant ncm;
-    QVariant descricao;
+    bool comCodigo = false;
+    QString codigo;
+    QString ncm;
+    QString descricao;
     ValoresProduto valores;
 };
+
+ProdutoAtual Produto(qint64 registro, const QVariant& codigo, const QVariant& ncm,
+                     const QVariant& descricao) {
+    ProdutoAtual produto;
+    produto.registro = registro;
+    produto.comCodigo = !codigo.isNull();
+    if (produto.comCodigo) produto.codigo = codigo.toString();
+    if (!ncm.isNull()) produto.ncm = ncm.toString();
+    if (!descricao.isNull()) produto.descricao = descricao.toString();
+    return produto;
+}
 
 QString CamposLidos(bool comRegistro) {
     QString campos = comRegistro ? QStringLiteral("SELECT _rowid_ AS REGISTRO, CODIGO, NCM, DESCRICAO")
@@ -98,11 +104,8 @@ void Ler(Camada_BaseDados& base, const QString& sql, std::vector<ProdutoAtual>& 
     std::vector<Motor::FieldPtr> campos;
     for (int coluna = 0; coluna < 4 + kValores; ++coluna) campos.push_back(registros->Campo(coluna));
     for (; !registros->Eof(); registros->MoveNext()) {
-        ProdutoAtual produto;
-        produto.registro = campos[0]->Value().toLongLong();
-        produto.codigo = campos[1]->Value();
-        produto.ncm = campos[2]->Value();
-        produto.descricao = campos[3]->Value();
+        ProdutoAtual produto = Produto(campos[0]->Value().toLongLong(), campos[1]->Value(),
+                                       campos[2]->Value(), campos[3]->Value());
         for (int campo = 0; campo < kValores; ++campo)
             produto.valores[static_cast<size_t>(campo)] = campos[static_cast<size_t>(4 + campo)]->Value();
         produtos.push_back(std::move(produto));
@@ -110,25 +113,20 @@ void Ler(Camada_BaseDados& base, const QString& sql, std::vector<ProdutoAtual>& 
     registros->Close();
 }
 
-// "(n1, n2, ...)" of a group of row numbers, the last repeated up to kPorInstrucao.
-QString ListaRegistros(const std::vector<qint64>& registros, size_t inicio) {
-    QString lista = QStringLiteral("(");
-    for (qsizetype i = 0; i < kPorInstrucao; ++i) {
-        const size_t posicao = std::min(inicio + static_cast<size_t>(i), registros.size() - 1);
-        if (i > 0) lista += QLatin1Char(',');
-        lista += QString::number(registros[posicao]);
+// The rows of a local table by their numbers, through the engine's reading by row number.
+void LerPorRegistro(Motor::Database& banco, const std::vector<qint64>& registros,
+                    std::vector<ProdutoAtual>& produtos) {
+    QStringList nomes = {QStringLiteral("CODIGO"), QStringLiteral("NCM"), QStringLiteral("DESCRICAO")};
+    for (const char* campo : kCamposAtualizados) nomes << QString::fromLatin1(campo);
+    std::vector<QVariant> valores = banco.LerRegistros(QStringLiteral("TABELA_PRO"), nomes, registros);
+    const size_t porLinha = static_cast<size_t>(nomes.size()) + 1;
+    for (size_t inicio = 0; inicio + porLinha <= valores.size(); inicio += porLinha) {
+        ProdutoAtual produto = Produto(valores[inicio].toLongLong(), valores[inicio + 1], valores[inicio + 2],
+                                       valores[inicio + 3]);
+        for (size_t campo = 0; campo < static_cast<size_t>(kValores); ++campo)
+            produto.valores[campo] = std::move(valores[inicio + 4 + campo]);
+        produtos.push_back(std::move(produto));
     }
-    return lista + QLatin1Char(')');
-}
-
-// A value as a literal of the dialect. A date goes as its day number, which keeps its milliseconds.
-QString Literal(const QVariant& valor, int campo) {
-    if (valor.isNull()) return QStringLiteral("Null");
-    if (campo < kNumeros) return LiteralNumero(valor);
-    return QStringLiteral("CDate(") +
-           QLocale::c().toString(Motor::Dialeto::DiasDeData(valor.toDateTime()), 'g',
-                                 QLocale::FloatingPointShortest) +
-           QLatin1Char(')');
 }
 
 // ---- Server: one statement per row ----------------------------------------------------------------
@@ -232,6 +230,7 @@ private:
     void LerAtuais() {
         bool todosComRegistro = local_;
         std::vector<qint64> registros;
+        atuais_.reserve(produtos_.size());
         for (const ProdutoDiario& produto : produtos_) {
             if (produto.primeira->registro > 0)
                 registros.push_back(produto.primeira->registro);
@@ -242,30 +241,46 @@ private:
             Ler(base_, CamposLidos(local_), atuais_);
         } else {
             std::sort(registros.begin(), registros.end());
-            const QString inicio = CamposLidos(true) + QStringLiteral(" WHERE _rowid_ IN ");
-            for (size_t feitos = 0; feitos < registros.size(); feitos += kPorInstrucao) {
-                Ler(base_, inicio + ListaRegistros(registros, feitos), atuais_);
+            // By groups, the window told between them; inside the transaction they read one state.
+            std::vector<qint64> grupo;
+            for (size_t inicio = 0; inicio < registros.size(); inicio += kPorLeitura) {
+                grupo.assign(registros.begin() + static_cast<std::ptrdiff_t>(inicio),
+                             registros.begin() + static_cast<std::ptrdiff_t>(
+                                                     std::min(registros.size(), inicio + kPorLeitura)));
+                LerPorRegistro(*base_.BancoDados, grupo, atuais_);
                 Avisar(0, static_cast<qint64>(produtos_.size()));
             }
         }
+        // Read by their numbers, the rows come in the order of those numbers: looked up by halves.
+        // Otherwise they are indexed.
+        porNumero_ = todosComRegistro;
+        if (porNumero_) return;
         for (const ProdutoAtual& atual : atuais_) {
             if (atual.registro > 0) porRegistro_.emplace(atual.registro, &atual);
-            if (!atual.codigo.isNull()) {
-                const QString codigo = atual.codigo.toString();
-                porCodigo_[local_ ? codigo : CodigoComparado(codigo)].push_back(&atual);
-            }
+            if (atual.comCodigo)
+                porCodigo_[local_ ? atual.codigo : CodigoComparado(atual.codigo)].push_back(&atual);
         }
+    }
+
+    const ProdutoAtual* PorRegistro(qint64 registro) const {
+        if (porNumero_) {
+            const auto achado = std::lower_bound(
+                atuais_.begin(), atuais_.end(), registro,
+                [](const ProdutoAtual& atual, qint64 procurado) { return atual.registro < procurado; });
+            return achado != atuais_.end() && achado->registro == registro ? &*achado : nullptr;
+        }
+        const auto achado = porRegistro_.find(registro);
+        return achado == porRegistro_.end() ? nullptr : achado->second;
     }
 
     // The row a journal product names, or null when it cannot be named without doubt.
     const ProdutoAtual* Identificar(const LinhaDiario& linha) const {
         if (linha.registro > 0) {
-            const auto achado = porRegistro_.find(linha.registro);
-            if (achado == porRegistro_.end()) return nullptr;
-            const ProdutoAtual* atual = achado->second;
+            const ProdutoAtual* atual = PorRegistro(linha.registro);
+            if (!atual) return nullptr;
             // The same row holds the same product: its code (capitals included), NCM and description.
-            if (atual->codigo.isNull() || atual->codigo.toString() != linha.codigo ||
-                !MesmoTexto(linha.ncm, atual->ncm) || !MesmoTexto(linha.descricao, atual->descricao))
+            if (!atual->comCodigo || atual->codigo != linha.codigo || atual->ncm != linha.ncm ||
+                atual->descricao != linha.descricao)
                 return nullptr;
             return atual;
         }
@@ -274,7 +289,7 @@ private:
         const auto achado = porCodigo_.find(local_ ? linha.codigo : CodigoComparado(linha.codigo));
         if (achado == porCodigo_.end() || achado->size() != 1) return nullptr;
         const ProdutoAtual* atual = achado->front();
-        return atual->codigo.toString() == linha.codigo ? atual : nullptr;
+        return atual->codigo == linha.codigo ? atual : nullptr;
     }
 
     void Decidir() {
@@ -290,10 +305,10 @@ private:
                 }
                 continue;
             }
-            if (MesmosValores(produto.antes, produto.depois)) continue;  // the run wrote what it held
-            if (MesmosValores(atual->valores, produto.depois)) {
+            if (MesmosValores(produto.antes(), produto.depois())) continue;  // the run wrote what it held
+            if (MesmosValores(atual->valores, produto.depois())) {
                 desfazer_.push_back({&produto, atual});
-            } else if (!MesmosValores(atual->valores, produto.antes)) {
+            } else if (!MesmosValores(atual->valores, produto.antes())) {
                 // Neither what the run wrote nor what it held before (that one has nothing to undo:
                 // its rule never ran, or an undo came first): changed since, left alone.
                 if (!alterados.contains(codigo)) {
@@ -307,92 +322,42 @@ private:
     // The undo's own journal, on disk before any change: the products it changes, the values now
     // and the values to come back.
     void RegistrarProprias(DiarioExecucao& diario, const QString& origem, const QDateTime& agora) {
-        std::vector<LinhaDiario> proprias;
+        std::vector<VistaLinhaDiario> proprias;
         proprias.reserve(desfazer_.size());
         for (const Decisao& decisao : desfazer_) {
-            LinhaDiario propria = *decisao.produto->primeira;
-            propria.quando = agora;
-            propria.operacao = kOperacaoDesfazer;
-            propria.regra = origem;
-            propria.registro = decisao.atual->registro;
-            propria.antes = decisao.produto->depois;
-            propria.depois = decisao.produto->antes;
-            proprias.push_back(std::move(propria));
+            const LinhaDiario& primeira = *decisao.produto->primeira;
+            proprias.push_back({agora, kOperacaoDesfazer, origem, primeira.codigo, primeira.ncm,
+                                primeira.descricao, decisao.atual->registro, decisao.produto->depois(),
+                                decisao.produto->antes()});
         }
         diario.Registrar(proprias);
     }
 
-    // The rows go back by groups: each group of rows with the same earlier values takes one
-    // statement per kPorInstrucao rows. When the groups are small (values of their own on most rows)
-    // each field is set apart, by groups of rows with the same earlier value of that field. False
-    // when stopped on request.
+    // Each row gets its own earlier values back through the engine's call for that (one prepared
+    // statement stepped per row, inside the transaction), in row order, by groups between which the
+    // progress is told. False when stopped on request.
     bool GravarLocal() {
         const qint64 total = static_cast<qint64>(desfazer_.size());
-        // Each field's distinct earlier values, made into literals once: a row is the numbers of its
-        // seven literals.
-        std::array<std::unordered_map<quint64, int>, kValores> numeros;
-        std::array<std::vector<QString>, kValores> literais;
-        std::map<std::array<int, kValores>, std::vector<qint64>> porValores;
-        std::array<std::map<int, std::vector<qint64>>, kValores> porCampo;
-        for (const Decisao& decisao : desfazer_) {
-            std::array<int, kValores> linha{};
-            for (int campo = 0; campo < kValores; ++campo) {
-                const QVariant& valor = decisao.produto->antes[static_cast<size_t>(campo)];
-                const size_t c = static_cast<size_t>(campo);
-                // The value's bits (a null apart): a date by its day number.
-                quint64 chave = ~quint64(0);
-                if (!valor.isNull()) {
-                    const double numero =
-                        campo < kNumeros ? valor.toDouble() : Motor::Dialeto::DiasDeData(valor.toDateTime());
-                    std::memcpy(&chave, &numero, sizeof chave);
-                    if (chave == ~quint64(0)) chave = 0x7ff8000000000001ULL;  // a NaN that is not the null
-                }
-                auto [achado, novo] = numeros[c].try_emplace(chave, static_cast<int>(literais[c].size()));
-                if (novo) literais[c].push_back(Literal(valor, campo));
-                linha[c] = achado->second;
-                porCampo[c][achado->second].push_back(decisao.atual->registro);
+        std::vector<const Decisao*> ordem;
+        ordem.reserve(desfazer_.size());
+        for (const Decisao& decisao : desfazer_) ordem.push_back(&decisao);
+        std::sort(ordem.begin(), ordem.end(),
+                  [](const Decisao* a, const Decisao* b) { return a->atual->registro < b->atual->registro; });
+        QStringList campos;
+        for (const char* campo : kCamposAtualizados) campos << QString::fromLatin1(campo);
+        std::vector<qint64> registros;
+        std::vector<QVariant> valores;
+        for (size_t inicio = 0; inicio < ordem.size(); inicio += kPorChamada) {
+            const size_t fim = std::min(ordem.size(), inicio + kPorChamada);
+            registros.clear();
+            valores.clear();
+            for (size_t i = inicio; i < fim; ++i) {
+                registros.push_back(ordem[i]->atual->registro);
+                valores.insert(valores.end(), ordem[i]->produto->antes().begin(),
+                               ordem[i]->produto->antes().end());
             }
-            porValores[linha].push_back(decisao.atual->registro);
-        }
-        const auto atribuicao = [&](int campo, int literal) {
-            return QString::fromLatin1(kCamposAtualizados[campo]) + QStringLiteral(" = ") +
-                   literais[static_cast<size_t>(campo)][static_cast<size_t>(literal)];
-        };
-        qsizetype porGrupos = 0;
-        for (const auto& [valores, registros] : porValores)
-            porGrupos += (static_cast<qsizetype>(registros.size()) + kPorInstrucao - 1) / kPorInstrucao;
-        qsizetype porCampos = 0;
-        for (const auto& grupos : porCampo)
-            for (const auto& [valor, registros] : grupos)
-                porCampos += (static_cast<qsizetype>(registros.size()) + kPorInstrucao - 1) / kPorInstrucao;
-        // A statement costs about as much as changing a few dozen rows; by fields every row is
-        // changed once per field.
-        const bool separarCampos = porGrupos > porCampos + 6 * total / 32;
-        qint64 feitos = 0;
-        const auto executar = [&](const QString& atribuicoes, std::vector<qint64>& registros, qint64 peso) {
-            std::sort(registros.begin(), registros.end());
-            for (size_t inicio = 0; inicio < registros.size(); inicio += kPorInstrucao) {
-                QString sql = QStringLiteral("UPDATE TABELA_PRO SET ") + atribuicoes +
-                              QStringLiteral(" WHERE _rowid_ IN ") + ListaRegistros(registros, inicio);
-                base_.COMANDO_Executar(sql, true, false, true, 270);
-                feitos +=
-                    peso * static_cast<qint64>(std::min<size_t>(kPorInstrucao, registros.size() - inicio));
-                if (Avisar(feitos / (separarCampos ? kValores : 1), total)) return false;
-            }
-            return true;
-        };
-        if (separarCampos) {
-            for (int campo = 0; campo < kValores; ++campo)
-                for (auto& [literal, registros] : porCampo[static_cast<size_t>(campo)])
-                    if (!executar(atribuicao(campo, literal), registros, 1)) return false;
-        } else {
-            for (auto& [linha, registros] : porValores) {
-                QString atribuicoes;
-                for (int campo = 0; campo < kValores; ++campo)
-                    atribuicoes += (campo == 0 ? QString() : QStringLiteral(", ")) +
-                                   atribuicao(campo, linha[static_cast<size_t>(campo)]);
-                if (!executar(atribuicoes, registros, 1)) return false;
-            }
+            base_.BancoDados->AtualizarRegistros(QStringLiteral("TABELA_PRO"), campos, registros, valores);
+            if (Avisar(static_cast<qint64>(fim), total)) return false;
         }
         restaurados_ = total;
         return true;
@@ -411,10 +376,10 @@ private:
                 resultado_.interrompido = true;
                 break;
             }
-            EnfileirarValores(base_, decisao.produto->antes);
+            EnfileirarValores(base_, decisao.produto->antes());
             base_.EDITAR_Executar_UPDATE(
                 QStringLiteral("TABELA_PRO"),
-                CondicaoValores(base_, decisao.produto->primeira->codigo, decisao.produto->depois), true,
+                CondicaoValores(base_, decisao.produto->primeira->codigo, decisao.produto->depois()), true,
                 false, 270);
             ++feitos;
             if (base_.RegistrosAfetados > 0)
@@ -436,6 +401,7 @@ private:
     const std::vector<ProdutoDiario> produtos_;
     const ProgressoDesfazer& progresso_;
     std::vector<ProdutoAtual> atuais_;
+    bool porNumero_ = false;  // atuais_ read by row number, in its order
     std::unordered_map<qint64, const ProdutoAtual*> porRegistro_;
     QHash<QString, std::vector<const ProdutoAtual*>> porCodigo_;
     std::vector<Decisao> desfazer_;

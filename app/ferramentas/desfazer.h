@@ -7,12 +7,12 @@
 // a row the journal cannot name without doubt (its number now holds another product, or, in a
 // journal without row numbers, its code is on several rows) is left alone and named.
 //
-// On a local file the undo is one transaction: the products are read, their journal lines (the
-// undo's own journal) forced to disk, the rows changed by groups with one statement per group of
-// rows going back to the same values, and the whole committed at once; a stop at any point leaves
-// the table as it was before the undo. A server's table, whose statements the layer cannot group in
-// a transaction, is changed row by row, each statement's condition being the values the journal
-// says the row holds.
+// On a local file the undo is one transaction: the products are read by their row numbers, their
+// journal lines (the undo's own journal) forced to disk, each row given its own earlier values by
+// one prepared statement stepped row by row (the engine's change by row number), and the whole
+// committed at once; a stop at any point leaves the table as it was before the undo. A server's
+// table, whose statements the layer cannot group in a transaction, is changed row by row, each
+// statement's condition being the values the journal says the row holds.
 
 #include "app/ferramentas/diario_execucao.h"
 

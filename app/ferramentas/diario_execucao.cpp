@@ -23,6 +23,23 @@ bool MesmosValores(const ValoresProduto& a, const ValoresProduto& b) {
     for (size_t campo = 0; campo < a.size(); ++campo) {
         const QVariant& x = a[campo];
         const QVariant& y = b[campo];
+        // The forms the engine and the journal give (a double, a QDateTime) compared in place; any
+        // other form through the conversions below.
+        const QVariant::Private& px = x.data_ptr();
+        const QVariant::Private& py = y.data_ptr();
+        if (px.typeInterface() == py.typeInterface() && !px.is_null && !py.is_null) {
+            if (campo < kNumerosDoProduto && px.typeInterface() == QMetaType::fromType<double>().iface()) {
+                if (px.get<double>() != py.get<double>()) return false;
+                continue;
+            }
+            if (campo >= kNumerosDoProduto &&
+                px.typeInterface() == QMetaType::fromType<QDateTime>().iface()) {
+                const QDateTime& dx = px.get<QDateTime>();
+                const QDateTime& dy = py.get<QDateTime>();
+                if (dx.date() != dy.date() || dx.time() != dy.time()) return false;
+                continue;
+            }
+        }
         if (x.isNull() || y.isNull()) {
             if (x.isNull() != y.isNull()) return false;
         } else if (campo < kNumerosDoProduto) {
@@ -78,6 +95,11 @@ QString UmaLinha(QString texto) {
 class DiarioExecucao::Textos {
 public:
     void Acrescentar(const LinhaDiario& linha, QString& texto) {
+        Acrescentar(VistaLinhaDiario{linha.quando, linha.operacao, linha.regra, linha.codigo, linha.ncm,
+                                     linha.descricao, linha.registro, linha.antes, linha.depois},
+                    texto);
+    }
+    void Acrescentar(const VistaLinhaDiario& linha, QString& texto) {
         if (linha.quando != quando_) {
             quando_ = linha.quando;
             textoQuando_ = ArquivoCSV::Campo(quando_.toString(kFormatoHora));
@@ -232,6 +254,20 @@ void DiarioExecucao::Registrar(const std::vector<LinhaDiario>& linhas) {
     Confirmar();
 }
 
+void DiarioExecucao::Registrar(const std::vector<VistaLinhaDiario>& linhas) {
+    if (linhas.empty()) return;
+    // Written by pieces of a few thousand lines: the text of a large undo is never all in memory.
+    QString texto;
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        textos_->Acrescentar(linhas[i], texto);
+        if (texto.size() >= (1 << 20) || i + 1 == linhas.size()) {
+            Escrever(texto.toUtf8());
+            texto.clear();
+        }
+    }
+    Confirmar();
+}
+
 namespace {
 
 // The journal's reading works on the file's bytes: a line's fields are split in place, numbers and
@@ -248,17 +284,18 @@ public:
                 QByteArray campo;
                 ++i;
                 for (;;) {
-                    if (i >= linha.size()) return false;
-                    if (linha[i] == '"') {
-                        if (i + 1 < linha.size() && linha[i + 1] == '"') {
-                            campo += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
+                    // The text up to the next quote at once.
+                    const qsizetype aspa = linha.indexOf('"', i);
+                    if (aspa < 0) return false;
+                    campo += linha.sliced(i, aspa - i);
+                    i = aspa;
+                    if (i + 1 < linha.size() && linha[i + 1] == '"') {
+                        campo += '"';
+                        i += 2;
+                        continue;
                     }
-                    campo += linha[i++];
+                    ++i;
+                    break;
                 }
                 // What follows the closing quote up to the separator belongs to the field too.
                 const qsizetype fim = ProximoSeparador(linha, i);

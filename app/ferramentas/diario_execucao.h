@@ -40,6 +40,20 @@ struct LinhaDiario {
     ValoresProduto depois;
 };
 
+// A line by reference to its parts: lines made from other lines' values (an undo's, from the
+// journal it undoes) are written without copying them.
+struct VistaLinhaDiario {
+    const QDateTime& quando;
+    const QString& operacao;
+    const QString& regra;
+    const QString& codigo;
+    const QString& ncm;
+    const QString& descricao;
+    qint64 registro;
+    const ValoresProduto& antes;
+    const ValoresProduto& depois;
+};
+
 // A journal that cannot be read: the line it stopped at (1 is the header) and why.
 class ErroDiario : public std::runtime_error {
 public:
@@ -67,6 +81,7 @@ public:
     QString Caminho() const { return arquivo_.fileName(); }
     // Appends the lines and returns once they are on disk; raises Rotinas::ErroArquivo otherwise.
     void Registrar(const std::vector<LinhaDiario>& linhas);
+    void Registrar(const std::vector<VistaLinhaDiario>& linhas);
     // Appends the lines without waiting for the disk (a run writes many rules' lines this way and
     // forces them all at once); Confirmar returns once every line appended so far is on disk. Both
     // raise Rotinas::ErroArquivo on failure.

@@ -4,15 +4,18 @@
 #include "engine/local/arquivo/politica_arquivo.h"
 #include "engine/local/arquivo/verificador_senha.h"
 #include "engine/local/definicoes/colecoes_esquema.h"
+#include "engine/local/dialeto/valores.h"
 #include "engine/local/esquema/esquema_local.h"
 #include "engine/local/recordset_local.h"
 #include "engine/local/vinculos_odbc.h"
 #include "engine/odbc/servidor_banco.h"
+#include "engine/valores_dialeto.h"
 
 #include <QFileInfo>
 #include <QtDebug>
 
 #include <algorithm>
+#include <functional>
 
 namespace Motor::Local {
 
@@ -198,6 +201,128 @@ bool BancoLocal::ObservarAlteracoes(const QString& tabela, const QStringList& ca
 
 void BancoLocal::PararObservacao() {
     if (conexao_) conexao_->PararObservacao();
+}
+
+std::pair<QString, std::vector<DefinicaoCampo>> BancoLocal::CamposPorRegistro(const QString& tabela,
+                                                                              const QStringList& campos) {
+    ExigirAberto();
+    if (campos.isEmpty()) Falhar(Erro::OperacaoInvalida);
+    VerificarEsquema();
+    const QString nome = catalogo_->NomeTabelaLocal(tabela);
+    if (nome.isEmpty()) {
+        // A link's rows have no numbers on this side.
+        if (catalogo_->Vinculo(tabela)) Falhar(Erro::OperacaoInvalida);
+        Falhar(Erro::ObjetoNaoEncontrado, tabela);
+    }
+    const auto definicoes = CamposDaTabela(nome);
+    std::vector<DefinicaoCampo> alvos;
+    for (const QString& campo : campos) {
+        const auto definicao = std::find_if(definicoes->begin(), definicoes->end(), [&campo](const auto& d) {
+            return d.nome.compare(campo, Qt::CaseInsensitive) == 0;
+        });
+        if (definicao == definicoes->end()) Falhar(Erro::ItemNaoEncontrado, campo);
+        alvos.push_back(*definicao);
+    }
+    return {nome, std::move(alvos)};
+}
+
+namespace {
+
+// A column of the current row as a recordset field of its type gives it: the common stored forms
+// straight to their values, the rest through the general reading.
+QVariant ValorDoTipo(const Instrucao& instrucao, int coluna, int tipo) {
+    sqlite3_stmt* bruta = instrucao.Bruta();
+    const int tipoBruto = sqlite3_column_type(bruta, coluna);
+    const bool numero = tipoBruto == SQLITE_FLOAT || tipoBruto == SQLITE_INTEGER;
+    switch (tipo) {
+        case dbText:
+        case dbMemo:
+            if (tipoBruto == SQLITE_TEXT)
+                return QVariant(
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(bruta, coluna)),
+                                      sqlite3_column_bytes(bruta, coluna)));
+            break;
+        case dbSingle:
+        case dbDouble:
+            if (numero) return QVariant(sqlite3_column_double(bruta, coluna));
+            break;
+        case dbDate:
+            if (numero) return QVariant(Dialeto::DataDeDias(sqlite3_column_double(bruta, coluna)));
+            break;
+        default:
+            break;
+    }
+    return ValorLido(tipo, instrucao.Valor(coluna));
+}
+
+}  // namespace
+
+std::vector<QVariant> BancoLocal::LerRegistros(const QString& tabela, const QStringList& campos,
+                                               const std::vector<qint64>& registros) {
+    const auto [nome, alvos] = CamposPorRegistro(tabela, campos);
+    // The numbers go as one bound JSON array, so the rows are read by one statement (one snapshot
+    // of the table) whatever their count.
+    QByteArray lista = "[";
+    lista.reserve(static_cast<qsizetype>(registros.size()) * 8 + 2);
+    for (size_t i = 0; i < registros.size(); ++i) {
+        if (i > 0) lista += ',';
+        lista += QByteArray::number(registros[i]);
+    }
+    lista += ']';
+    QString sql = QStringLiteral("SELECT t._rowid_");
+    for (const DefinicaoCampo& campo : alvos) sql += QStringLiteral(", t.") + IdentificadorSql(campo.nome);
+    // Numbers in ascending order (the usual case) are looked up as a set, which SQLite walks in that
+    // order without sorting the rows; others row after row in the list's order.
+    if (std::adjacent_find(registros.begin(), registros.end(), std::greater_equal<>()) == registros.end())
+        sql +=
+            QStringLiteral(" FROM ") + IdentificadorSql(nome) +
+            QStringLiteral(" AS t WHERE t._rowid_ IN (SELECT value FROM json_each(?1)) ORDER BY t._rowid_");
+    else
+        sql += QStringLiteral(" FROM json_each(?1) AS n CROSS JOIN ") + IdentificadorSql(nome) +
+               QStringLiteral(" AS t ON t._rowid_ = n.value ORDER BY n.key");
+    Instrucao instrucao = conexao_->Preparar(sql, Situacao::Leitura, TipoInstrucao::Select);
+    instrucao.Vincular(1, QVariant::fromValue(TextoBruto{lista}));
+    std::vector<QVariant> valores;
+    valores.reserve(registros.size() * (alvos.size() + 1));
+    while (instrucao.Passo()) {
+        valores.push_back(instrucao.Valor(0));
+        for (size_t campo = 0; campo < alvos.size(); ++campo)
+            valores.push_back(ValorDoTipo(instrucao, static_cast<int>(campo) + 1, alvos[campo].tipo));
+    }
+    return valores;
+}
+
+long BancoLocal::AtualizarRegistros(const QString& tabela, const QStringList& campos,
+                                    const std::vector<qint64>& registros,
+                                    const std::vector<QVariant>& valores) {
+    const auto [nome, alvos] = CamposPorRegistro(tabela, campos);
+    if (valores.size() != registros.size() * alvos.size()) Falhar(Erro::OperacaoInvalida);
+    QString sql = QStringLiteral("UPDATE ") + IdentificadorSql(nome) + QStringLiteral(" SET ");
+    for (size_t campo = 0; campo < alvos.size(); ++campo) {
+        if (campo > 0) sql += QStringLiteral(", ");
+        sql += IdentificadorSql(alvos[campo].nome) + QStringLiteral(" = ?") + QString::number(campo + 1);
+    }
+    sql += QStringLiteral(" WHERE _rowid_ = ?") + QString::number(alvos.size() + 1);
+    // All the rows or none: a transaction of its own, or a savepoint of the program's.
+    ConexaoSqlite::Transacao transacao(*conexao_, Situacao::Gravacao);
+    long alteradas = 0;
+    {
+        // One prepared statement, stepped once per row with that row's values bound.
+        Instrucao instrucao = conexao_->Preparar(sql, Situacao::Gravacao, TipoInstrucao::Update);
+        const size_t porLinha = alvos.size();
+        for (size_t linha = 0; linha < registros.size(); ++linha) {
+            for (size_t campo = 0; campo < porLinha; ++campo)
+                instrucao.Vincular(static_cast<int>(campo) + 1,
+                                   ValorParaGravar(alvos[campo], valores[linha * porLinha + campo], true));
+            instrucao.Vincular(static_cast<int>(porLinha) + 1,
+                               QVariant(static_cast<qlonglong>(registros[linha])));
+            alteradas += instrucao.ExecutarAteFim();
+            instrucao.Reiniciar();
+        }
+    }
+    transacao.Confirmar();
+    registrosAfetados_ = alteradas;
+    return alteradas;
 }
 
 std::optional<QString> BancoLocal::SqlDaConsulta(const QString& nome) {

@@ -51,6 +51,11 @@ public:
     bool ObservarAlteracoes(const QString& tabela, const QStringList& campos,
                             std::shared_ptr<ObservadorAlteracoes> observador) override;
     void PararObservacao() override;
+    std::vector<QVariant> LerRegistros(const QString& tabela, const QStringList& campos,
+                                       const std::vector<qint64>& registros) override;
+    long AtualizarRegistros(const QString& tabela, const QStringList& campos,
+                            const std::vector<qint64>& registros,
+                            const std::vector<QVariant>& valores) override;
     void NewPassword(const QString& antiga, const QString& nova) override;
     Colecao<TableDef>& TableDefs() override;
     Colecao<QueryDef>& QueryDefs() override;
@@ -95,6 +100,9 @@ public:
     ArquivoBloqueio* Bloqueio() { return bloqueio_.get(); }
 
 private:
+    // The local table named and the definitions of `campos` in it, for the calls by row number.
+    std::pair<QString, std::vector<DefinicaoCampo>> CamposPorRegistro(const QString& tabela,
+                                                                      const QStringList& campos);
     void ExecutarTraduzida(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes, bool guardar);
     // True (and the transaction forgotten) when SQLite itself ended the transaction after a failure.
     bool TransacaoDesfeitaPeloSqlite();

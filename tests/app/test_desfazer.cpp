@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 using namespace TesteConverte;
@@ -241,6 +243,45 @@ TEST_F(DesfazerLocal, ParadaNoMeioNaoMudaNada) {
     EXPECT_TRUE(resultado.interrompido);
     EXPECT_EQ(resultado.restaurados, 0);
     EXPECT_EQ(Tabela(), atualizado);
+}
+
+// More rows than the undo changes between two reports of progress: every row comes back across
+// the groups' boundary, and a stop after the first group leaves the table as the update left it.
+TEST_F(DesfazerLocal, MuitasLinhasVoltamPorGruposEParadaEntreGruposNaoMudaNada) {
+    Iniciar();
+    // 8 rows doubled ten times: 8,192 rows (7,168 selected), codes shared by many rows, values of
+    // their own in every row.
+    for (int vez = 0; vez < 10; ++vez)
+        Executar(
+            QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS) "
+                           "SELECT CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS FROM TABELA_PRO"));
+    Executar(
+        QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = _rowid_ / 8, DATA_WEB = 40000 + _rowid_ / 1000"));
+    const std::vector<QStringList> original = Tabela();
+    ASSERT_EQ(original.size(), 8192u);
+    const QString diario = Atualizar();
+    const std::vector<QStringList> atualizado = Tabela();
+    const std::vector<LinhaDiario> linhas = LerDiario(diario);
+    ASSERT_EQ(linhas.size(), 7168u);
+
+    auto proprio =
+        DiarioExecucao::Criar(QFileInfo(diario).path(), kOperacaoDesfazer, QDateTime(kHoje, QTime(17, 0)));
+    qint64 avisado = 0;
+    const ResultadoDesfazer parado =
+        DesfazerDiario(BaseDados(), linhas, *proprio, QStringLiteral("x"), QDateTime(kHoje, QTime(17, 0)),
+                       [&](qint64 feitos, qint64) {
+                           avisado = std::max(avisado, feitos);
+                           return feitos > 0;
+                       });
+    EXPECT_TRUE(parado.interrompido);
+    EXPECT_GT(avisado, 0);
+    EXPECT_LT(avisado, 7168);
+    EXPECT_EQ(Tabela(), atualizado);
+
+    const QString final = Desfazer(diario, QTime(17, 30));
+    EXPECT_EQ(Tabela(), original);
+    EXPECT_NE(final.indexOf(QStringLiteral("7168 produto(s) voltou(voltaram) aos valores anteriores.")), -1)
+        << final.toStdString();
 }
 
 }  // namespace

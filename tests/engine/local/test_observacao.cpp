@@ -205,5 +205,75 @@ TEST_F(Observacao, TabelaOuCampoDesconhecidoEFimDaObservacao) {
     EXPECT_EQ(segundo->notas.size(), 2);
 }
 
+// Rows read and changed by their numbers: typed as a recordset gives them, each row its own values
+// (a date to the millisecond), a number no row holds skipped, the observer told; a call that fails
+// midway changes nothing, and inside a transaction undoes only itself.
+TEST_F(Observacao, LeituraEAlteracaoPorNumeroDeRegistro) {
+    const QStringList numeros =
+        Consultar(QStringLiteral("SELECT _rowid_ FROM PRODUTOS ORDER BY ID")).split(';');
+    ASSERT_EQ(numeros.size(), 3);
+    const qint64 um = numeros[0].toLongLong(), dois = numeros[1].toLongLong(), tres = numeros[2].toLongLong();
+    const QStringList campos = {QStringLiteral("nome"), QStringLiteral("PRECO"), QStringLiteral("DATA"),
+                                QStringLiteral("QTD")};
+    const auto lidos = [&](const std::vector<qint64>& registros) {
+        QStringList linha;
+        for (const QVariant& valor : banco_->LerRegistros(QStringLiteral("Produtos"), campos, registros))
+            linha << (linha.size() % 5 == 0 ? valor.toString() : Anotador::Texto(valor));
+        return linha.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(lidos({tres, 999999, um}),
+              QStringLiteral("%1,'tres',3d,2024-03-04,9i,%2,'um',1.5d,2024-01-02,7i").arg(tres).arg(um));
+    EXPECT_EQ(lidos({}), QString());
+
+    auto anotador = Observar();
+    const QDateTime hora(QDate(2023, 7, 8), QTime(9, 10, 11, 123));
+    EXPECT_EQ(banco_->AtualizarRegistros(QStringLiteral("PRODUTOS"), campos, {dois, 999999, um},
+                                         {QStringLiteral("DOIS"), 2.25, hora, 4,    //
+                                          QStringLiteral("x"), 0.0, QVariant(), 0,  //
+                                          QVariant(), QVariant(), QDate(2020, 2, 29), QStringLiteral("8")}),
+              2);
+    EXPECT_EQ(banco_->RecordsAffected(), 2);
+    EXPECT_EQ(anotador->notas,
+              (QStringList{QStringLiteral("A:'dois',null,null,null>'DOIS',2.25d,2023-07-08,4i"),
+                           QStringLiteral("A:'um',1.5d,2024-01-02,7i>null,null,2020-02-29,8i"),
+                           QStringLiteral("C")}));
+    const QString depois = Consultar(QStringLiteral("SELECT ID, NOME, PRECO, QTD FROM PRODUTOS ORDER BY ID"));
+    EXPECT_EQ(depois, QStringLiteral("1|\\N|\\N|8;2|DOIS|2.25|4;3|tres|3|9"));
+    EXPECT_EQ(
+        banco_->LerRegistros(QStringLiteral("PRODUTOS"), {QStringLiteral("DATA")}, {dois})[1].toDateTime(),
+        hora);
+
+    // The second row's name is too long: the first row keeps its values too.
+    EXPECT_EQ(NumeroDoErro([&] {
+                  banco_->AtualizarRegistros(QStringLiteral("PRODUTOS"), {QStringLiteral("NOME")},
+                                             {tres, dois},
+                                             {QStringLiteral("TRES"), QStringLiteral("longo demais")});
+              }),
+              Motor::Erro::TextoLongoDemais);
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ID, NOME, PRECO, QTD FROM PRODUTOS ORDER BY ID")), depois);
+    banco_->BeginTrans();
+    Executar(QStringLiteral("UPDATE PRODUTOS SET QTD = 0 WHERE ID = 3"));
+    EXPECT_EQ(NumeroDoErro([&] {
+                  banco_->AtualizarRegistros(QStringLiteral("PRODUTOS"), {QStringLiteral("NOME")},
+                                             {tres, dois},
+                                             {QStringLiteral("TRES"), QStringLiteral("longo demais")});
+              }),
+              Motor::Erro::TextoLongoDemais);
+    banco_->CommitTrans();
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ID, NOME, QTD FROM PRODUTOS ORDER BY ID")),
+              QStringLiteral("1|\\N|8;2|DOIS|4;3|tres|0"));
+
+    // Unknown table or field, values that do not fit the rows.
+    EXPECT_EQ(NumeroDoErro([&] { banco_->LerRegistros(QStringLiteral("NENHUMA"), campos, {um}); }),
+              Motor::Erro::ObjetoNaoEncontrado);
+    EXPECT_EQ(NumeroDoErro(
+                  [&] { banco_->LerRegistros(QStringLiteral("PRODUTOS"), {QStringLiteral("CUSTO")}, {um}); }),
+              Motor::Erro::ItemNaoEncontrado);
+    EXPECT_EQ(NumeroDoErro([&] {
+                  banco_->AtualizarRegistros(QStringLiteral("PRODUTOS"), campos, {um}, {QStringLiteral("a")});
+              }),
+              Motor::Erro::OperacaoInvalida);
+}
+
 }  // namespace
 }  // namespace TesteMotor
