@@ -5,6 +5,7 @@
 #include "util/plataforma.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -189,8 +190,8 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
                             const ValoresProduto& depois, const QDateTime& agora, DiarioExecucao* diario,
                             const std::function<bool(size_t)>& parar) {
     LeituraLocal leitura;
-    std::unordered_set<qint64> vistos;
-    std::unordered_set<qint64> jaConvertidos;
+    // Per row read so far: whether it already holds what the run writes.
+    std::unordered_map<qint64, bool> vistos;
     std::vector<LinhaDiario> linhas;
     leitura.regras.reserve(regras.size());
     for (size_t indice = 0; indice < regras.size(); ++indice) {
@@ -212,27 +213,19 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
                 continue;
             }
             const qint64 registro = campos[0]->Value().toLongLong();
-            const bool primeiraVez = vistos.insert(registro).second;
+            const auto [visto, primeiraVez] = vistos.try_emplace(registro, false);
             ValoresProduto antes;
             if (primeiraVez) {
                 for (size_t campo = 0; campo < antes.size(); ++campo) antes[campo] = campos[4 + campo]->Value();
-                if (MesmosValores(antes, depois)) jaConvertidos.insert(registro);
+                visto->second = MesmosValores(antes, depois);
             }
-            if (jaConvertidos.count(registro)) continue;
+            if (visto->second) continue;
             ++contagem.quantidade;
             if (primeiraVez) leitura.registros.push_back(registro);
             if (!diario) continue;
-            LinhaDiario linha{agora,
-                              kOperacaoAtualizar,
-                              regra.texto,
-                              codigo.toString(),
-                              campos[2]->Value().toString(),
-                              campos[3]->Value().toString(),
-                              registro,
-                              {},
-                              depois};
-            linha.antes = primeiraVez ? antes : depois;
-            linhas.push_back(std::move(linha));
+            linhas.push_back({agora, kOperacaoAtualizar, regra.texto, codigo.toString(),
+                              campos[2]->Value().toString(), campos[3]->Value().toString(), registro,
+                              primeiraVez ? std::move(antes) : depois, depois});
         }
         registrosRegra->Close();
         if (diario) diario->Acrescentar(linhas);
