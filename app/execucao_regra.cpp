@@ -4,8 +4,9 @@
 #include "dblayer/camada_basedados.h"
 #include "util/plataforma.h"
 
+#include <QHash>
+
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -191,7 +192,8 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
                             const std::function<bool(size_t)>& parar) {
     LeituraLocal leitura;
     // Per row read so far: whether it already holds what the run writes.
-    std::unordered_map<qint64, bool> vistos;
+    QHash<qint64, bool> vistos;
+    vistos.reserve(4096);
     std::vector<LinhaDiario> linhas;
     leitura.regras.reserve(regras.size());
     for (size_t indice = 0; indice < regras.size(); ++indice) {
@@ -213,13 +215,15 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
                 continue;
             }
             const qint64 registro = campos[0]->Value().toLongLong();
-            const auto [visto, primeiraVez] = vistos.try_emplace(registro, false);
+            const qsizetype antesDoRegistro = vistos.size();
+            bool& jaConvertido = vistos[registro];
+            const bool primeiraVez = vistos.size() != antesDoRegistro;
             ValoresProduto antes;
             if (primeiraVez) {
                 for (size_t campo = 0; campo < antes.size(); ++campo) antes[campo] = campos[4 + campo]->Value();
-                visto->second = MesmosValores(antes, depois);
+                jaConvertido = MesmosValores(antes, depois);
             }
-            if (visto->second) continue;
+            if (jaConvertido) continue;
             ++contagem.quantidade;
             if (primeiraVez) leitura.registros.push_back(registro);
             if (!diario) continue;

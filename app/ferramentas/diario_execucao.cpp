@@ -176,6 +176,9 @@ private:
         if (a.typeId() == QMetaType::QDateTime) {
             // The text shows the wall clock: the same date and time give the same text. Comparing
             // the wall clocks spares the time-zone look-up an instant's comparison makes per value.
+            // The same bits (a copy of the same value, as the values after are on every line) say
+            // so at once.
+            if (std::memcmp(a.constData(), b.constData(), sizeof(QDateTime)) == 0) return true;
             const auto& x = *static_cast<const QDateTime*>(a.constData());
             const auto& y = *static_cast<const QDateTime*>(b.constData());
             return x.isValid() == y.isValid() && x.timeSpec() == y.timeSpec() && x.date() == y.date() &&
