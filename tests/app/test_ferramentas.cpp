@@ -361,23 +361,25 @@ TEST_F(Ferramentas, DiarioLidoAntesDasAtualizacoesCobreOsMesmosProdutos) {
 // times, to the millisecond or not), values that come back after others, and Nulls.
 TEST_F(Ferramentas, DiarioEscreveCadaValorComoSeFosseOPrimeiro) {
     const QDate dia(2023, 3, 9);
-    const std::vector<QVariant> numeros = {0.0, -0.0, QVariant(qlonglong(1)), 1.0, 0.165, QVariant(), 0.165,
-                                           -0.0, 1e-300, 0.1 + 0.2};
-    const std::vector<QVariant> datas = {QDateTime(dia, QTime(0, 0)),
-                                         QDateTime(dia, QTime(10, 20, 30)),
-                                         QDateTime(dia, QTime(10, 20, 30, 7)),
-                                         QVariant(),
-                                         QDateTime(dia, QTime(0, 0)),
-                                         QDateTime(dia.addDays(1), QTime(0, 0)),
-                                         QDateTime(dia, QTime(10, 20, 30, 7)),
-                                         QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
-                                         QDateTime(dia, QTime(10, 20, 30)),
-                                         QDateTime(dia, QTime(0, 0))};
+    const std::vector<QVariant> numeros = {
+        0.0, -0.0, QVariant(qlonglong(1)), 1.0, 0.165, QVariant(), 0.165, -0.0, 1e-300, 0.1 + 0.2};
+    const std::vector<QVariant> datas = {
+        QDateTime(dia, QTime(0, 0)),          QDateTime(dia, QTime(10, 20, 30)),
+        QDateTime(dia, QTime(10, 20, 30, 7)), QVariant(),
+        QDateTime(dia, QTime(0, 0)),          QDateTime(dia.addDays(1), QTime(0, 0)),
+        QDateTime(dia, QTime(10, 20, 30, 7)), QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
+        QDateTime(dia, QTime(10, 20, 30)),    QDateTime(dia, QTime(0, 0))};
     std::vector<LinhaDiario> linhas;
     for (size_t i = 0; i < numeros.size(); ++i) {
-        LinhaDiario linha{QDateTime(kHoje, QTime(15, 42, 10)), kOperacaoAtualizar, QStringLiteral("regra"),
-                          QStringLiteral("C%1").arg(i), QStringLiteral("04032000"), QStringLiteral("X"),
-                          static_cast<qint64>(i + 1), {}, {}};
+        LinhaDiario linha{QDateTime(kHoje, QTime(15, 42, 10)),
+                          kOperacaoAtualizar,
+                          QStringLiteral("regra"),
+                          QStringLiteral("C%1").arg(i),
+                          QStringLiteral("04032000"),
+                          QStringLiteral("X"),
+                          static_cast<qint64>(i + 1),
+                          {},
+                          {}};
         for (size_t campo = 0; campo < 4; ++campo) {
             linha.antes[campo] = numeros[(i + campo) % numeros.size()];
             linha.depois[campo] = numeros[(i * 3 + campo) % numeros.size()];
