@@ -4,6 +4,8 @@
 #include "dblayer/camada_basedados.h"
 #include "util/plataforma.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -189,8 +191,9 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
                             const ValoresProduto& depois, const QDateTime& agora, DiarioExecucao* diario,
                             const std::function<bool(size_t)>& parar) {
     LeituraLocal leitura;
-    std::unordered_set<qint64> vistos;
-    std::unordered_set<qint64> jaConvertidos;
+    // Per row read so far: whether it already holds what the run writes.
+    QHash<qint64, bool> vistos;
+    vistos.reserve(4096);
     std::vector<LinhaDiario> linhas;
     leitura.regras.reserve(regras.size());
     for (size_t indice = 0; indice < regras.size(); ++indice) {
@@ -212,27 +215,21 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
                 continue;
             }
             const qint64 registro = campos[0]->Value().toLongLong();
-            const bool primeiraVez = vistos.insert(registro).second;
+            const qsizetype antesDoRegistro = vistos.size();
+            bool& jaConvertido = vistos[registro];
+            const bool primeiraVez = vistos.size() != antesDoRegistro;
             ValoresProduto antes;
             if (primeiraVez) {
                 for (size_t campo = 0; campo < antes.size(); ++campo) antes[campo] = campos[4 + campo]->Value();
-                if (MesmosValores(antes, depois)) jaConvertidos.insert(registro);
+                jaConvertido = MesmosValores(antes, depois);
             }
-            if (jaConvertidos.count(registro)) continue;
+            if (jaConvertido) continue;
             ++contagem.quantidade;
             if (primeiraVez) leitura.registros.push_back(registro);
             if (!diario) continue;
-            LinhaDiario linha{agora,
-                              kOperacaoAtualizar,
-                              regra.texto,
-                              codigo.toString(),
-                              campos[2]->Value().toString(),
-                              campos[3]->Value().toString(),
-                              registro,
-                              {},
-                              depois};
-            linha.antes = primeiraVez ? antes : depois;
-            linhas.push_back(std::move(linha));
+            linhas.push_back({agora, kOperacaoAtualizar, regra.texto, codigo.toString(),
+                              campos[2]->Value().toString(), campos[3]->Value().toString(), registro,
+                              primeiraVez ? std::move(antes) : depois, depois});
         }
         registrosRegra->Close();
         if (diario) diario->Acrescentar(linhas);

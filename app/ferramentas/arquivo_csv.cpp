@@ -2,12 +2,17 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace ArquivoCSV {
 
 QString Campo(const QString& texto) {
-    if (!texto.contains(QLatin1Char(';')) && !texto.contains(QLatin1Char('"')) &&
-        !texto.contains(QLatin1Char('\n')) && !texto.contains(QLatin1Char('\r')))
-        return texto;
+    // One pass over the text: most fields need no quotes, and a journal writes millions of them.
+    const auto especial = [](QChar c) {
+        return c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
+               c == QLatin1Char('\r');
+    };
+    if (std::none_of(texto.cbegin(), texto.cend(), especial)) return texto;
     QString dobrado = texto;
     dobrado.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + dobrado + QLatin1Char('"');

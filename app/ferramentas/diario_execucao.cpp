@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <unordered_map>
 
 bool MesmosValores(const ValoresProduto& a, const ValoresProduto& b) {
     constexpr size_t kNumerosDoProduto = 4;
@@ -116,7 +117,7 @@ public:
                 Ultimo& ultimo = valores_[static_cast<size_t>(lado * kValores + campo)];
                 const QVariant& valor = valores[static_cast<size_t>(campo)];
                 if (!ultimo.lido || !Identicos(valor, ultimo.valor))
-                    ultimo = {valor, ArquivoCSV::Campo(Valor(valor, campo)), true};
+                    ultimo = {valor, TextoDoValor(valor, campo), true};
                 Separar(texto, ultimo.texto);
             }
         }
@@ -126,6 +127,54 @@ public:
     }
 
 private:
+    // A value's text, from the texts made so far: the values of a product table repeat from row to
+    // row (a few rates, a few days), and formatting a number or a date costs far more than finding
+    // it. The key holds what the text depends on: a number's type and bits, a date's day and time.
+    struct Chave {
+        int campo;
+        int tipo;
+        qint64 a;
+        qint64 b;
+        bool operator==(const Chave&) const = default;
+    };
+    struct HashChave {
+        size_t operator()(const Chave& chave) const {
+            return qHashMulti(0, chave.campo, chave.tipo, chave.a, chave.b);
+        }
+    };
+    static std::optional<Chave> ChaveDoValor(const QVariant& valor, int campo) {
+        if (valor.isNull()) return std::nullopt;
+        switch (valor.typeId()) {
+            case QMetaType::Double: {
+                const double numero = *static_cast<const double*>(valor.constData());
+                qint64 bits = 0;
+                std::memcpy(&bits, &numero, sizeof bits);
+                return Chave{campo, valor.typeId(), bits, 0};
+            }
+            case QMetaType::LongLong:
+                return Chave{campo, valor.typeId(), *static_cast<const qlonglong*>(valor.constData()), 0};
+            case QMetaType::Int:
+                return Chave{campo, valor.typeId(), *static_cast<const int*>(valor.constData()), 0};
+            case QMetaType::QDateTime: {
+                const auto& quando = *static_cast<const QDateTime*>(valor.constData());
+                if (!quando.isValid()) return std::nullopt;
+                return Chave{campo, valor.typeId(), quando.date().toJulianDay(),
+                             quando.time().msecsSinceStartOfDay()};
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+    QString TextoDoValor(const QVariant& valor, int campo) {
+        const auto chave = ChaveDoValor(valor, campo);
+        if (!chave) return ArquivoCSV::Campo(Valor(valor, campo));
+        const auto achado = feitos_.find(*chave);
+        if (achado != feitos_.end()) return achado->second;
+        // A table of many distinct values keeps only the latest ones.
+        if (feitos_.size() >= 65536) feitos_.clear();
+        return feitos_.emplace(*chave, ArquivoCSV::Campo(Valor(valor, campo))).first->second;
+    }
+
     struct Ultimo {
         QVariant valor;
         QString texto;
@@ -146,6 +195,17 @@ private:
             const double y = b.toDouble();
             return std::memcmp(&x, &y, sizeof x) == 0;
         }
+        if (a.typeId() == QMetaType::QDateTime) {
+            // The text shows the wall clock: the same date and time give the same text. Comparing
+            // the wall clocks spares the time-zone look-up an instant's comparison makes per value.
+            // The same bits (a copy of the same value, as the values after are on every line) say
+            // so at once.
+            if (std::memcmp(a.constData(), b.constData(), sizeof(QDateTime)) == 0) return true;
+            const auto& x = *static_cast<const QDateTime*>(a.constData());
+            const auto& y = *static_cast<const QDateTime*>(b.constData());
+            return x.isValid() == y.isValid() && x.timeSpec() == y.timeSpec() && x.date() == y.date() &&
+                   x.time() == y.time();
+        }
         return a == b;
     }
     static void Separar(QString& texto, const QString& campo) {
@@ -163,6 +223,7 @@ private:
     TextoLembrado operacao_;
     TextoLembrado regra_;
     std::array<Ultimo, 2 * kValores> valores_;
+    std::unordered_map<Chave, QString, HashChave> feitos_;
 };
 
 namespace {

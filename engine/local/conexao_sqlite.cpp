@@ -312,11 +312,14 @@ void ConexaoSqlite::DefinirDiario(bool podeIniciarWal) {
         ExecutarScript(
             emWal_ ? QStringLiteral("PRAGMA synchronous=NORMAL") : QStringLiteral("PRAGMA synchronous=FULL"),
             Situacao::Abertura);
-    // A cache of 16 MiB keeps the indexes and hot pages of a large product table across the
-    // statements of a run (SQLite's default holds 2 MB). The write-ahead log is merged back every
+    // A cache of up to 128 MiB keeps a large product table (800,000 products take about 80 MiB)
+    // across the statements of a run: a run's rules read their rows through the NCM index, one
+    // row here and one there, and with a smaller cache most of them were read from the file again
+    // (SQLite's default holds 2 MB). Pages are taken only as they are read, so a small file costs
+    // no more than before. The write-ahead log is merged back every
     // 4,000 pages (16 MiB) rather than every 1,000: a run of single-row commits then pays for far
     // fewer checkpoints; the log is merged and removed at close all the same.
-    ExecutarScript(QStringLiteral("PRAGMA cache_size=-16384; PRAGMA wal_autocheckpoint=4000"),
+    ExecutarScript(QStringLiteral("PRAGMA cache_size=-131072; PRAGMA wal_autocheckpoint=4000"),
                    Situacao::Abertura);
 }
 

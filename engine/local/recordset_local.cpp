@@ -26,11 +26,16 @@ public:
         usados_ += bytesDaLinha + valores.capacity() * sizeof(QVariant);
         for (const QVariant& valor : valores) {
             switch (valor.typeId()) {
+                // The sizes read in place: a copy of every text read would cost more than its count.
                 case QMetaType::QString:
-                    usados_ += sizeof(char16_t) * static_cast<size_t>(valor.toString().size()) + 32;
+                    usados_ +=
+                        sizeof(char16_t) *
+                            static_cast<size_t>(static_cast<const QString*>(valor.constData())->size()) +
+                        32;
                     break;
                 case QMetaType::QByteArray:
-                    usados_ += static_cast<size_t>(valor.toByteArray().size()) + 32;
+                    usados_ +=
+                        static_cast<size_t>(static_cast<const QByteArray*>(valor.constData())->size()) + 32;
                     break;
                 default:
                     break;

@@ -355,6 +355,76 @@ TEST_F(Ferramentas, DiarioLidoAntesDasAtualizacoesCobreOsMesmosProdutos) {
     EXPECT_DOUBLE_EQ(b1[1]->antes[0].toDouble(), 100.0);
 }
 
+// A journal keeps the texts of the values it has written and reuses them: a line must read the same
+// as when it is the first line of a journal of its own, for values that compare equal but are
+// written apart (0 and -0, a whole number as an integer and as a double, one day at different
+// times, to the millisecond or not), values that come back after others, and Nulls.
+TEST_F(Ferramentas, DiarioEscreveCadaValorComoSeFosseOPrimeiro) {
+    const QDate dia(2023, 3, 9);
+    const std::vector<QVariant> numeros = {
+        0.0, -0.0, QVariant(qlonglong(1)), 1.0, 0.165, QVariant(), 0.165, -0.0, 1e-300, 0.1 + 0.2};
+    const std::vector<QVariant> datas = {
+        QDateTime(dia, QTime(0, 0)),          QDateTime(dia, QTime(10, 20, 30)),
+        QDateTime(dia, QTime(10, 20, 30, 7)), QVariant(),
+        QDateTime(dia, QTime(0, 0)),          QDateTime(dia.addDays(1), QTime(0, 0)),
+        QDateTime(dia, QTime(10, 20, 30, 7)), QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
+        QDateTime(dia, QTime(10, 20, 30)),    QDateTime(dia, QTime(0, 0))};
+    std::vector<LinhaDiario> linhas;
+    for (size_t i = 0; i < numeros.size(); ++i) {
+        LinhaDiario linha{QDateTime(kHoje, QTime(15, 42, 10)),
+                          kOperacaoAtualizar,
+                          QStringLiteral("regra"),
+                          QStringLiteral("C%1").arg(i),
+                          QStringLiteral("04032000"),
+                          QStringLiteral("X"),
+                          static_cast<qint64>(i + 1),
+                          {},
+                          {}};
+        for (size_t campo = 0; campo < 4; ++campo) {
+            linha.antes[campo] = numeros[(i + campo) % numeros.size()];
+            linha.depois[campo] = numeros[(i * 3 + campo) % numeros.size()];
+        }
+        for (size_t campo = 4; campo < 7; ++campo) {
+            linha.antes[campo] = datas[(i + campo) % datas.size()];
+            linha.depois[campo] = datas[(i * 7 + campo) % datas.size()];
+        }
+        linhas.push_back(linha);
+    }
+    const auto ultimaLinha = [](const QString& caminho) {
+        QFile arquivo(caminho);
+        EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QList<QByteArray> linhasArquivo = arquivo.readAll().split('\n');
+        return linhasArquivo.size() >= 2 ? linhasArquivo[linhasArquivo.size() - 2] : QByteArray();
+    };
+    auto juntas = DiarioExecucao::Criar(Arquivo(QStringLiteral("juntas")), kOperacaoAtualizar,
+                                        QDateTime(kHoje, QTime(15, 42, 10)));
+    juntas->Registrar(linhas);
+    QFile arquivo(juntas->Caminho());
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QList<QByteArray> escritas = arquivo.readAll().split('\n');
+    ASSERT_EQ(static_cast<size_t>(escritas.size()), linhas.size() + 2);  // header, lines, "" after the last
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        auto so = DiarioExecucao::Criar(Arquivo(QStringLiteral("so%1").arg(i)), kOperacaoAtualizar,
+                                        QDateTime(kHoje, QTime(15, 42, 10)));
+        so->Registrar({linhas[i]});
+        EXPECT_EQ(escritas[static_cast<qsizetype>(i + 1)], ultimaLinha(so->Caminho())) << "line " << i;
+    }
+    // And what is read back is what was written.
+    const std::vector<LinhaDiario> lidas = LerDiario(juntas->Caminho());
+    ASSERT_EQ(lidas.size(), linhas.size());
+    for (size_t i = 0; i < linhas.size(); ++i)
+        for (size_t campo = 0; campo < 7; ++campo) {
+            EXPECT_EQ(lidas[i].antes[campo].isNull(), linhas[i].antes[campo].isNull()) << i << " " << campo;
+            EXPECT_EQ(lidas[i].depois[campo].isNull(), linhas[i].depois[campo].isNull()) << i << " " << campo;
+            if (campo >= 4 && !linhas[i].antes[campo].isNull()) {
+                EXPECT_EQ(lidas[i].antes[campo].toDateTime(), linhas[i].antes[campo].toDateTime()) << i;
+            }
+            if (campo < 4 && !linhas[i].depois[campo].isNull()) {
+                EXPECT_EQ(lidas[i].depois[campo].toDouble(), linhas[i].depois[campo].toDouble()) << i;
+            }
+        }
+}
+
 TEST_F(Ferramentas, DesfazerRestauraPulaOAlteradoDepoisEDesfazerODesfazerVolta) {
     Iniciar();
     // Values of their own before the run, so that putting them back shows.
