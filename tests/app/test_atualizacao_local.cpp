@@ -40,7 +40,7 @@ const QStringList kOutraEstacao = {
 };
 
 // Rows 1 to 5 of the table.
-std::vector<Produto> Produtos() {
+std::vector<Produto> ProdutosDaEstacao() {
     return {{QStringLiteral("A1"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE NATURAL")},
             {QStringLiteral("A2"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE GREGO")},
             {QStringLiteral("B1"), QStringLiteral("07102900"), 6, QStringLiteral("COGUMELO")},
@@ -73,7 +73,7 @@ protected:
              QDir(pasta.path()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
             ASSERT_TRUE(item.isDir() ? QDir(item.filePath()).removeRecursively() : QFile::remove(item.filePath()));
         DadosBanco dados;
-        dados.produtos = Produtos();
+        dados.produtos = ProdutosDaEstacao();
         Criar(dados);
         // A product without a code that the first and third rules select.
         auto banco = AbrirOutra();

@@ -17,7 +17,7 @@ namespace {
 using namespace TesteConverte;
 
 // Rule 7 (04032000, IOGURTE among its keywords) selects every product here but the last.
-std::vector<Produto> Produtos() {
+std::vector<Produto> ProdutosDesfazer() {
     const QString ncm = QStringLiteral("04032000");
     return {
         {QStringLiteral("X1"), ncm, 6, QStringLiteral("IOGURTE MORANGO")},
@@ -33,7 +33,7 @@ std::vector<Produto> Produtos() {
 
 class DesfazerLocal : public AmbienteConverte {
 protected:
-    void Iniciar(const std::vector<Produto>& produtos = Produtos()) {
+    void Iniciar(const std::vector<Produto>& produtos = ProdutosDesfazer()) {
         DadosBanco dados;
         dados.produtos = produtos;
         Criar(dados);
