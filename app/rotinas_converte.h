@@ -20,6 +20,7 @@
 #include <vector>
 
 class Camada_BaseDados;
+class ErroDiario;
 class TabelaNCM;
 struct ValoresAtualizacao;
 
@@ -163,6 +164,11 @@ private:
     // After a tool's confirmation: false (and the run recorded as declined) unless the answer was
     // Yes; otherwise the window is made busy for the writing that follows.
     bool ComecarGravacaoConfirmada(int resposta);
+    // The window busy for a long task: close requests asked about, the update button and the list
+    // disabled, the hourglass shown and the window painted.
+    void ComecarOcupado();
+    // The message of a file that cannot be read as a journal.
+    void AvisarDiarioIlegivel(const QString& caminhoDiario, const ErroDiario& erro);
     void Relatar(const QString& texto);
 
     ControlesConverte controles_;

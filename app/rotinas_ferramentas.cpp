@@ -51,11 +51,7 @@ qint32 RotinasConverte::pExportar(const QString& caminho) {
     const bool atualizarHabilitado = controles_.cmdAtualizarHabilitado;
     const bool listaHabilitada = lstTabelas.Habilitada();
     bInterromper = false;
-    bProcessando = true;
-    DefinirAtualizarHabilitado(false);
-    lstTabelas.DefinirHabilitada(false);
-    DefinirAmpulheta(true);
-    if (aoRedesenhar) aoRedesenhar();
+    ComecarOcupado();
     const auto terminar = [&] {
         try {
             DefinirLabel2(TextoPronto());
@@ -109,12 +105,24 @@ bool RotinasConverte::ComecarGravacaoConfirmada(int resposta) {
         ultimaExecucao_ = Execucao::Recusada;
         return false;
     }
+    ComecarOcupado();
+    return true;
+}
+
+void RotinasConverte::ComecarOcupado() {
     bProcessando = true;
     DefinirAtualizarHabilitado(false);
     lstTabelas.DefinirHabilitada(false);
     DefinirAmpulheta(true);
     if (aoRedesenhar) aoRedesenhar();
-    return true;
+}
+
+void RotinasConverte::AvisarDiarioIlegivel(const QString& caminhoDiario, const ErroDiario& erro) {
+    Plataforma::Mensagem(QStringLiteral("O arquivo %1 não pôde ser lido como diário: linha %2: %3")
+                             .arg(QDir::toNativeSeparators(caminhoDiario))
+                             .arg(erro.Linha())
+                             .arg(erro.Motivo()),
+                         Plataforma::Botoes::OK, Plataforma::Icone::Critico);
 }
 
 void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
@@ -165,11 +173,7 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
         throw;
     } catch (const ErroDiario& erro) {
         bProcessando = false;
-        Plataforma::Mensagem(QStringLiteral("O arquivo %1 não pôde ser lido como diário: linha %2: %3")
-                                 .arg(QDir::toNativeSeparators(caminhoDiario))
-                                 .arg(erro.Linha())
-                                 .arg(erro.Motivo()),
-                             Plataforma::Botoes::OK, Plataforma::Icone::Critico);
+        AvisarDiarioIlegivel(caminhoDiario, erro);
         ultimaExecucao_ = Execucao::Interrompida;
     } catch (...) {
         bProcessando = false;

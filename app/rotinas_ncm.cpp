@@ -158,11 +158,7 @@ void RotinasConverte::pDesfazerCorrecaoNCM(const QString& caminhoDiario) {
     } catch (const Plataforma::ProgramaEncerrado&) {
         throw;
     } catch (const ErroDiario& erro) {
-        Plataforma::Mensagem(QStringLiteral("O arquivo %1 não pôde ser lido como diário: linha %2: %3")
-                                 .arg(QDir::toNativeSeparators(caminhoDiario))
-                                 .arg(erro.Linha())
-                                 .arg(erro.Motivo()),
-                             Plataforma::Botoes::OK, Plataforma::Icone::Critico);
+        AvisarDiarioIlegivel(caminhoDiario, erro);
         ultimaExecucao_ = Execucao::Interrompida;
     } catch (...) {
         MostrarErroJanela(ErroEmAndamento(), QStringLiteral("Converte.pDesfazer"));
