@@ -30,19 +30,26 @@ QString PadraoLiteral(const QString& palavra) {
     return padrao;
 }
 
-QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave) {
-    if (palavrasChave.isEmpty()) return {};
-    QString clausula;
+QStringList PadroesPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave) {
+    QStringList padroes;
+    if (palavrasChave.isEmpty()) return padroes;
     for (const QString& palavra : SepararPalavrasChave(palavrasChave)) {
+        const QString meio = palavra == kPalavraQualquerDescricao ? QString() : PadraoLiteral(palavra);
+        padroes << base.Con_CaracterEspecial(QStringLiteral("*") + meio + QStringLiteral("*"));
+    }
+    return padroes;
+}
+
+QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave) {
+    QString clausula;
+    for (const QString& padrao : PadroesPalavrasChave(base, palavrasChave)) {
         if (clausula.isEmpty()) clausula = QStringLiteral("(");
         if (clausula != QLatin1String("(")) clausula += QStringLiteral(" OR ");
-        const QString meio = palavra == kPalavraQualquerDescricao ? QString() : PadraoLiteral(palavra);
         // The pattern is whole before it is quoted: an apostrophe in a keyword is doubled inside
         // the literal and never closes it.
-        const QString padrao = base.Con_CaracterEspecial(QStringLiteral("*") + meio + QStringLiteral("*"));
         clausula += QStringLiteral(" (DESCRICAO LIKE") + Literal(base, padrao) + QStringLiteral(") ");
     }
-    return clausula + QStringLiteral(")");
+    return clausula.isEmpty() ? clausula : clausula + QStringLiteral(")");
 }
 
 QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {

@@ -8,6 +8,7 @@
 // as literal text: the pattern's wildcards inside it stand for themselves.
 
 #include <QString>
+#include <QStringList>
 
 class Camada_BaseDados;
 
@@ -25,6 +26,9 @@ QString PadraoLiteral(const QString& palavra);
 // of the open database, each keyword literal and quoted. An empty keyword, or the keyword "*",
 // matches every description that is not null.
 QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave);
+// The clause's patterns, as its LIKE literals hold them ("*k1*", "*k2*" on a local file), in order;
+// none for an empty text (no clause).
+QStringList PadroesPalavrasChave(Camada_BaseDados& base, const QString& palavrasChave);
 // "LEFT(NCM,n) = 'code' AND SITUACAO_TRIBUTARIA_PIS = 6 " [+ " AND " + keyword clause].
 QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave);
 // "SELECT CODIGO FROM TABELA_PRO WHERE " + the rule's condition.

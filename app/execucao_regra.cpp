@@ -1,12 +1,15 @@
 #include "app/execucao_regra.h"
 
+#include "app/condicao_regra.h"
 #include "app/ferramentas/diario_execucao.h"
 #include "dblayer/camada_basedados.h"
+#include "engine/local/padrao_like.h"
 #include "util/plataforma.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -31,6 +34,27 @@ ResultadoRegra ContarRegra(Camada_BaseDados& base, const QString& condicao) {
     if (!registros->Eof()) {
         resultado.quantidade = Inteiro(registros->Valor(QStringLiteral("QUANTOS")));
         resultado.semCodigo = resultado.quantidade - Inteiro(registros->Valor(QStringLiteral("COM_CODIGO")));
+    }
+    registros->Close();
+    return resultado;
+}
+
+RegraExecucao RegraDeExecucao(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave,
+                              const QString& texto) {
+    return {CondicaoRegra(base, codigo, palavrasChave), texto, codigo, PadroesPalavrasChave(base, palavrasChave)};
+}
+
+ResultadoRegra ContarRegraLocal(Camada_BaseDados& base, const QString& condicao,
+                                std::unordered_set<qint64>& vistos) {
+    auto registros =
+        Consultar(base, QStringLiteral("SELECT _rowid_ AS REGISTRO, CODIGO FROM TABELA_PRO WHERE ") + condicao);
+    const Motor::FieldPtr registro = registros->Campo(0);
+    const Motor::FieldPtr codigo = registros->Campo(1);
+    ResultadoRegra resultado;
+    for (; !registros->Eof(); registros->MoveNext()) {
+        ++resultado.quantidade;
+        if (codigo->Value().isNull()) ++resultado.semCodigo;
+        vistos.insert(registro->Value().toLongLong());
     }
     registros->Close();
     return resultado;
@@ -146,16 +170,15 @@ namespace {
 // Rows changed by one statement; the full groups share one translation in the engine.
 constexpr size_t kPorInstrucao = 500;
 
+// Products read by one query of the reading.
+constexpr int kPorLeitura = 32768;
+
+// Journal lines handed to the journal at once.
+constexpr size_t kLinhasPorEscrita = 512;
+
 // Readings of a run's rules made without the write lock before the last one is made under it
 // (other stations that keep committing would otherwise never let a reading stand).
 constexpr int kLeiturasSemTrava = 2;
-
-QString ConsultaLocal(const QString& condicao) {
-    QString campos;
-    for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
-    return QStringLiteral("SELECT _rowid_ AS REGISTRO, CODIGO, NCM, DESCRICAO") + campos +
-           QStringLiteral(" FROM TABELA_PRO WHERE ") + condicao;
-}
 
 // "_rowid_ IN (n1, ...)" for kPorInstrucao rows from `inicio`, the last one repeated to fill it.
 QString CondicaoRegistros(const std::vector<qint64>& registros, size_t inicio) {
@@ -167,6 +190,88 @@ QString CondicaoRegistros(const std::vector<qint64>& registros, size_t inicio) {
     return condicao + QLatin1Char(')');
 }
 
+// A text with its ASCII letters in lower case, the only ones the dialect's = folds.
+QString DobrarAscii(const QString& texto) {
+    QString dobrado = texto;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c >= u'A' && c <= u'Z') dobrado[i] = QChar(c + (u'a' - u'A'));
+    }
+    return dobrado;
+}
+
+// The checked rules as the reading tests each product against them.
+class SelecaoLocal {
+public:
+    explicit SelecaoLocal(const std::vector<RegraExecucao>& regras) {
+        padroes_.resize(regras.size());
+        for (size_t indice = 0; indice < regras.size(); ++indice) {
+            const RegraExecucao& regra = regras[indice];
+            const int tamanho = static_cast<int>(regra.codigo.size());
+            auto posicao = std::find(tamanhos_.begin(), tamanhos_.end(), tamanho);
+            if (posicao == tamanhos_.end()) {
+                tamanhos_.push_back(tamanho);
+                porCodigo_.emplace_back();
+                posicao = tamanhos_.end() - 1;
+            }
+            porCodigo_[static_cast<size_t>(posicao - tamanhos_.begin())][DobrarAscii(regra.codigo)].push_back(
+                static_cast<quint32>(indice));
+            for (const QString& padrao : regra.padroes) padroes_[indice].emplace_back(padrao);
+        }
+    }
+
+    // The lengths of the rules' codes: the reading takes LEFT(NCM, n) for each, in this order.
+    const std::vector<int>& Tamanhos() const { return tamanhos_; }
+
+    // The rules (ascending) that select a product of PIS situation 6 whose NCM begins with
+    // `prefixos` (LEFT(NCM, n) for each length) and whose description is `descricao`.
+    void Regras(const std::vector<QVariant>& prefixos, const QVariant& descricao,
+                std::vector<quint32>& casadas) const {
+        casadas.clear();
+        for (size_t tamanho = 0; tamanho < tamanhos_.size(); ++tamanho) {
+            if (prefixos[tamanho].isNull()) continue;
+            const auto achado = porCodigo_[tamanho].constFind(DobrarAscii(prefixos[tamanho].toString()));
+            if (achado != porCodigo_[tamanho].cend())
+                casadas.insert(casadas.end(), achado->begin(), achado->end());
+        }
+        if (casadas.empty()) return;
+        if (tamanhos_.size() > 1) std::sort(casadas.begin(), casadas.end());
+        QString texto;
+        bool textoLido = false;
+        const auto passa = [&](quint32 regra) {
+            const auto& padroes = padroes_[regra];
+            if (padroes.empty()) return true;
+            // LIKE on a Null is Null: no keyword rule selects it.
+            if (descricao.isNull()) return false;
+            if (!textoLido) {
+                texto = descricao.toString();
+                textoLido = true;
+            }
+            return std::any_of(padroes.begin(), padroes.end(),
+                               [&](const Motor::Local::PadraoLike& padrao) { return padrao.Corresponde(texto); });
+        };
+        casadas.erase(std::remove_if(casadas.begin(), casadas.end(), [&](quint32 regra) { return !passa(regra); }),
+                      casadas.end());
+    }
+
+private:
+    std::vector<int> tamanhos_;
+    std::vector<QHash<QString, std::vector<quint32>>> porCodigo_;
+    std::vector<std::vector<Motor::Local::PadraoLike>> padroes_;
+};
+
+// One group of the reading: the products of PIS situation 6 after row `depoisDe` (from the first
+// when absent), in row order, with their values and the NCM's first characters for each length.
+QString ConsultaLeitura(const std::vector<int>& tamanhos, std::optional<qint64> depoisDe) {
+    QString sql = QStringLiteral("SELECT TOP %1 _rowid_ AS REGISTRO, CODIGO, NCM, DESCRICAO").arg(kPorLeitura);
+    for (const char* campo : kCamposAtualizados) sql += QStringLiteral(", ") + QString::fromLatin1(campo);
+    for (size_t i = 0; i < tamanhos.size(); ++i)
+        sql += QStringLiteral(", LEFT(NCM, %1) AS PREFIXO_%2").arg(tamanhos[i]).arg(i);
+    sql += QStringLiteral(" FROM TABELA_PRO WHERE SITUACAO_TRIBUTARIA_PIS = 6");
+    if (depoisDe) sql += QStringLiteral(" AND _rowid_ > ") + QString::number(*depoisDe);
+    return sql + QStringLiteral(" ORDER BY _rowid_");
+}
+
 }  // namespace
 
 bool AtualizacaoLocal(Camada_BaseDados& base) {
@@ -176,66 +281,85 @@ bool AtualizacaoLocal(Camada_BaseDados& base) {
 namespace {
 
 // What the reading of a run's rules found: per rule, the products to change and those without a
-// code; the rows to change, each once.
+// code; the rows to change, each once, ascending.
 struct LeituraLocal {
     std::vector<ResultadoRegra> regras;
     std::vector<qint64> registros;
     bool parada = false;
 };
 
-// Reads every rule's products with their row numbers and values, and appends their journal lines
-// (not yet forced to disk). A product of several rules is read once for each, its later lines
-// starting from what the earlier rule writes; a row that already holds what the run writes (another
-// run of the same day got there first) is neither journaled, written nor counted.
+// The first and last row numbers of the table (0 and 0 when empty), for the reading's progress.
+std::pair<qint64, qint64> LimitesDaTabela(Camada_BaseDados& base) {
+    auto registros =
+        Consultar(base, QStringLiteral("SELECT MIN(_rowid_) AS PRIMEIRO, MAX(_rowid_) AS ULTIMO FROM TABELA_PRO"));
+    std::pair<qint64, qint64> limites{0, 0};
+    if (!registros->Eof()) limites = {registros->Campo(0)->Value().toLongLong(), registros->Campo(1)->Value().toLongLong()};
+    registros->Close();
+    return limites;
+}
+
+// Reads the products once and tests each against every rule (SelecaoLocal), appending the journal
+// lines (not yet forced to disk) in row order, a product's lines in the rules' order. A row that
+// already holds what the run writes (another run of the same day got there first) is neither
+// journaled, written nor counted.
 LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecucao>& regras,
-                            const ValoresProduto& depois, const QDateTime& agora, DiarioExecucao* diario,
-                            const std::function<bool(size_t)>& parar) {
+                            const SelecaoLocal& selecao, const ValoresProduto& depois, const QDateTime& agora,
+                            DiarioExecucao* diario, const std::function<bool(qint64, qint64)>& parar) {
     LeituraLocal leitura;
-    // Per row read so far: whether it already holds what the run writes.
-    QHash<qint64, bool> vistos;
-    vistos.reserve(4096);
+    leitura.regras.resize(regras.size());
+    const auto [primeiro, ultimo] = LimitesDaTabela(base);
+    const qint64 total = ultimo - primeiro + 1;
+    const size_t colunas = kPrimeiroValor + depois.size() + 1;  // the row number first
+    std::vector<QVariant> prefixos(selecao.Tamanhos().size());
+    std::vector<quint32> casadas;
     std::vector<LinhaDiario> linhas;
-    leitura.regras.reserve(regras.size());
-    for (size_t indice = 0; indice < regras.size(); ++indice) {
-        if (parar(indice)) {
+    std::optional<qint64> lido;
+    for (;;) {
+        if (parar(lido ? std::min(*lido - primeiro + 1, total) : 0, total)) {
             leitura.parada = true;
-            break;
+            return leitura;
         }
-        const RegraExecucao& regra = regras[indice];
-        ResultadoRegra contagem;
-        auto registrosRegra = Consultar(base, ConsultaLocal(regra.condicao));
+        auto registros = Consultar(base, ConsultaLeitura(selecao.Tamanhos(), lido));
         std::vector<Motor::FieldPtr> campos;
-        for (int coluna = 0; coluna < 4 + static_cast<int>(depois.size()); ++coluna)
-            campos.push_back(registrosRegra->Campo(coluna));
-        linhas.clear();
-        for (; !registrosRegra->Eof(); registrosRegra->MoveNext()) {
-            const QVariant codigo = campos[1]->Value();
+        for (size_t coluna = 0; coluna < colunas + prefixos.size(); ++coluna)
+            campos.push_back(registros->Campo(static_cast<int>(coluna)));
+        int lidos = 0;
+        for (; !registros->Eof(); registros->MoveNext()) {
+            ++lidos;
+            const qint64 registro = campos[0]->Value().toLongLong();
+            lido = registro;
+            for (size_t i = 0; i < prefixos.size(); ++i) prefixos[i] = campos[colunas + i]->Value();
+            selecao.Regras(prefixos, campos[1 + kDescricao]->Value(), casadas);
+            if (casadas.empty()) continue;
+            const QVariant codigo = campos[1 + kCodigo]->Value();
             if (codigo.isNull()) {
-                ++contagem.semCodigo;
+                for (const quint32 regra : casadas) ++leitura.regras[regra].semCodigo;
                 continue;
             }
-            const qint64 registro = campos[0]->Value().toLongLong();
-            const qsizetype antesDoRegistro = vistos.size();
-            bool& jaConvertido = vistos[registro];
-            const bool primeiraVez = vistos.size() != antesDoRegistro;
             ValoresProduto antes;
-            if (primeiraVez) {
-                for (size_t campo = 0; campo < antes.size(); ++campo) antes[campo] = campos[4 + campo]->Value();
-                jaConvertido = MesmosValores(antes, depois);
-            }
-            if (jaConvertido) continue;
-            ++contagem.quantidade;
-            if (primeiraVez) leitura.registros.push_back(registro);
+            for (size_t campo = 0; campo < antes.size(); ++campo) antes[campo] = campos[1 + kPrimeiroValor + campo]->Value();
+            if (MesmosValores(antes, depois)) continue;
+            leitura.registros.push_back(registro);
+            for (const quint32 regra : casadas) ++leitura.regras[regra].quantidade;
             if (!diario) continue;
-            linhas.push_back({agora, kOperacaoAtualizar, regra.texto, codigo.toString(),
-                              campos[2]->Value().toString(), campos[3]->Value().toString(), registro,
-                              primeiraVez ? std::move(antes) : depois, depois});
+            const QString textoCodigo = codigo.toString();
+            const QString ncm = campos[1 + kNcm]->Value().toString();
+            const QString descricao = campos[1 + kDescricao]->Value().toString();
+            for (size_t i = 0; i < casadas.size(); ++i)
+                linhas.push_back({agora, kOperacaoAtualizar, regras[casadas[i]].texto, textoCodigo, ncm, descricao,
+                                  registro, i == 0 ? std::move(antes) : depois, depois});
+            // The journal takes the lines a few hundred at a time: its text stays small.
+            if (linhas.size() >= kLinhasPorEscrita) {
+                diario->Acrescentar(linhas);
+                linhas.clear();
+            }
         }
-        registrosRegra->Close();
+        registros->Close();
         if (diario) diario->Acrescentar(linhas);
-        leitura.regras.push_back(contagem);
+        linhas.clear();
+        if (lidos < kPorLeitura) break;
     }
-    std::sort(leitura.registros.begin(), leitura.registros.end());
+    if (parar(total, total)) leitura.parada = true;
     return leitura;
 }
 
@@ -249,13 +373,16 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
     const QDateTime dia(valores.hoje, QTime(0, 0));
     const ValoresProduto depois = {100, valores.aliquotaPIS, 100, valores.aliquotaCofins, dia, dia, dia};
     ResultadoAtualizacao resultado;
-    const auto parar = [&](size_t regra, qint64 gravados, qint64 total) {
-        return progresso && progresso(regra, gravados, total);
+    const auto parar = [&](FaseAtualizacao fase, qint64 feitos, qint64 total) {
+        return progresso && progresso(fase, feitos, total);
     };
-    const auto pararNaLeitura = [&](size_t regra) { return parar(regra, 0, 0); };
+    const std::function<bool(qint64, qint64)> pararNaLeitura = [&](qint64 feitos, qint64 total) {
+        return parar(FaseAtualizacao::Lendo, feitos, total);
+    };
+    const SelecaoLocal selecao(regras);
     const qint64 inicioDiario = diario ? diario->Tamanho() : 0;
 
-    // The reading takes no write lock: other stations go on writing meanwhile, each rule's query
+    // The reading takes no write lock: other stations go on writing meanwhile, each of its queries
     // holding the file only while it reads. The data version read first tells whether any of them
     // committed since: a reading they overtook is done again, still without the lock, a few times;
     // the last check is made under the lock.
@@ -263,7 +390,7 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
     LeituraLocal leitura;
     for (int vez = 1;; ++vez) {
         versao = banco.VersaoDados();
-        leitura = LerRegrasLocal(base, regras, depois, agora, diario, pararNaLeitura);
+        leitura = LerRegrasLocal(base, regras, selecao, depois, agora, diario, pararNaLeitura);
         if (leitura.parada) {
             resultado.parada = true;
             return resultado;
@@ -284,14 +411,14 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
             // Another station committed during the reading: what was read may no longer hold. Read
             // again under the lock, the journal rewritten with the values the rows hold now.
             if (diario) diario->Cortar(inicioDiario);
-            leitura = LerRegrasLocal(base, regras, depois, agora, diario, pararNaLeitura);
+            leitura = LerRegrasLocal(base, regras, selecao, depois, agora, diario, pararNaLeitura);
             if (!leitura.parada && diario) diario->Confirmar();
         }
         resultado.parada = leitura.parada;
         const std::vector<qint64>& registros = leitura.registros;
         const qint64 total = static_cast<qint64>(registros.size());
         for (size_t inicio = 0; inicio < registros.size() && !resultado.parada; inicio += kPorInstrucao) {
-            if (parar(regras.size(), static_cast<qint64>(inicio), total)) {
+            if (parar(FaseAtualizacao::Gravando, static_cast<qint64>(inicio), total)) {
                 resultado.parada = true;
                 break;
             }
@@ -303,7 +430,7 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
             base.EDITAR_Limpar();
             banco.Rollback();
         } else {
-            parar(regras.size(), total, total);
+            parar(FaseAtualizacao::Gravando, total, total);
             banco.CommitTrans();
             resultado.regras = std::move(leitura.regras);
             resultado.produtos = total;

@@ -6,8 +6,10 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 class Camada_BaseDados;
@@ -33,11 +35,24 @@ inline constexpr const char* kCamposAtualizados[] = {
 // code.
 ResultadoRegra ContarRegra(Camada_BaseDados& base, const QString& condicao);
 
-// One checked rule of an update run: its condition and its list text (the journal names it).
+// The same count on a local file, reading the products' row numbers: each is added to `vistos`, so
+// that after the run's rules its size is the number of distinct products they select.
+ResultadoRegra ContarRegraLocal(Camada_BaseDados& base, const QString& condicao,
+                                std::unordered_set<qint64>& vistos);
+
+// One checked rule of an update run: its condition, its list text (the journal names it), and the
+// parts of the condition as a local file's run tests them (execucao_regra.cpp): the code the NCM
+// starts with and the keyword patterns (none: any description).
 struct RegraExecucao {
     QString condicao;
     QString texto;
+    QString codigo;
+    QStringList padroes;
 };
+
+// The rule of a code and keyword text, named `texto`.
+RegraExecucao RegraDeExecucao(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave,
+                              const QString& texto);
 
 // What the journal's reading found for a rule: the products its UPDATE will change (those with a
 // code) and those it selects without a code.
@@ -66,15 +81,18 @@ ResultadoRegra AtualizarRegra(Camada_BaseDados& base, const QString& condicao,
 // ---- The update of a local file: one transaction -------------------------------------------------
 //
 // On a local file the run's changes are one transaction, and the file's write lock is held only
-// for the changes: every checked rule's products are first read with their row numbers and values,
-// without the lock (a product of several rules is read once for each, its later lines starting
-// from what the earlier rule writes), and their journal lines are written and forced to disk once;
-// then the write lock is taken (other stations wait the engine's bounded wait only while it is
-// held). If another station committed anything since the reading began, the rules are read again
-// and the journal rewritten with the values the rows hold then (once more without the lock, then
-// under it), so that counts and journal are exact. The rows are changed by their numbers, a few hundred per statement, each row
-// once, and the whole is committed. A stop (on request, an error, a killed process, a power cut)
-// before the commit leaves every product as it was.
+// for the changes. The products of PIS situation 6 are first read once, in row order and in groups,
+// without the lock, and each is tested against every checked rule: its NCM's first characters
+// (cut by the engine's LEFT) against the rule's code, compared as the dialect's = compares texts,
+// and its description against the rule's patterns by the engine's own LIKE. A product of several
+// rules gets a journal line for each, in the rules' order, the later ones starting from what the
+// earlier rule writes. The lines are written and forced to disk once; then the write lock is taken
+// (other stations wait the engine's bounded wait only while it is held). If another station
+// committed anything since the reading began, the products are read again and the journal
+// rewritten with the values the rows hold then (once more without the lock, then under it), so
+// that counts and journal are exact. The rows are changed by their numbers, a few hundred per
+// statement, each row once, and the whole is committed. A stop (on request, an error, a killed
+// process, a power cut) before the commit leaves every product as it was.
 
 // Whether the products are in a local file (the layer can group its statements in a transaction).
 bool AtualizacaoLocal(Camada_BaseDados& base);
@@ -85,10 +103,11 @@ struct ResultadoAtualizacao {
     bool parada = false;                 // stopped on request: rolled back, nothing changed
 };
 
-// Told how far the run is; true stops it. While reading, `regra` is the rule about to be read (of
-// regras.size(); a reading done again starts from 0 again); while writing, `regra` is
-// regras.size() and the products written so far of `total`.
-using ProgressoAtualizacao = std::function<bool(size_t regra, qint64 gravados, qint64 total)>;
+// Told how far the run is; true stops it. While reading (before each group of products and once at
+// its end; a reading done again starts from 0 again), `feitos` of `total` is the share of the table's
+// row numbers read; while writing, the products written so far of `total`.
+enum class FaseAtualizacao { Lendo, Gravando };
+using ProgressoAtualizacao = std::function<bool(FaseAtualizacao fase, qint64 feitos, qint64 total)>;
 
 // Runs the update of `regras` on a local file, as above. `diario` (may be null) receives a line per
 // (rule, product) pair, each with the product's row number.

@@ -425,7 +425,11 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         const int marcados = QuantidadeMarcados();
         // The conditions of the rules that ran, for the count of distinct products at the end.
         QStringList condicoesExecutadas;
-        qint64 distintosGravados = -1;  // known from a local file's run itself
+        qint64 distintosConhecidos = -1;  // known from a local file's run itself
+        // A count on a local file reads the products' row numbers: the distinct products come
+        // from them, with no second reading of every rule.
+        const bool contagemLocal = !vGravar && AtualizacaoLocal(base);
+        std::unordered_set<qint64> contados;
         if (local) {
             // The whole run in one transaction (execucao_regra.h): the rules are read, then the
             // products written; item texts and counts come after the commit.
@@ -434,23 +438,20 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
                 if (!lstTabelas.Marcado(item)) continue;
                 const QString texto = lstTabelas.Texto(item);
-                regras.push_back(
-                    {CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)), texto});
+                regras.push_back(RegraDeExecucao(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto), texto));
                 itens.push_back(item);
             }
             const ResultadoAtualizacao resultado = AtualizarLocal(
-                base, regras, valores, diario.get(), [&](size_t regra, qint64 gravados, qint64 totalGravar) {
-                    if (regra < itens.size()) {
-                        DefinirAndamento(QStringLiteral("Regra %1 de %2: %3")
-                                             .arg(regra + 1)
-                                             .arg(marcados)
-                                             .arg(CodigoDoItem(regras[regra].texto)));
-                        lstTabelas.DefinirItemAtual(itens[regra]);
-                        DefinirProgresso(controles_.pgbMaximo, itens[regra]);
+                base, regras, valores, diario.get(), [&](FaseAtualizacao fase, qint64 feitos, qint64 totalFase) {
+                    if (fase == FaseAtualizacao::Lendo) {
+                        // The products are read once for all the rules: the bar shows how far.
+                        const int valor = totalFase > 0 ? static_cast<int>(controles_.pgbMaximo * feitos / totalFase) : 0;
+                        DefinirAndamento(
+                            QStringLiteral("Lendo os produtos: %1%").arg(totalFase > 0 ? 100 * feitos / totalFase : 0));
+                        DefinirProgresso(controles_.pgbMaximo, valor);
                     } else {
                         DefinirProgresso(controles_.pgbMaximo, controles_.pgbMaximo);
-                        DefinirLabel2(
-                            QStringLiteral("Gravando: %1 de %2 produtos").arg(gravados).arg(totalGravar));
+                        DefinirLabel2(QStringLiteral("Gravando: %1 de %2 produtos").arg(feitos).arg(totalFase));
                     }
                     return PararAqui();
                 });
@@ -459,7 +460,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                 // Rolled back: the journal keeps its header only.
                 if (diario) diario->Cortar(fimExecutado);
             } else {
-                distintosGravados = resultado.produtos;
+                distintosConhecidos = resultado.produtos;
                 for (size_t regra = 0; regra < itens.size(); ++regra) {
                     condicoesExecutadas << regras[regra].condicao;
                     const ResultadoRegra& contagem = resultado.regras[regra];
@@ -479,8 +480,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
                 if (!lstTabelas.Marcado(item)) continue;
                 const QString texto = lstTabelas.Texto(item);
-                regras.push_back(
-                    {CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)), texto});
+                regras.push_back(RegraDeExecucao(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto), texto));
             }
             registradas = RegistrarRegras(base, regras, valores, *diario, [this] { return PararAqui(); });
         }
@@ -503,8 +503,9 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                                  (vGravar ? QStringLiteral(" produto(s) alterado(s) até agora)")
                                           : QStringLiteral(" produto(s) localizado(s) até agora)")));
                 condicoesExecutadas << condicao;
-                const ResultadoRegra regra = vGravar ? AtualizarRegra(base, condicao, valores, registrada)
-                                                     : ContarRegra(base, condicao);
+                const ResultadoRegra regra = vGravar         ? AtualizarRegra(base, condicao, valores, registrada)
+                                             : contagemLocal ? ContarRegraLocal(base, condicao, contados)
+                                                             : ContarRegra(base, condicao);
                 if (!vGravar) regrasConsultadas_ << texto;
                 total += regra.quantidade;
                 semCodigo += regra.semCodigo;
@@ -526,8 +527,9 @@ void RotinasConverte::pAtualizar(bool vGravar) {
         if (total > 0) {
             // A local file's run knows the rows it changed; elsewhere the rules' products are
             // counted again, a product of several rules once.
-            const qint64 produtos = distintosGravados >= 0
-                                        ? distintosGravados
+            if (contagemLocal) distintosConhecidos = static_cast<qint64>(contados.size());
+            const qint64 produtos = distintosConhecidos >= 0
+                                        ? distintosConhecidos
                                         : ProdutosDistintos(base, condicoesExecutadas, vGravar);
             // Said only where some product counted more than once.
             if (produtos >= 0 && produtos < total) distintos = TextoDistintos(vGravar, total, produtos);

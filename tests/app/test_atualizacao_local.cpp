@@ -12,18 +12,22 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
 using namespace TesteConverte;
 
-const QString kSituacao6 = QStringLiteral(" AND SITUACAO_TRIBUTARIA_PIS = 6");
-
-// Three rules; the third selects again what the first does.
+// Three rules; the third (any NCM) selects again what the first does.
 std::vector<RegraExecucao> Regras() {
-    return {{QStringLiteral("NCM LIKE '0403*'") + kSituacao6, QStringLiteral("regra 1")},
-            {QStringLiteral("NCM LIKE '07*'") + kSituacao6, QStringLiteral("regra 2")},
-            {QStringLiteral("DESCRICAO LIKE '*IOGURTE*'") + kSituacao6, QStringLiteral("regra 3")}};
+    return {RegraDeExecucao(BaseDados(), QStringLiteral("0403"), {}, QStringLiteral("regra 1")),
+            RegraDeExecucao(BaseDados(), QStringLiteral("07"), {}, QStringLiteral("regra 2")),
+            RegraDeExecucao(BaseDados(), {}, QStringLiteral("IOGURTE"), QStringLiteral("regra 3"))};
+}
+
+// Whether a progress call is the one at the end of a reading of the products.
+bool FimDaLeitura(FaseAtualizacao fase, qint64 feitos, qint64 total) {
+    return fase == FaseAtualizacao::Lendo && feitos == total;
 }
 
 // What another station commits while the rules are read: a row already read changes, another is
@@ -169,15 +173,15 @@ protected:
     std::unique_ptr<DiarioExecucao> diario;
 };
 
-// Without another station, the rules are read once and every selected product changes.
+// Without another station, the products are read once and every selected product changes.
 TEST_P(OutraEstacao, SemOutraEstacaoLeUmaVez) {
-    std::vector<size_t> lidas;
-    const ResultadoAtualizacao resultado = Atualizar([&](size_t regra, qint64, qint64) {
-        if (regra < 3) lidas.push_back(regra);
+    std::vector<qint64> lidas;
+    const ResultadoAtualizacao resultado = Atualizar([&](FaseAtualizacao fase, qint64 feitos, qint64) {
+        if (fase == FaseAtualizacao::Lendo) lidas.push_back(feitos);
         return false;
     });
     EXPECT_FALSE(resultado.parada);
-    EXPECT_EQ(lidas, (std::vector<size_t>{0, 1, 2}));
+    EXPECT_EQ(lidas, (std::vector<qint64>{0, 6}));  // before the one group of six rows, and at its end
     EXPECT_EQ(Contagens(resultado), QStringLiteral("2/1 2/0 2/1"));
     EXPECT_EQ(resultado.produtos, 4);  // A1 and A2 are changed by two rules, once
     EXPECT_EQ(Linhas(), QStringList({Convertido(1, QStringLiteral("A1")), Convertido(2, QStringLiteral("A2")),
@@ -191,25 +195,26 @@ TEST_P(OutraEstacao, SemOutraEstacaoLeUmaVez) {
                            "regra 3|A2|2|100|1.65|depois"}));
 }
 
-// Another station commits while the rules are read (between the second and third rule): the run
-// reads again, without the lock; when the station commits during that reading too, the run reads a
-// third time, under the lock. Either way counts, table and journal are those of the rows as the
-// other station left them.
+// Another station commits while the products are read (at the end of the reading): the run reads
+// again, without the lock; when the station commits during that reading too, the run reads a third
+// time, under the lock. Either way counts, table and journal are those of the rows as the other
+// station left them.
 TEST_P(OutraEstacao, OutraEstacaoGravaDuranteALeitura) {
     struct Caso {
         int gravacoes;
-        std::vector<size_t> lidas;
+        std::vector<qint64> lidas;
         const char* linhaA1;
     };
-    for (const Caso& caso : {Caso{1, {0, 1, 2, 0, 1, 2}, "regra 1|A1|1|0|0|antes"},
-                             Caso{2, {0, 1, 2, 0, 1, 2, 0, 1, 2}, "regra 1|A1|1|0|0.25|antes"}}) {
+    // The other station's new row is the seventh.
+    for (const Caso& caso : {Caso{1, {0, 6, 0, 7}, "regra 1|A1|1|0|0|antes"},
+                             Caso{2, {0, 6, 0, 7, 0, 7}, "regra 1|A1|1|0|0.25|antes"}}) {
         SCOPED_TRACE(caso.gravacoes);
         Preparar();
-        std::vector<size_t> lidas;
-        const ResultadoAtualizacao resultado = Atualizar([&](size_t regra, qint64, qint64) {
-            if (regra < 3) lidas.push_back(regra);
-            // The write lock is free while the rules are read: the other station's commit goes in.
-            if (regra == 2 && gravacoes < caso.gravacoes) Gravar();
+        std::vector<qint64> lidas;
+        const ResultadoAtualizacao resultado = Atualizar([&](FaseAtualizacao fase, qint64 feitos, qint64 total) {
+            if (fase == FaseAtualizacao::Lendo) lidas.push_back(feitos);
+            // The write lock is free while the products are read: the other station's commit goes in.
+            if (FimDaLeitura(fase, feitos, total) && gravacoes < caso.gravacoes) Gravar();
             return false;
         });
         EXPECT_EQ(gravacoes, caso.gravacoes);
@@ -238,18 +243,20 @@ TEST_P(OutraEstacao, PararLendoOuGravandoNaoMudaNada) {
     struct Caso {
         const char* nome;
         int gravacoes;
-        size_t pararEm;  // the progress call's rule that says stop...
-        int vez;         // ... the how-manieth time it comes
+        FaseAtualizacao pararEm;  // the phase whose progress call says stop (a reading's at its end)...
+        int vez;                  // ... the how-manieth time it comes
     };
-    for (const Caso& caso : {Caso{"lendo", 0, 1, 1}, Caso{"relendo sob a trava", 2, 1, 3},
-                             Caso{"gravando apos reler", 1, 3, 1}}) {
+    for (const Caso& caso : {Caso{"lendo", 0, FaseAtualizacao::Lendo, 1},
+                             Caso{"relendo sob a trava", 2, FaseAtualizacao::Lendo, 3},
+                             Caso{"gravando apos reler", 1, FaseAtualizacao::Gravando, 1}}) {
         SCOPED_TRACE(caso.nome);
         Preparar();
         int vez = 0;
         QString antes;
-        const ResultadoAtualizacao resultado = Atualizar([&](size_t regra, qint64, qint64) {
-            if (regra == 2 && gravacoes < caso.gravacoes) Gravar();
-            if (regra != caso.pararEm || ++vez < caso.vez) return false;
+        const ResultadoAtualizacao resultado = Atualizar([&](FaseAtualizacao fase, qint64 feitos, qint64 total) {
+            if (FimDaLeitura(fase, feitos, total) && gravacoes < caso.gravacoes) Gravar();
+            if (fase != caso.pararEm || (fase == FaseAtualizacao::Lendo && feitos != total) || ++vez < caso.vez)
+                return false;
             antes = Linhas();
             return true;
         });
@@ -284,6 +291,111 @@ TEST_P(OutraEstacao, TravaOcupadaFalhaSemMudarNemRegistrar) {
     EXPECT_EQ(Linhas(), antes);
     ASSERT_FALSE(rotinas.CaminhoDiario().isEmpty());
     EXPECT_TRUE(LerDiario(rotinas.CaminhoDiario()).empty());
+}
+
+// The run reads the products once and tests each against every rule itself; each rule's own SQL
+// condition, run by the engine, must select exactly the same rows. A register typed by people:
+// NCMs with dots, without the leading zero, with a trailing space, in other capitals; null NCMs and
+// descriptions, empty descriptions; codes shared by rows or missing; apostrophes, accents and the
+// pattern's own characters in descriptions and keywords; a row that already holds what the run writes.
+class SelecaoDaLeitura : public AmbienteConverte {};
+
+TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
+    Criar(DadosBanco{});
+    {
+        auto banco = Motor::Engine().OpenDatabase(Banco(), false, false,
+                                                  QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+        const char* linhas[] = {
+            "'P1', '04032000', 6, 'IOGURTE GREGO'",   "'P2', '0403.20.00', 6, 'IOGURTE'",
+            "'P3', '4032000', 6, 'IOGURTE'",          "NULL, '04032000', 6, 'IOGURTE'",
+            "'P5', '04032000', 6, NULL",              "'P6', '04032000', 4, 'IOGURTE'",
+            "'P7', NULL, 6, 'COGUMELO'",              "'P8', '07099990', 6, 'cogumelo paris'",
+            "'P9', '07099990', 6, ''",                "'P10', '07', 6, NULL",
+            "'P11', 'AB123456', 6, 'X'",              "'P12', 'Ab12', 6, 'xis'",
+            "'P13', '19059090', 6, 'PÃO D''ÁGUA'",    "'P14', '19059090', 6, 'DESCONTO 50%'",
+            "'P15', '19059090', 6, 'COM ?'",          "'P16', '19059090', 6, 'SEM NADA 50'",
+            "'P17', '19059090', 6, 'TIPO [A]'",       "'P18', '22029000', 6, 'SUCO AÇAÍ'",
+            "'P19', '22029000', 6, 'SUCO ACAI'",      "'P20', '10063021', 6, 'ARROZ'",
+            "'P1', '04032000', 6, 'iogurte'",         "'P22', '04032000 ', 6, 'IOG'",
+            "'P23', 'ab12', 6, NULL",                 "'P24', '0403', 6, 'IOGURTE'",
+        };
+        for (const char* linha : linhas)
+            banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
+                                          "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins) VALUES (") +
+                               QString::fromUtf8(linha) + QStringLiteral(", 0, 0, 0, 0)"),
+                           Motor::dbFailOnError);
+        // Already holds what the run writes.
+        banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
+                                      "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO, "
+                                      "DATA_KVT, DATA_WEB) VALUES ('P25', '04032000', 6, 'IOGURTE', 100, 1.65, "
+                                      "100, 7.6, #2024-05-17#, #2024-05-17#, #2024-05-17#)"),
+                       Motor::dbFailOnError);
+        banco->Close();
+    }
+    RotinasConverte rotinas;
+    rotinas.Form_Load();
+    rotinas.Form_Activate();
+    Camada_BaseDados& base = BaseDados();
+    ASSERT_TRUE(AtualizacaoLocal(base));
+    const std::vector<std::pair<const char*, const char*>> definicoes = {
+        {"04032000", "IOG;IOGURTE"}, {"04032000", "GREGO"},   {"0403", ""},
+        {"07", "COGUMELO;"},         {"ab12", "X"},           {"1905", "D'ÁGUA;50%;[A];?"},
+        {"2202", "açaí"},            {"", "ARROZ"},           {"1905", "*"},
+        {"99", ""},
+    };
+    std::vector<RegraExecucao> regras;
+    for (size_t i = 0; i < definicoes.size(); ++i)
+        regras.push_back(RegraDeExecucao(base, QString::fromUtf8(definicoes[i].first),
+                                         QString::fromUtf8(definicoes[i].second),
+                                         QStringLiteral("regra %1").arg(i + 1)));
+
+    // What each rule's condition selects, by the engine: rows with a code that do not already hold
+    // the run's values, and rows without a code.
+    std::vector<std::set<qint64>> esperados(regras.size());
+    std::vector<int> semCodigoEsperado(regras.size(), 0);
+    std::set<qint64> todos;
+    for (size_t i = 0; i < regras.size(); ++i) {
+        auto registros = base.BancoDados->OpenRecordset(
+            QStringLiteral("SELECT _rowid_, CODIGO, Base_PIS FROM TABELA_PRO WHERE ") + regras[i].condicao,
+            Motor::dbOpenSnapshot);
+        for (; !registros->Eof(); registros->MoveNext()) {
+            if (registros->Campo(1)->Value().isNull())
+                ++semCodigoEsperado[i];
+            else if (registros->Campo(2)->Value().toDouble() != 100)
+                esperados[i].insert(registros->Campo(0)->Value().toLongLong());
+        }
+        registros->Close();
+        todos.insert(esperados[i].begin(), esperados[i].end());
+    }
+    // The fixture means something: the selection is neither empty nor everything.
+    EXPECT_EQ(todos.size(), 17u);
+
+    auto diario = DiarioExecucao::Criar(pasta.filePath(QStringLiteral("Diarios")), kOperacaoAtualizar,
+                                        QDateTime(kHoje, QTime(15, 42, 10)));
+    const ResultadoAtualizacao resultado = AtualizarLocal(base, regras, {1.65, 7.6, kHoje}, diario.get());
+    ASSERT_FALSE(resultado.parada);
+    ASSERT_EQ(resultado.regras.size(), regras.size());
+    std::vector<std::set<qint64>> noDiario(regras.size());
+    for (const LinhaDiario& linha : LerDiario(diario->Caminho()))
+        noDiario[static_cast<size_t>(linha.regra.mid(6).toInt() - 1)].insert(linha.registro);
+    for (size_t i = 0; i < regras.size(); ++i) {
+        SCOPED_TRACE(regras[i].texto.toStdString());
+        EXPECT_EQ(noDiario[i], esperados[i]);
+        EXPECT_EQ(resultado.regras[i].quantidade, static_cast<qint32>(esperados[i].size()));
+        EXPECT_EQ(resultado.regras[i].semCodigo, semCodigoEsperado[i]);
+    }
+    EXPECT_EQ(resultado.produtos, static_cast<qint64>(todos.size()));
+    // Every row of the table: the selected ones hold the run's values, the others are as they were.
+    auto registros = base.BancoDados->OpenRecordset(
+        QStringLiteral("SELECT _rowid_, CODIGO, Base_PIS, Aliquota_Cofins FROM TABELA_PRO ORDER BY _rowid_"),
+        Motor::dbOpenSnapshot);
+    for (; !registros->Eof(); registros->MoveNext()) {
+        const qint64 registro = registros->Campo(0)->Value().toLongLong();
+        const bool convertido = todos.count(registro) > 0 || registros->Campo(1)->Value() == QStringLiteral("P25");
+        EXPECT_EQ(registros->Campo(2)->Value().toDouble(), convertido ? 100 : 0) << registro;
+        EXPECT_EQ(registros->Campo(3)->Value().toDouble(), convertido ? 7.6 : 0) << registro;
+    }
+    registros->Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, OutraEstacao, ::testing::Bool(),

@@ -330,7 +330,7 @@ TEST_F(Ferramentas, DiarioLidoAntesDasAtualizacoesCobreOsMesmosProdutos) {
     std::vector<RegraExecucao> regras;
     for (int item : marcados) {
         const QString texto = rotinas.lstTabelas.Texto(item);
-        regras.push_back({CondicaoRegra(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto)), texto});
+        regras.push_back(RegraDeExecucao(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto), texto));
     }
     const ValoresAtualizacao valores{AliquotaPIS(rotinas.bHabilita9141),
                                      AliquotaCofins(rotinas.bHabilita9141), kHoje};

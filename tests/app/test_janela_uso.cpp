@@ -189,12 +189,12 @@ TEST_F(JanelaEmUso, PedidoDeFecharDuranteACorridaEAtendido) {
         MarcarSomente({0, 11, 111});
         RotinasConverte& rotinas = janela->Rotinas();
         auto* consultar = Controle<QPushButton>("cmdConsultar");
-        // Once the run has reached rule 12, the user clicks "Consultar", presses Enter on it, and
-        // asks to close the window: the clicks are kept out, the close request is answered.
+        // Once the run is reading the products, the user clicks "Consultar", presses Enter on it,
+        // and asks to close the window: the clicks are kept out, the close request is answered.
         auto entreComandos = rotinas.aoEntreComandos;
         bool pedido = false;
         rotinas.aoEntreComandos = [&] {
-            if (!pedido && rotinas.lstTabelas.ItemAtual() == 11) {
+            if (!pedido && rotinas.Controles().andamento.startsWith(QStringLiteral("Lendo os produtos"))) {
                 pedido = true;
                 QTimer::singleShot(0, janela.get(), [&] {
                     QTest::mouseClick(consultar, Qt::LeftButton);

@@ -2,6 +2,9 @@
 // units, as the dialect's strings do; plain ASCII text takes a byte path without conversions,
 // since these functions run once per row on large tables.
 
+#include "engine/local/padrao_like.h"
+
+#include "engine/erro.h"
 #include "engine/local/funcoes/comum.h"
 
 #include <cstring>
@@ -352,6 +355,8 @@ char32_t Dobrar(char32_t c) {
     return QChar::toCaseFolded(c);
 }
 
+}  // namespace
+
 struct Padrao {
     enum Tipo : unsigned char { Literal, Um, Varios, Digito, Conjunto };
     struct Elemento {
@@ -423,6 +428,8 @@ struct Padrao {
     }
 };
 
+namespace {
+
 [[noreturn]] void ErroPadrao() {
     throw ErroFuncao{93, QStringLiteral("Cadeia de padrão inválida")};
 }
@@ -485,6 +492,13 @@ std::unique_ptr<Padrao> Compilar(const QString& texto) {
     return padrao;
 }
 
+// A text other than plain ASCII, or any text against a pattern that is not: by folded code points.
+bool CorrespondeCodigos(const Padrao& padrao, const QString& texto) {
+    QList<uint> codigos = texto.toUcs4();
+    for (uint& c : codigos) c = Dobrar(c);
+    return padrao.Corresponde(size_t(codigos.size()), [&](size_t i) { return char32_t(codigos[qsizetype(i)]); });
+}
+
 }  // namespace
 
 void Func_Like(sqlite3_context* contexto, int, sqlite3_value** argv) {
@@ -502,16 +516,34 @@ void Func_Like(sqlite3_context* contexto, int, sqlite3_value** argv) {
         casa =
             padrao->Corresponde(bytes.size(), [&](size_t i) { return char32_t(MinusculaAscii(bytes[i])); });
     } else {
-        QList<uint> codigos = texto.qstring().toUcs4();
-        for (uint& c : codigos) c = Dobrar(c);
-        casa = padrao->Corresponde(size_t(codigos.size()),
-                                   [&](size_t i) { return char32_t(codigos[qsizetype(i)]); });
+        casa = CorrespondeCodigos(*padrao, texto.qstring());
     }
     ResultadoBooleano(contexto, casa);
     if (novo) {
         // SQLite may free the pattern at once; nothing uses it after this call
         sqlite3_set_auxdata(contexto, 1, novo.release(), [](void* p) { delete static_cast<Padrao*>(p); });
     }
+}
+
+PadraoLike::PadraoLike(const QString& padrao) {
+    try {
+        padrao_ = Compilar(padrao);
+    } catch (const ErroFuncao& erro) {
+        throw ErroEngine(erro.numero, erro.descricao);
+    }
+}
+
+PadraoLike::~PadraoLike() = default;
+PadraoLike::PadraoLike(PadraoLike&&) noexcept = default;
+PadraoLike& PadraoLike::operator=(PadraoLike&&) noexcept = default;
+
+bool PadraoLike::Corresponde(const QString& texto) const {
+    bool ascii = padrao_->ascii;
+    for (qsizetype i = 0; ascii && i < texto.size(); ++i) ascii = texto[i].unicode() < 0x80;
+    if (!ascii) return CorrespondeCodigos(*padrao_, texto);
+    const QChar* dados = texto.constData();
+    return padrao_->Corresponde(size_t(texto.size()),
+                                [&](size_t i) { return char32_t(MinusculaAscii(char(dados[i].unicode()))); });
 }
 
 }  // namespace Motor::Local

@@ -1,7 +1,9 @@
 // The dialect's SQL functions on a plain SQLite connection: each row is an expression and the
 // value `SELECT expression` must give, under the Brazilian and the American regional settings.
 
+#include "engine/erro.h"
 #include "engine/local/funcoes/funcoes.h"
+#include "engine/local/padrao_like.h"
 
 #include <QDate>
 #include <QLocale>
@@ -548,6 +550,34 @@ TEST_F(Funcoes, LikeEmMuitasLinhas) {
     // *1## AÇÃO: numbers ending in 100-199 (five hundreds below 5000); ITEM* on the even rows
     // (2500), *9 on the odd rows ending in 9 (500)
     EXPECT_EQ(Avaliar(sql).toStdString(), "'-500/-3000'");
+}
+
+// A pattern matched outside a statement (PadraoLike) gives the statement's own answer, for every
+// kind of element and for text in and out of ASCII; a pattern the dialect refuses fails alike.
+TEST_F(Funcoes, PadraoForaDaInstrucaoDaOMesmoResultado) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"IOGURTE GREGO", "*iog*"},  {"iogurte", "*IOGURTE*"},  {"", "**"},
+        {"PÃO D'ÁGUA", "*d'água*"},  {"SUCO AÇAÍ", "*açaí*"},   {"SUCO ACAI", "*AÇAÍ*"},
+        {"DESCONTO 50%", "*50[%]*"}, {"DESCONTO 50", "*50[%]*"}, {"TIPO [A]", "*[[]A]*"},
+        {"COM ?", "*[?]*"},          {"COM X", "*[?]*"},        {"A1B", "a#b"},
+        {"A1B", "a[!0-9]b"},         {"AXB", "a[!0-9]b"},       {"straße", "STRASSE"},
+        {"K", "\u212A"} /* the Kelvin sign */,            {"abc", "a?c"},            {"ac", "a?c"},
+    };
+    for (const auto& [texto, padrao] : casos) {
+        const QString padraoTexto = QString::fromUtf8(padrao);
+        const QString naInstrucao = Avaliar(QStringLiteral("velmo_like('%1', '%2')")
+                                                .arg(QString::fromUtf8(texto).replace('\'', QStringLiteral("''")),
+                                                     QString(padraoTexto).replace('\'', QStringLiteral("''"))));
+        const bool fora = Motor::Local::PadraoLike(padraoTexto).Corresponde(QString::fromUtf8(texto));
+        EXPECT_EQ(naInstrucao, fora ? QStringLiteral("-1") : QStringLiteral("0")) << texto << " LIKE " << padrao;
+    }
+    EXPECT_EQ(Avaliar(QStringLiteral("velmo_like('a', 'a[')")).toStdString(), "erro:93");
+    try {
+        Motor::Local::PadraoLike padrao(QStringLiteral("a["));
+        ADD_FAILURE() << "a[ was accepted";
+    } catch (const Motor::ErroEngine& erro) {
+        EXPECT_EQ(erro.Number(), 93);
+    }
 }
 
 // Functions are found by name in any case, replace SQLite's own of the same name, and leave
