@@ -95,22 +95,24 @@ QString UmaLinha(QString texto) {
 // column keeps its last value and that value's text.
 class DiarioExecucao::Textos {
 public:
-    void Acrescentar(const LinhaDiario& linha, QString& texto) {
+    void Acrescentar(const LinhaDiario& linha, QByteArray& texto) {
         Acrescentar(VistaLinhaDiario{linha.quando, linha.operacao, linha.regra, linha.codigo, linha.ncm,
                                      linha.descricao, linha.registro, linha.antes, linha.depois},
                     texto);
     }
-    void Acrescentar(const VistaLinhaDiario& linha, QString& texto) {
+    // The line's text goes straight into the file's bytes (UTF-8); the texts kept from line to line
+    // are kept as bytes.
+    void Acrescentar(const VistaLinhaDiario& linha, QByteArray& texto) {
         if (linha.quando != quando_) {
             quando_ = linha.quando;
-            textoQuando_ = ArquivoCSV::Campo(quando_.toString(kFormatoHora));
+            textoQuando_ = ArquivoCSV::Campo(quando_.toString(kFormatoHora)).toUtf8();
         }
         texto += textoQuando_;
         Separar(texto, Repetido(operacao_, linha.operacao));
         Separar(texto, Repetido(regra_, linha.regra));
-        Separar(texto, ArquivoCSV::Campo(UmaLinha(linha.codigo)));
-        Separar(texto, ArquivoCSV::Campo(UmaLinha(linha.ncm)));
-        Separar(texto, ArquivoCSV::Campo(UmaLinha(linha.descricao)));
+        Separar(texto, ArquivoCSV::Campo(UmaLinha(linha.codigo)).toUtf8());
+        Separar(texto, ArquivoCSV::Campo(UmaLinha(linha.ncm)).toUtf8());
+        Separar(texto, ArquivoCSV::Campo(UmaLinha(linha.descricao)).toUtf8());
         for (int lado = 0; lado < 2; ++lado) {
             const ValoresProduto& valores = lado == 0 ? linha.antes : linha.depois;
             for (int campo = 0; campo < kValores; ++campo) {
@@ -121,9 +123,9 @@ public:
                 Separar(texto, ultimo.texto);
             }
         }
-        texto += QLatin1Char(';');
-        if (linha.registro > 0) texto += QString::number(linha.registro);
-        texto += QStringLiteral("\r\n");
+        texto += ';';
+        if (linha.registro > 0) texto += QByteArray::number(linha.registro);
+        texto += "\r\n";
     }
 
 private:
@@ -165,24 +167,24 @@ private:
                 return std::nullopt;
         }
     }
-    QString TextoDoValor(const QVariant& valor, int campo) {
+    QByteArray TextoDoValor(const QVariant& valor, int campo) {
         const auto chave = ChaveDoValor(valor, campo);
-        if (!chave) return ArquivoCSV::Campo(Valor(valor, campo));
+        if (!chave) return ArquivoCSV::Campo(Valor(valor, campo)).toUtf8();
         const auto achado = feitos_.find(*chave);
         if (achado != feitos_.end()) return achado->second;
         // A table of many distinct values keeps only the latest ones.
         if (feitos_.size() >= 65536) feitos_.clear();
-        return feitos_.emplace(*chave, ArquivoCSV::Campo(Valor(valor, campo))).first->second;
+        return feitos_.emplace(*chave, ArquivoCSV::Campo(Valor(valor, campo)).toUtf8()).first->second;
     }
 
     struct Ultimo {
         QVariant valor;
-        QString texto;
+        QByteArray texto;
         bool lido = false;
     };
     struct TextoLembrado {
         QString original;
-        QString texto;
+        QByteArray texto;
         bool lido = false;
     };
     // The same value to the bit (a number is never taken for another that compares equal, such as
@@ -208,22 +210,22 @@ private:
         }
         return a == b;
     }
-    static void Separar(QString& texto, const QString& campo) {
-        texto += QLatin1Char(';');
+    static void Separar(QByteArray& texto, const QByteArray& campo) {
+        texto += ';';
         texto += campo;
     }
-    static const QString& Repetido(TextoLembrado& lembrado, const QString& original) {
+    static const QByteArray& Repetido(TextoLembrado& lembrado, const QString& original) {
         if (!lembrado.lido || lembrado.original != original)
-            lembrado = {original, ArquivoCSV::Campo(UmaLinha(original)), true};
+            lembrado = {original, ArquivoCSV::Campo(UmaLinha(original)).toUtf8(), true};
         return lembrado.texto;
     }
 
     QDateTime quando_;
-    QString textoQuando_;
+    QByteArray textoQuando_;
     TextoLembrado operacao_;
     TextoLembrado regra_;
     std::array<Ultimo, 2 * kValores> valores_;
-    std::unordered_map<Chave, QString, HashChave> feitos_;
+    std::unordered_map<Chave, QByteArray, HashChave> feitos_;
 };
 
 namespace {
@@ -304,9 +306,11 @@ void DiarioExecucao::Cortar(qint64 tamanho) {
 
 void DiarioExecucao::Acrescentar(const std::vector<LinhaDiario>& linhas) {
     if (linhas.empty()) return;
-    QString texto;
+    QByteArray texto;
+    // Room for lines of common length: the text grows without being copied again and again.
+    texto.reserve(static_cast<qsizetype>(linhas.size()) * 224);
     for (const LinhaDiario& linha : linhas) textos_->Acrescentar(linha, texto);
-    Escrever(texto.toUtf8());
+    Escrever(texto);
 }
 
 void DiarioExecucao::Registrar(const std::vector<LinhaDiario>& linhas) {
@@ -318,11 +322,11 @@ void DiarioExecucao::Registrar(const std::vector<LinhaDiario>& linhas) {
 void DiarioExecucao::Registrar(const std::vector<VistaLinhaDiario>& linhas) {
     if (linhas.empty()) return;
     // Written by pieces of a few thousand lines: the text of a large undo is never all in memory.
-    QString texto;
+    QByteArray texto;
     for (size_t i = 0; i < linhas.size(); ++i) {
         textos_->Acrescentar(linhas[i], texto);
         if (texto.size() >= (1 << 20) || i + 1 == linhas.size()) {
-            Escrever(texto.toUtf8());
+            Escrever(texto);
             texto.clear();
         }
     }
