@@ -223,6 +223,27 @@ public:
     // The lengths of the rules' codes: the reading takes LEFT(NCM, n) for each, in this order.
     const std::vector<int>& Tamanhos() const { return tamanhos_; }
 
+    // A test that lets through at least every product whose NCM begins with a rule's code
+    // ("LEFT(NCM, n) IN ('code', ...) OR ..."), for the database to leave out the others; empty
+    // when some code holds a letter, which the dialect's = matches in either case and IN, comparing
+    // bytes, would not.
+    QString FiltroDeCodigos(Camada_BaseDados& base) const {
+        QStringList testes;
+        for (size_t tamanho = 0; tamanho < tamanhos_.size(); ++tamanho) {
+            QStringList codigos;
+            for (auto codigo = porCodigo_[tamanho].cbegin(); codigo != porCodigo_[tamanho].cend(); ++codigo) {
+                if (std::any_of(codigo.key().cbegin(), codigo.key().cend(),
+                                [](QChar c) { return c.unicode() < 0x80 && c.isLetter(); }))
+                    return {};
+                QString literal = base.Con_Texto(codigo.key());
+                if (literal.endsWith(QLatin1Char(' '))) literal.chop(1);
+                codigos << literal.trimmed();
+            }
+            testes << QStringLiteral("LEFT(NCM, %1) IN (%2)").arg(tamanhos_[tamanho]).arg(codigos.join(QStringLiteral(", ")));
+        }
+        return testes.join(QStringLiteral(" OR "));
+    }
+
     // The rules (ascending) that select a product of PIS situation 6 whose NCM begins with
     // `prefixos` (LEFT(NCM, n) for each length) and whose description is `descricao`.
     void Regras(const std::vector<QVariant>& prefixos, const QVariant& descricao,
@@ -262,12 +283,13 @@ private:
 
 // One group of the reading: the products of PIS situation 6 after row `depoisDe` (from the first
 // when absent), in row order, with their values and the NCM's first characters for each length.
-QString ConsultaLeitura(const std::vector<int>& tamanhos, std::optional<qint64> depoisDe) {
+QString ConsultaLeitura(const std::vector<int>& tamanhos, const QString& filtro, std::optional<qint64> depoisDe) {
     QString sql = QStringLiteral("SELECT TOP %1 _rowid_ AS REGISTRO, CODIGO, NCM, DESCRICAO").arg(kPorLeitura);
     for (const char* campo : kCamposAtualizados) sql += QStringLiteral(", ") + QString::fromLatin1(campo);
     for (size_t i = 0; i < tamanhos.size(); ++i)
         sql += QStringLiteral(", LEFT(NCM, %1) AS PREFIXO_%2").arg(tamanhos[i]).arg(i);
     sql += QStringLiteral(" FROM TABELA_PRO WHERE SITUACAO_TRIBUTARIA_PIS = 6");
+    if (!filtro.isEmpty()) sql += QStringLiteral(" AND (") + filtro + QLatin1Char(')');
     if (depoisDe) sql += QStringLiteral(" AND _rowid_ > ") + QString::number(*depoisDe);
     return sql + QStringLiteral(" ORDER BY _rowid_");
 }
@@ -311,6 +333,7 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
     const qint64 total = ultimo - primeiro + 1;
     const size_t colunas = kPrimeiroValor + depois.size() + 1;  // the row number first
     std::vector<QVariant> prefixos(selecao.Tamanhos().size());
+    const QString filtro = selecao.FiltroDeCodigos(base);
     std::vector<quint32> casadas;
     std::vector<LinhaDiario> linhas;
     std::optional<qint64> lido;
@@ -319,7 +342,7 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
             leitura.parada = true;
             return leitura;
         }
-        auto registros = Consultar(base, ConsultaLeitura(selecao.Tamanhos(), lido));
+        auto registros = Consultar(base, ConsultaLeitura(selecao.Tamanhos(), filtro, lido));
         std::vector<Motor::FieldPtr> campos;
         for (size_t coluna = 0; coluna < colunas + prefixos.size(); ++coluna)
             campos.push_back(registros->Campo(static_cast<int>(coluna)));

@@ -301,101 +301,114 @@ TEST_P(OutraEstacao, TravaOcupadaFalhaSemMudarNemRegistrar) {
 class SelecaoDaLeitura : public AmbienteConverte {};
 
 TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
-    Criar(DadosBanco{});
-    {
-        auto banco = Motor::Engine().OpenDatabase(Banco(), false, false,
-                                                  QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
-        const char* linhas[] = {
-            "'P1', '04032000', 6, 'IOGURTE GREGO'",   "'P2', '0403.20.00', 6, 'IOGURTE'",
-            "'P3', '4032000', 6, 'IOGURTE'",          "NULL, '04032000', 6, 'IOGURTE'",
-            "'P5', '04032000', 6, NULL",              "'P6', '04032000', 4, 'IOGURTE'",
-            "'P7', NULL, 6, 'COGUMELO'",              "'P8', '07099990', 6, 'cogumelo paris'",
-            "'P9', '07099990', 6, ''",                "'P10', '07', 6, NULL",
-            "'P11', 'AB123456', 6, 'X'",              "'P12', 'Ab12', 6, 'xis'",
-            "'P13', '19059090', 6, 'PÃO D''ÁGUA'",    "'P14', '19059090', 6, 'DESCONTO 50%'",
-            "'P15', '19059090', 6, 'COM ?'",          "'P16', '19059090', 6, 'SEM NADA 50'",
-            "'P17', '19059090', 6, 'TIPO [A]'",       "'P18', '22029000', 6, 'SUCO AÇAÍ'",
-            "'P19', '22029000', 6, 'SUCO ACAI'",      "'P20', '10063021', 6, 'ARROZ'",
-            "'P1', '04032000', 6, 'iogurte'",         "'P22', '04032000 ', 6, 'IOG'",
-            "'P23', 'ab12', 6, NULL",                 "'P24', '0403', 6, 'IOGURTE'",
-        };
-        for (const char* linha : linhas)
+    // With a code that holds a letter the reading tests every product itself; without one the
+    // database leaves out, before the reading, the products of no rule's code.
+    for (const bool comLetra : {true, false}) {
+        SCOPED_TRACE(comLetra ? "codigo com letra" : "codigos so com algarismos");
+        LiberarBaseDados();
+        QFile::remove(Banco());
+        QDir(pasta.filePath(QStringLiteral("Diarios"))).removeRecursively();
+        Criar(DadosBanco{});
+        {
+            auto banco = Motor::Engine().OpenDatabase(Banco(), false, false,
+                                                      QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+            const char* linhas[] = {
+                "'P1', '04032000', 6, 'IOGURTE GREGO'",   "'P2', '0403.20.00', 6, 'IOGURTE'",
+                "'P3', '4032000', 6, 'IOGURTE'",          "NULL, '04032000', 6, 'IOGURTE'",
+                "'P5', '04032000', 6, NULL",              "'P6', '04032000', 4, 'IOGURTE'",
+                "'P7', NULL, 6, 'COGUMELO'",              "'P8', '07099990', 6, 'cogumelo paris'",
+                "'P9', '07099990', 6, ''",                "'P10', '07', 6, NULL",
+                "'P11', 'AB123456', 6, 'X'",              "'P12', 'Ab12', 6, 'xis'",
+                "'P13', '19059090', 6, 'PÃO D''ÁGUA'",    "'P14', '19059090', 6, 'DESCONTO 50%'",
+                "'P15', '19059090', 6, 'COM ?'",          "'P16', '19059090', 6, 'SEM NADA 50'",
+                "'P17', '19059090', 6, 'TIPO [A]'",       "'P18', '22029000', 6, 'SUCO AÇAÍ'",
+                "'P19', '22029000', 6, 'SUCO ACAI'",      "'P20', '10063021', 6, 'ARROZ'",
+                "'P1', '04032000', 6, 'iogurte'",         "'P22', '04032000 ', 6, 'IOG'",
+                "'P23', 'ab12', 6, NULL",                 "'P24', '0403', 6, 'IOGURTE'",
+            };
+            for (const char* linha : linhas)
+                banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
+                                              "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins) VALUES (") +
+                                   QString::fromUtf8(linha) + QStringLiteral(", 0, 0, 0, 0)"),
+                               Motor::dbFailOnError);
+            // Already holds what the run writes.
             banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
-                                          "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins) VALUES (") +
-                               QString::fromUtf8(linha) + QStringLiteral(", 0, 0, 0, 0)"),
+                                          "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO, "
+                                          "DATA_KVT, DATA_WEB) VALUES ('P25', '04032000', 6, 'IOGURTE', 100, 1.65, "
+                                          "100, 7.6, #2024-05-17#, #2024-05-17#, #2024-05-17#)"),
                            Motor::dbFailOnError);
-        // Already holds what the run writes.
-        banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
-                                      "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO, "
-                                      "DATA_KVT, DATA_WEB) VALUES ('P25', '04032000', 6, 'IOGURTE', 100, 1.65, "
-                                      "100, 7.6, #2024-05-17#, #2024-05-17#, #2024-05-17#)"),
-                       Motor::dbFailOnError);
-        banco->Close();
-    }
-    RotinasConverte rotinas;
-    rotinas.Form_Load();
-    rotinas.Form_Activate();
-    Camada_BaseDados& base = BaseDados();
-    ASSERT_TRUE(AtualizacaoLocal(base));
-    const std::vector<std::pair<const char*, const char*>> definicoes = {
-        {"04032000", "IOG;IOGURTE"}, {"04032000", "GREGO"},   {"0403", ""},
-        {"07", "COGUMELO;"},         {"ab12", "X"},           {"1905", "D'ÁGUA;50%;[A];?"},
-        {"2202", "açaí"},            {"", "ARROZ"},           {"1905", "*"},
-        {"99", ""},
-    };
-    std::vector<RegraExecucao> regras;
-    for (size_t i = 0; i < definicoes.size(); ++i)
-        regras.push_back(RegraDeExecucao(base, QString::fromUtf8(definicoes[i].first),
-                                         QString::fromUtf8(definicoes[i].second),
-                                         QStringLiteral("regra %1").arg(i + 1)));
+            banco->Close();
+        }
+        RotinasConverte rotinas;
+        rotinas.Form_Load();
+        rotinas.Form_Activate();
+        Camada_BaseDados& base = BaseDados();
+        ASSERT_TRUE(AtualizacaoLocal(base));
+        const std::vector<std::pair<const char*, const char*>> definicoes = {
+            {"04032000", "IOG;IOGURTE"}, {"04032000", "GREGO"},   {"0403", ""},
+            {"07", "COGUMELO;"},         {"ab12", "X"},           {"1905", "D'ÁGUA;50%;[A];?"},
+            {"2202", "açaí"},            {"", "ARROZ"},           {"1905", "*"},
+            {"99", ""},
+        };
+        std::vector<RegraExecucao> regras;
+        for (size_t i = 0; i < definicoes.size(); ++i)
+            if (comLetra || i != 4)
+                regras.push_back(RegraDeExecucao(base, QString::fromUtf8(definicoes[i].first),
+                                                 QString::fromUtf8(definicoes[i].second),
+                                                 QStringLiteral("regra %1").arg(i + 1)));
 
-    // What each rule's condition selects, by the engine: rows with a code that do not already hold
-    // the run's values, and rows without a code.
-    std::vector<std::set<qint64>> esperados(regras.size());
-    std::vector<int> semCodigoEsperado(regras.size(), 0);
-    std::set<qint64> todos;
-    for (size_t i = 0; i < regras.size(); ++i) {
+        // What each rule's condition selects, by the engine: rows with a code that do not already hold
+        // the run's values, and rows without a code.
+        std::vector<std::set<qint64>> esperados(regras.size());
+        std::vector<int> semCodigoEsperado(regras.size(), 0);
+        std::set<qint64> todos;
+        for (size_t i = 0; i < regras.size(); ++i) {
+            auto registros = base.BancoDados->OpenRecordset(
+                QStringLiteral("SELECT _rowid_, CODIGO, Base_PIS FROM TABELA_PRO WHERE ") + regras[i].condicao,
+                Motor::dbOpenSnapshot);
+            for (; !registros->Eof(); registros->MoveNext()) {
+                if (registros->Campo(1)->Value().isNull())
+                    ++semCodigoEsperado[i];
+                else if (registros->Campo(2)->Value().toDouble() != 100)
+                    esperados[i].insert(registros->Campo(0)->Value().toLongLong());
+            }
+            registros->Close();
+            todos.insert(esperados[i].begin(), esperados[i].end());
+        }
+        // The fixture means something: the selection is neither empty nor everything.
+        EXPECT_EQ(todos.size(), comLetra ? 17u : 15u);
+
+        auto diario = DiarioExecucao::Criar(pasta.filePath(QStringLiteral("Diarios")), kOperacaoAtualizar,
+                                            QDateTime(kHoje, QTime(15, 42, 10)));
+        const ResultadoAtualizacao resultado = AtualizarLocal(base, regras, {1.65, 7.6, kHoje}, diario.get());
+        ASSERT_FALSE(resultado.parada);
+        ASSERT_EQ(resultado.regras.size(), regras.size());
+        std::vector<std::set<qint64>> noDiario(regras.size());
+        for (const LinhaDiario& linha : LerDiario(diario->Caminho())) {
+            const auto regra = std::find_if(regras.begin(), regras.end(),
+                                            [&](const RegraExecucao& r) { return r.texto == linha.regra; });
+            ASSERT_NE(regra, regras.end()) << linha.regra.toStdString();
+            noDiario[static_cast<size_t>(regra - regras.begin())].insert(linha.registro);
+        }
+        for (size_t i = 0; i < regras.size(); ++i) {
+            SCOPED_TRACE(regras[i].texto.toStdString());
+            EXPECT_EQ(noDiario[i], esperados[i]);
+            EXPECT_EQ(resultado.regras[i].quantidade, static_cast<qint32>(esperados[i].size()));
+            EXPECT_EQ(resultado.regras[i].semCodigo, semCodigoEsperado[i]);
+        }
+        EXPECT_EQ(resultado.produtos, static_cast<qint64>(todos.size()));
+        // Every row of the table: the selected ones hold the run's values, the others are as they were.
         auto registros = base.BancoDados->OpenRecordset(
-            QStringLiteral("SELECT _rowid_, CODIGO, Base_PIS FROM TABELA_PRO WHERE ") + regras[i].condicao,
+            QStringLiteral("SELECT _rowid_, CODIGO, Base_PIS, Aliquota_Cofins FROM TABELA_PRO ORDER BY _rowid_"),
             Motor::dbOpenSnapshot);
         for (; !registros->Eof(); registros->MoveNext()) {
-            if (registros->Campo(1)->Value().isNull())
-                ++semCodigoEsperado[i];
-            else if (registros->Campo(2)->Value().toDouble() != 100)
-                esperados[i].insert(registros->Campo(0)->Value().toLongLong());
+            const qint64 registro = registros->Campo(0)->Value().toLongLong();
+            const bool convertido = todos.count(registro) > 0 || registros->Campo(1)->Value() == QStringLiteral("P25");
+            EXPECT_EQ(registros->Campo(2)->Value().toDouble(), convertido ? 100 : 0) << registro;
+            EXPECT_EQ(registros->Campo(3)->Value().toDouble(), convertido ? 7.6 : 0) << registro;
         }
         registros->Close();
-        todos.insert(esperados[i].begin(), esperados[i].end());
     }
-    // The fixture means something: the selection is neither empty nor everything.
-    EXPECT_EQ(todos.size(), 17u);
-
-    auto diario = DiarioExecucao::Criar(pasta.filePath(QStringLiteral("Diarios")), kOperacaoAtualizar,
-                                        QDateTime(kHoje, QTime(15, 42, 10)));
-    const ResultadoAtualizacao resultado = AtualizarLocal(base, regras, {1.65, 7.6, kHoje}, diario.get());
-    ASSERT_FALSE(resultado.parada);
-    ASSERT_EQ(resultado.regras.size(), regras.size());
-    std::vector<std::set<qint64>> noDiario(regras.size());
-    for (const LinhaDiario& linha : LerDiario(diario->Caminho()))
-        noDiario[static_cast<size_t>(linha.regra.mid(6).toInt() - 1)].insert(linha.registro);
-    for (size_t i = 0; i < regras.size(); ++i) {
-        SCOPED_TRACE(regras[i].texto.toStdString());
-        EXPECT_EQ(noDiario[i], esperados[i]);
-        EXPECT_EQ(resultado.regras[i].quantidade, static_cast<qint32>(esperados[i].size()));
-        EXPECT_EQ(resultado.regras[i].semCodigo, semCodigoEsperado[i]);
-    }
-    EXPECT_EQ(resultado.produtos, static_cast<qint64>(todos.size()));
-    // Every row of the table: the selected ones hold the run's values, the others are as they were.
-    auto registros = base.BancoDados->OpenRecordset(
-        QStringLiteral("SELECT _rowid_, CODIGO, Base_PIS, Aliquota_Cofins FROM TABELA_PRO ORDER BY _rowid_"),
-        Motor::dbOpenSnapshot);
-    for (; !registros->Eof(); registros->MoveNext()) {
-        const qint64 registro = registros->Campo(0)->Value().toLongLong();
-        const bool convertido = todos.count(registro) > 0 || registros->Campo(1)->Value() == QStringLiteral("P25");
-        EXPECT_EQ(registros->Campo(2)->Value().toDouble(), convertido ? 100 : 0) << registro;
-        EXPECT_EQ(registros->Campo(3)->Value().toDouble(), convertido ? 7.6 : 0) << registro;
-    }
-    registros->Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, OutraEstacao, ::testing::Bool(),
