@@ -7,10 +7,13 @@
 // a row the journal cannot name without doubt (its number now holds another product, or, in a
 // journal without row numbers, its code is on several rows) is left alone and named.
 //
-// On a local file the undo is one transaction: the products are read by their row numbers, their
-// journal lines (the undo's own journal) forced to disk, each row given its own earlier values by
-// one prepared statement stepped row by row (the engine's change by row number), and the whole
-// committed at once; a stop at any point leaves the table as it was before the undo. A server's
+// On a local file the undo is one transaction. When every line names its row by number, each row
+// is checked and given its own earlier values back in one step (the engine's change by row number,
+// made only where the row still holds the product and the values the run wrote); the rows that
+// step leaves alone are read and decided one by one; the undo's own journal, naming exactly the
+// rows changed, is forced to disk; and the whole is committed at once. An older journal's rows are
+// read first, by code. A stop or an error at any point leaves the table as it was before the undo,
+// and a journal that cannot be written stops the undo before its commit. A server's
 // table, whose statements the layer cannot group in a transaction, is changed row by row, each
 // statement's condition being the values the journal says the row holds.
 

@@ -539,7 +539,9 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
                 numero,
                 QStringLiteral("linha com %1 campos em vez de %2").arg(leitor.Quantidade()).arg(colunas));
         }
-        LinhaDiario lida;
+        // Made in its place in the list: a line is large, and its move would cost about as much as
+        // its making. A refused line ends the reading, the list with it.
+        LinhaDiario& lida = lidas.emplace_back();
         lida.quando = leitor.Quando(0);
         lida.operacao = leitor.Repetido(1);
         lida.regra = leitor.Repetido(2);
@@ -550,13 +552,13 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
             ValoresProduto& valores = lado == 0 ? lida.antes : lida.depois;
             for (int campo = 0; campo < kValores; ++campo) {
                 const int coluna = kFixos + lado * kValores + campo;
-                const auto valor =
+                auto valor =
                     campo < kNumeros ? LeitorDiario::Numero(leitor.Campo(coluna)) : leitor.Data(coluna);
                 if (!valor)
                     throw ErroDiario(numero, QStringLiteral("valor inválido em %1: \"%2\"")
                                                  .arg(QString::fromLatin1(kCamposAtualizados[campo]),
                                                       leitor.Texto(coluna)));
-                valores[static_cast<size_t>(campo)] = *valor;
+                valores[static_cast<size_t>(campo)] = std::move(*valor);
             }
         }
         if (colunas == kColunas) {
@@ -567,7 +569,6 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
                     QStringLiteral("número de registro inválido: \"%1\"").arg(leitor.Texto(kColunasAntigas)));
             lida.registro = *registro;
         }
-        lidas.push_back(std::move(lida));
     }
     if (progresso) progresso(total, total);
     return lidas;
