@@ -214,6 +214,26 @@ TEST_F(DesfazerLocal, DiarioSemNumeroDeRegistroIdentificaSoCodigosDeUmaLinha) {
     EXPECT_NE(final.indexOf(QStringLiteral("mexido(s): X1.")), -1) << final.toStdString();
 }
 
+// A row that holds what the run wrote, but stored in another form (a date a fraction of a
+// millisecond later, the same to the millisecond), goes back too and is in the undo's journal.
+TEST_F(DesfazerLocal, LinhaGuardadaEmOutraFormaVoltaTambem) {
+    Iniciar();
+    const std::vector<QStringList> original = Tabela();
+    const QString diario = Atualizar();
+    Executar(QStringLiteral("UPDATE TABELA_PRO SET DATA_WEB = DATA_WEB + 0.0000000001 WHERE CODIGO = 'ab'"));
+
+    const QString final = Desfazer(diario, QTime(16, 0));
+    EXPECT_EQ(Tabela(), original);
+    EXPECT_TRUE(final.startsWith(
+        QStringLiteral("Operação finalizada.\r\n\r\n7 produto(s) voltou(voltaram) aos valores anteriores.")))
+        << final.toStdString();
+    const std::vector<LinhaDiario> proprias = LerDiario(rotinas.CaminhoDiario());
+    EXPECT_EQ(proprias.size(), 7u);
+    EXPECT_EQ(std::count_if(proprias.begin(), proprias.end(),
+                            [](const LinhaDiario& linha) { return linha.codigo == QStringLiteral("ab"); }),
+              1);
+}
+
 // A stop asked for during the undo or during the update leaves the table as it was: each is one
 // transaction.
 TEST_F(DesfazerLocal, ParadaNoMeioNaoMudaNada) {
