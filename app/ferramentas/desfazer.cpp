@@ -185,9 +185,11 @@ struct Decisao {
 class Desfazer {
 public:
     Desfazer(Camada_BaseDados& base, const std::vector<LinhaDiario>& linhas,
-             const ProgressoDesfazer& progresso)
+             const ProgressoDesfazer& progresso, const TextoOriginalDiario* texto)
         : base_(base),
           local_(base.BancoAccess()),
+          linhas_(linhas),
+          texto_(texto && texto->linhas.size() == linhas.size() ? texto : nullptr),
           produtos_(ProdutosDoDiario(linhas)),
           progresso_(progresso) {}
 
@@ -347,7 +349,17 @@ private:
         }
 
         // The undo's own journal: the products it changed, in the journal's order, with the values
-        // they held and the values they have now.
+        // they held and the values they have now; from the journal's text when there is one.
+        if (texto_) {
+            std::vector<std::pair<size_t, size_t>> pares;
+            for (size_t indice = 0; indice < produtos_.size(); ++indice)
+                if (restaurado[indice])
+                    pares.emplace_back(static_cast<size_t>(produtos_[indice].primeira - linhas_.data()),
+                                       static_cast<size_t>(produtos_[indice].ultima - linhas_.data()));
+            diario.RegistrarInversas(*texto_, pares, agora, kOperacaoDesfazer, origem);
+            restaurados_ = static_cast<qint64>(pares.size());
+            return true;
+        }
         std::vector<VistaLinhaDiario> proprias;
         for (size_t indice = 0; indice < produtos_.size(); ++indice) {
             if (!restaurado[indice]) continue;
@@ -534,6 +546,8 @@ private:
 
     Camada_BaseDados& base_;
     const bool local_;
+    const std::vector<LinhaDiario>& linhas_;
+    const TextoOriginalDiario* texto_;  // the journal's text, when it is that of linhas_
     const std::vector<ProdutoDiario> produtos_;
     const ProgressoDesfazer& progresso_;
     std::vector<ProdutoAtual> atuais_;
@@ -559,8 +573,8 @@ QString ListaCodigos(const QStringList& codigos) {
 
 ResultadoDesfazer DesfazerDiario(Camada_BaseDados& base, const std::vector<LinhaDiario>& linhas,
                                  DiarioExecucao& diario, const QString& origem, const QDateTime& agora,
-                                 const ProgressoDesfazer& progresso) {
-    Desfazer desfazer(base, linhas, progresso);
+                                 const ProgressoDesfazer& progresso, const TextoOriginalDiario* texto) {
+    Desfazer desfazer(base, linhas, progresso, texto);
     return desfazer.Executar(diario, origem, agora);
 }
 

@@ -37,11 +37,12 @@ struct ResultadoDesfazer {
 using ProgressoDesfazer = std::function<bool(qint64 feitos, qint64 total)>;
 
 // Undoes `linhas` (a journal read back): each row ends with its values from before the run's first
-// change of it. `diario` receives the undo's own lines, on disk, before the first change; `origem`
-// names the journal undone in them.
+// change of it. `diario` receives the undo's own lines, on disk before the undo's changes are
+// committed; `origem` names the journal undone in them. `texto`, when given, is the journal's text
+// as LerDiario gave it with `linhas`: the undo's lines are then made from it.
 ResultadoDesfazer DesfazerDiario(Camada_BaseDados& base, const std::vector<LinhaDiario>& linhas,
                                  DiarioExecucao& diario, const QString& origem, const QDateTime& agora,
-                                 const ProgressoDesfazer& progresso = {});
+                                 const ProgressoDesfazer& progresso = {}, const TextoOriginalDiario* texto = nullptr);
 
 // The confirmation asked before an undo, and its closing message.
 QString TextoConfirmacaoDesfazer(const QString& caminhoDiario, qsizetype produtos);
