@@ -47,6 +47,7 @@ struct ProdutoDiario {
 std::vector<ProdutoDiario> ProdutosDoDiario(const std::vector<LinhaDiario>& linhas) {
     std::vector<ProdutoDiario> produtos;
     std::unordered_map<qint64, size_t> porRegistro;
+    porRegistro.reserve(linhas.size());
     QHash<QString, size_t> porCodigo;
     for (const LinhaDiario& linha : linhas) {
         size_t* indice = nullptr;
@@ -251,7 +252,8 @@ private:
     bool DesfazerPorRegistro(DiarioExecucao& diario, const QString& origem, const QDateTime& agora) {
         // The products whose values the run changed, in row order; the others (their rule wrote what
         // they held) have nothing to undo but must still be named when the journal's row is not theirs.
-        std::vector<const ProdutoDiario*> ordem;
+        // (Sorted by the row numbers held beside them: no look-up through the lines while sorting.)
+        std::vector<std::pair<qint64, size_t>> ordem;
         std::vector<char> restaurado(produtos_.size(), 0);
         std::vector<char> verificar(produtos_.size(), 0);
         ordem.reserve(produtos_.size());
@@ -260,11 +262,9 @@ private:
             if (MesmosValores(produto.antes(), produto.depois()))
                 verificar[indice] = 1;
             else
-                ordem.push_back(&produto);
+                ordem.emplace_back(produto.primeira->registro, indice);
         }
-        std::sort(ordem.begin(), ordem.end(), [](const ProdutoDiario* a, const ProdutoDiario* b) {
-            return a->primeira->registro < b->primeira->registro;
-        });
+        std::sort(ordem.begin(), ordem.end());
         const qint64 total = static_cast<qint64>(ordem.size());
         if (Avisar(0, total)) return false;
 
@@ -282,7 +282,7 @@ private:
             valores.clear();
             condicoes.clear();
             for (size_t i = inicio; i < fim; ++i) {
-                const ProdutoDiario& produto = *ordem[i];
+                const ProdutoDiario& produto = produtos_[ordem[i].second];
                 const LinhaDiario& primeira = *produto.primeira;
                 registros.push_back(primeira.registro);
                 valores.insert(valores.end(), produto.antes().begin(), produto.antes().end());
@@ -294,7 +294,7 @@ private:
             const std::vector<bool> alteradas = base_.BancoDados->AtualizarRegistrosSeIguais(
                 QStringLiteral("TABELA_PRO"), campos, registros, valores, condicao, condicoes);
             for (size_t i = inicio; i < fim; ++i) {
-                const size_t indice = static_cast<size_t>(ordem[i] - produtos_.data());
+                const size_t indice = ordem[i].second;
                 if (alteradas[i - inicio])
                     restaurado[indice] = 1;
                 else
