@@ -158,12 +158,12 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
         const QDateTime agora = Plataforma::Atual().Agora();
         auto diario = DiarioExecucao::Criar(PastaDosDiarios(), kOperacaoDesfazer, agora);
         caminhoDiario_ = diario->Caminho();
-        const ResultadoDesfazer resultado =
-            DesfazerDiario(BaseDados(), linhas, *diario, QFileInfo(caminhoDiario).fileName(), agora,
-                           [&](qint64 feitos, qint64 total) {
-                               return progresso(QStringLiteral("Desfazendo"), feitos, total);
-                           },
-                           &texto);
+        const ResultadoDesfazer resultado = DesfazerDiario(
+            BaseDados(), linhas, *diario, QFileInfo(caminhoDiario).fileName(), agora,
+            [&](qint64 feitos, qint64 total) {
+                return progresso(QStringLiteral("Desfazendo"), feitos, total);
+            },
+            &texto);
         DefinirLabel2(TextoPronto());
 
         DefinirAmpulheta(false);

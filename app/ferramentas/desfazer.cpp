@@ -270,9 +270,9 @@ private:
 
         QStringList campos;
         for (const char* campo : kCamposAtualizados) campos << QString::fromLatin1(campo);
-        const QStringList condicao = QStringList{QStringLiteral("CODIGO"), QStringLiteral("NCM"),
-                                                 QStringLiteral("DESCRICAO")} +
-                                     campos;
+        const QStringList condicao =
+            QStringList{QStringLiteral("CODIGO"), QStringLiteral("NCM"), QStringLiteral("DESCRICAO")} +
+            campos;
         std::vector<qint64> registros;
         std::vector<QVariant> valores;
         std::vector<QVariant> condicoes;
@@ -310,9 +310,9 @@ private:
         if (!lidos.empty()) {
             std::sort(lidos.begin(), lidos.end());
             for (size_t inicio = 0; inicio < lidos.size(); inicio += kPorLeitura) {
-                const std::vector<qint64> grupo(
-                    lidos.begin() + static_cast<std::ptrdiff_t>(inicio),
-                    lidos.begin() + static_cast<std::ptrdiff_t>(std::min(lidos.size(), inicio + kPorLeitura)));
+                const std::vector<qint64> grupo(lidos.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                                lidos.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                    lidos.size(), inicio + kPorLeitura)));
                 LerPorRegistro(*base_.BancoDados, grupo, atuais_);
             }
             porNumero_ = true;
@@ -345,7 +345,8 @@ private:
                 }
             }
             if (!registros.empty())
-                base_.BancoDados->AtualizarRegistros(QStringLiteral("TABELA_PRO"), campos, registros, valores);
+                base_.BancoDados->AtualizarRegistros(QStringLiteral("TABELA_PRO"), campos, registros,
+                                                     valores);
         }
 
         // The undo's own journal: the products it changed, in the journal's order, with the values
@@ -365,8 +366,8 @@ private:
             if (!restaurado[indice]) continue;
             const ProdutoDiario& produto = produtos_[indice];
             const LinhaDiario& primeira = *produto.primeira;
-            proprias.push_back({agora, kOperacaoDesfazer, origem, primeira.codigo, primeira.ncm, primeira.descricao,
-                                primeira.registro, produto.depois(), produto.antes()});
+            proprias.push_back({agora, kOperacaoDesfazer, origem, primeira.codigo, primeira.ncm,
+                                primeira.descricao, primeira.registro, produto.depois(), produto.antes()});
         }
         diario.Registrar(proprias);
         restaurados_ = static_cast<qint64>(proprias.size());

@@ -42,7 +42,8 @@ using ProgressoDesfazer = std::function<bool(qint64 feitos, qint64 total)>;
 // as LerDiario gave it with `linhas`: the undo's lines are then made from it.
 ResultadoDesfazer DesfazerDiario(Camada_BaseDados& base, const std::vector<LinhaDiario>& linhas,
                                  DiarioExecucao& diario, const QString& origem, const QDateTime& agora,
-                                 const ProgressoDesfazer& progresso = {}, const TextoOriginalDiario* texto = nullptr);
+                                 const ProgressoDesfazer& progresso = {},
+                                 const TextoOriginalDiario* texto = nullptr);
 
 // The confirmation asked before an undo, and its closing message.
 QString TextoConfirmacaoDesfazer(const QString& caminhoDiario, qsizetype produtos);

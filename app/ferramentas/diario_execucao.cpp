@@ -331,7 +331,8 @@ void DiarioExecucao::Registrar(const std::vector<VistaLinhaDiario>& linhas) {
 
 void DiarioExecucao::RegistrarInversas(const TextoOriginalDiario& texto,
                                        const std::vector<std::pair<size_t, size_t>>& linhas,
-                                       const QDateTime& quando, const QString& operacao, const QString& regra) {
+                                       const QDateTime& quando, const QString& operacao,
+                                       const QString& regra) {
     if (linhas.empty()) return;
     // What every line begins with, as the lines written field by field have it.
     const QByteArray inicio = (ArquivoCSV::Campo(quando.toString(kFormatoHora)) + QLatin1Char(';') +
@@ -347,10 +348,10 @@ void DiarioExecucao::RegistrarInversas(const TextoOriginalDiario& texto,
         const TextoOriginalDiario::Linha& primeira = texto.linhas.at(linhas[i].first);
         const TextoOriginalDiario::Linha& ultima = texto.linhas.at(linhas[i].second);
         bloco += inicio;
-        copiar(bloco, primeira.codigo, primeira.antes);   // code;NCM;description;
-        copiar(bloco, ultima.depois, ultima.registro);    // the values after, as values before;
-        copiar(bloco, primeira.antes, primeira.depois);   // the values before, as values after;
-        copiar(bloco, primeira.registro, primeira.fim);   // the row's number
+        copiar(bloco, primeira.codigo, primeira.antes);  // code;NCM;description;
+        copiar(bloco, ultima.depois, ultima.registro);   // the values after, as values before;
+        copiar(bloco, primeira.antes, primeira.depois);  // the values before, as values after;
+        copiar(bloco, primeira.registro, primeira.fim);  // the row's number
         bloco += "\r\n";
         // Written by pieces: the text of a large undo is never all in memory.
         if (bloco.size() >= (1 << 20) || i + 1 == linhas.size()) {
@@ -456,7 +457,8 @@ public:
     std::optional<QVariant> NumeroLembrado(int indice) {
         const QByteArrayView campo = Campo(indice);
         MemoNumero& memo = numeros_[static_cast<size_t>(indice)];
-        if (memo.tamanho == campo.size() && std::memcmp(memo.texto.data(), campo.data(), static_cast<size_t>(campo.size())) == 0)
+        if (memo.tamanho == campo.size() &&
+            std::memcmp(memo.texto.data(), campo.data(), static_cast<size_t>(campo.size())) == 0)
             return memo.valor;
         auto valor = Numero(campo);
         if (valor && campo.size() <= static_cast<qsizetype>(memo.texto.size())) {
@@ -616,8 +618,7 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
             ValoresProduto& valores = lado == 0 ? lida.antes : lida.depois;
             for (int campo = 0; campo < kValores; ++campo) {
                 const int coluna = kFixos + lado * kValores + campo;
-                auto valor =
-                    campo < kNumeros ? leitor.NumeroLembrado(coluna) : leitor.Data(coluna);
+                auto valor = campo < kNumeros ? leitor.NumeroLembrado(coluna) : leitor.Data(coluna);
                 if (!valor)
                     throw ErroDiario(numero, QStringLiteral("valor inválido em %1: \"%2\"")
                                                  .arg(QString::fromLatin1(kCamposAtualizados[campo]),

@@ -103,8 +103,9 @@ public:
     // line's values before as its values after, each copied as the journal has it (read back, it
     // gives the value read from there). Returns once they are on disk; raises Rotinas::ErroArquivo
     // otherwise.
-    void RegistrarInversas(const TextoOriginalDiario& texto, const std::vector<std::pair<size_t, size_t>>& linhas,
-                           const QDateTime& quando, const QString& operacao, const QString& regra);
+    void RegistrarInversas(const TextoOriginalDiario& texto,
+                           const std::vector<std::pair<size_t, size_t>>& linhas, const QDateTime& quando,
+                           const QString& operacao, const QString& regra);
     // Appends the lines without waiting for the disk (a run writes many rules' lines this way and
     // forces them all at once); Confirmar returns once every line appended so far is on disk. Both
     // raise Rotinas::ErroArquivo on failure.

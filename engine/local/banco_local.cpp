@@ -326,10 +326,10 @@ long BancoLocal::AtualizarRegistros(const QString& tabela, const QStringList& ca
 }
 
 std::vector<bool> BancoLocal::AtualizarRegistrosSeIguais(const QString& tabela, const QStringList& campos,
-                                                     const std::vector<qint64>& registros,
-                                                     const std::vector<QVariant>& valores,
-                                                     const QStringList& camposCondicao,
-                                                     const std::vector<QVariant>& condicoes) {
+                                                         const std::vector<qint64>& registros,
+                                                         const std::vector<QVariant>& valores,
+                                                         const QStringList& camposCondicao,
+                                                         const std::vector<QVariant>& condicoes) {
     const auto [nome, alvos] = CamposPorRegistro(tabela, campos);
     const auto condicao = CamposPorRegistro(tabela, camposCondicao);
     const std::vector<DefinicaoCampo>& comparados = condicao.second;

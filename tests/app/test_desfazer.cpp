@@ -221,8 +221,8 @@ TEST_F(DesfazerLocal, DiarioSemNumeroDeRegistroIdentificaSoCodigosDeUmaLinha) {
 // undone gives the updated table back.
 TEST_F(DesfazerLocal, LinhaGuardadaEmOutraFormaVoltaEODiarioDoDesfazerSeDesfaz) {
     std::vector<Produto> produtos = ProdutosDesfazer();
-    produtos.push_back({QStringLiteral("Q;1"), QStringLiteral("04032000"), 6,
-                        QStringLiteral("IOGURTE \"LIGHT\"; 170G")});
+    produtos.push_back(
+        {QStringLiteral("Q;1"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE \"LIGHT\"; 170G")});
     Iniciar(produtos);
     const std::vector<QStringList> original = Tabela();
     const QString diario = Atualizar();
@@ -239,8 +239,9 @@ TEST_F(DesfazerLocal, LinhaGuardadaEmOutraFormaVoltaEODiarioDoDesfazerSeDesfaz) 
     EXPECT_EQ(std::count_if(proprias.begin(), proprias.end(),
                             [](const LinhaDiario& linha) { return linha.codigo == QStringLiteral("ab"); }),
               1);
-    const auto aspas = std::find_if(proprias.begin(), proprias.end(),
-                                    [](const LinhaDiario& linha) { return linha.codigo == QStringLiteral("Q;1"); });
+    const auto aspas = std::find_if(proprias.begin(), proprias.end(), [](const LinhaDiario& linha) {
+        return linha.codigo == QStringLiteral("Q;1");
+    });
     ASSERT_NE(aspas, proprias.end());
     EXPECT_EQ(aspas->descricao, QStringLiteral("IOGURTE \"LIGHT\"; 170G"));
     EXPECT_EQ(aspas->operacao, kOperacaoDesfazer);

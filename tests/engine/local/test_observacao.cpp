@@ -289,13 +289,12 @@ TEST_F(Observacao, AlteracaoPorNumeroDeRegistroSoOndeOsValoresSaoOsEsperados) {
     const QDateTime dia3(QDate(2024, 3, 4), QTime(0, 0));
     const std::vector<bool> alteradas = banco_->AtualizarRegistrosSeIguais(
         QStringLiteral("produtos"), campos, {um, dois, tres, tres, 999999, tres},
-        {10.0, 1, 20.0, 2, 30.0, 3, 40.0, 4, 50.0, 5, 60.0, 6},
-        condicao,
-        {QStringLiteral("um"), 1.5, dia1,                                   // as it is
-         QStringLiteral("dois"), QVariant(), QVariant(),                    // Nulls
-         QStringLiteral("TRES"), 3.0, dia3,                                 // capitals differ
-         QStringLiteral("tres"), 3.0, dia3.addMSecs(1),                     // a millisecond later
-         QStringLiteral("x"), 0.0, dia3,                                    // no such row
+        {10.0, 1, 20.0, 2, 30.0, 3, 40.0, 4, 50.0, 5, 60.0, 6}, condicao,
+        {QStringLiteral("um"), 1.5, dia1,                 // as it is
+         QStringLiteral("dois"), QVariant(), QVariant(),  // Nulls
+         QStringLiteral("TRES"), 3.0, dia3,               // capitals differ
+         QStringLiteral("tres"), 3.0, dia3.addMSecs(1),   // a millisecond later
+         QStringLiteral("x"), 0.0, dia3,                  // no such row
          QStringLiteral("tres"), 3.0, dia3});
     EXPECT_EQ(alteradas, (std::vector<bool>{true, true, false, false, false, true}));
     EXPECT_EQ(banco_->RecordsAffected(), 3);
