@@ -137,9 +137,12 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
     };
     try {
         bProcessando = true;
-        const std::vector<LinhaDiario> linhas = LerDiario(caminhoDiario, [&](qint64 lidos, qint64 total) {
-            progresso(QStringLiteral("Lendo o diário"), lidos, total);
-        });
+        // The text too: the undo's own lines are made from it.
+        TextoOriginalDiario texto;
+        const std::vector<LinhaDiario> linhas = LerDiario(
+            caminhoDiario,
+            [&](qint64 lidos, qint64 total) { progresso(QStringLiteral("Lendo o diário"), lidos, total); },
+            &texto);
         bProcessando = false;
         DefinirLabel2(TextoPronto());
         if (bInterromper) {
@@ -155,11 +158,12 @@ void RotinasConverte::pDesfazer(const QString& caminhoDiario) {
         const QDateTime agora = Plataforma::Atual().Agora();
         auto diario = DiarioExecucao::Criar(PastaDosDiarios(), kOperacaoDesfazer, agora);
         caminhoDiario_ = diario->Caminho();
-        const ResultadoDesfazer resultado =
-            DesfazerDiario(BaseDados(), linhas, *diario, QFileInfo(caminhoDiario).fileName(), agora,
-                           [&](qint64 feitos, qint64 total) {
-                               return progresso(QStringLiteral("Desfazendo"), feitos, total);
-                           });
+        const ResultadoDesfazer resultado = DesfazerDiario(
+            BaseDados(), linhas, *diario, QFileInfo(caminhoDiario).fileName(), agora,
+            [&](qint64 feitos, qint64 total) {
+                return progresso(QStringLiteral("Desfazendo"), feitos, total);
+            },
+            &texto);
         DefinirLabel2(TextoPronto());
 
         DefinirAmpulheta(false);

@@ -498,8 +498,9 @@ void BM_Processo_SQLite(benchmark::State& estado) {
 // readers); with `comGravacao` one commits a change of another table (a real change: SQLite commits
 // nothing for an UPDATE that writes what the row holds) (maior_gravacao_ms: with the
 // rollback journal a reader's shared lock holds back commits, and every commit during the run's
-// reading makes it read again under the lock, the worst case for the others).
-void Bloqueio(benchmark::State& estado, bool comGravacao) {
+// reading makes it read again under the lock, the worst case for the others). With `desfazer` the
+// run measured is the undo of an update made before the stations start.
+void Bloqueio(benchmark::State& estado, bool comGravacao, bool desfazer = false) {
     const bool wal = estado.range(0) != 0;
     double maiorEspera = 0;
     double maiorLeitura = 0;
@@ -512,6 +513,13 @@ void Bloqueio(benchmark::State& estado, bool comGravacao) {
         rotinas.Form_Load();
         rotinas.Form_Activate();
         copia->Plataforma().respostas = {Plataforma::RespostaSim};
+        QString diario;
+        if (desfazer) {
+            rotinas.pAtualizar(true);
+            diario = rotinas.CaminhoDiario();
+            copia->Plataforma().agora = QDateTime(kHoje, QTime(11, 0));
+            copia->Plataforma().respostas = {Plataforma::RespostaSim};
+        }
         copia->Plataforma().caixas.clear();
         std::atomic<bool> fim = false;
         std::atomic<double> maior = 0;
@@ -541,7 +549,10 @@ void Bloqueio(benchmark::State& estado, bool comGravacao) {
         if (comGravacao)
             estacoes.push_back(estacao(maiorGravada, "UPDATE TABELA_CONFIG SET MINHA_UN = MINHA_UN + 1"));
         estado.ResumeTiming();
-        rotinas.pAtualizar(true);
+        if (desfazer)
+            rotinas.pDesfazer(diario);
+        else
+            rotinas.pAtualizar(true);
         estado.PauseTiming();
         fim = true;
         for (std::thread& outra : estacoes) outra.join();
@@ -549,7 +560,7 @@ void Bloqueio(benchmark::State& estado, bool comGravacao) {
         // A run that failed (its report is the box after the confirmation) is no measure.
         if (rotinas.UltimaExecucao() != RotinasConverte::Execucao::Concluida) {
             const auto& caixas = copia->Plataforma().caixas;
-            estado.SkipWithError(("a atualização não terminou: " +
+            estado.SkipWithError(((desfazer ? "o desfazer não terminou: " : "a atualização não terminou: ") +
                                   (caixas.empty() ? QString() : caixas.back().texto).toStdString())
                                      .c_str());
         }
@@ -570,6 +581,9 @@ void BM_Bloqueio_Converte(benchmark::State& estado) {
 void BM_Bloqueio_ConverteComGravacao(benchmark::State& estado) {
     Bloqueio(estado, true);
 }
+void BM_Bloqueio_Desfazer(benchmark::State& estado) {
+    Bloqueio(estado, false, true);
+}
 
 #define MODOS ->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Contagem_Converte) MODOS->Iterations(5);
@@ -583,6 +597,7 @@ BENCHMARK(BM_Processo_Converte) MODOS->Iterations(3);
 BENCHMARK(BM_Processo_SQLite) MODOS->Iterations(3);
 BENCHMARK(BM_Bloqueio_Converte) MODOS->Iterations(1);
 BENCHMARK(BM_Bloqueio_ConverteComGravacao) MODOS->Iterations(1);
+BENCHMARK(BM_Bloqueio_Desfazer) MODOS->Iterations(1);
 
 }  // namespace
 

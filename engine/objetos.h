@@ -257,6 +257,18 @@ public:
     virtual long AtualizarRegistros(const QString& tabela, const QStringList& campos,
                                     const std::vector<qint64>& registros,
                                     const std::vector<QVariant>& valores) = 0;
+    // As AtualizarRegistros, each row changed only where it still holds what `condicoes` says: the
+    // values of `camposCondicao`, row after row (registros.size() * camposCondicao.size() items),
+    // each compared with what the row stores, as stored: a text byte for byte (capitals and accents
+    // count, whatever the field's collation), a number by value, a date by its day number, a Null
+    // only with a Null. The reading and the change of a row are one step, so nothing comes between
+    // them. Returns, for each row of `registros`, whether it was changed; RecordsAffected, how many.
+    // Errors as AtualizarRegistros.
+    virtual std::vector<bool> AtualizarRegistrosSeIguais(const QString& tabela, const QStringList& campos,
+                                                         const std::vector<qint64>& registros,
+                                                         const std::vector<QVariant>& valores,
+                                                         const QStringList& camposCondicao,
+                                                         const std::vector<QVariant>& condicoes) = 0;
     // Bare passwords; the database must be open exclusively.
     virtual void NewPassword(const QString& antiga, const QString& nova) = 0;
     virtual Colecao<TableDef>& TableDefs() = 0;

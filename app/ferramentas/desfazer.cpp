@@ -47,6 +47,7 @@ struct ProdutoDiario {
 std::vector<ProdutoDiario> ProdutosDoDiario(const std::vector<LinhaDiario>& linhas) {
     std::vector<ProdutoDiario> produtos;
     std::unordered_map<qint64, size_t> porRegistro;
+    porRegistro.reserve(linhas.size());
     QHash<QString, size_t> porCodigo;
     for (const LinhaDiario& linha : linhas) {
         size_t* indice = nullptr;
@@ -185,9 +186,11 @@ struct Decisao {
 class Desfazer {
 public:
     Desfazer(Camada_BaseDados& base, const std::vector<LinhaDiario>& linhas,
-             const ProgressoDesfazer& progresso)
+             const ProgressoDesfazer& progresso, const TextoOriginalDiario* texto)
         : base_(base),
           local_(base.BancoAccess()),
+          linhas_(linhas),
+          texto_(texto && texto->linhas.size() == linhas.size() ? texto : nullptr),
           produtos_(ProdutosDoDiario(linhas)),
           progresso_(progresso) {}
 
@@ -198,10 +201,16 @@ public:
         banco.BeginTrans();
         base_.EmTransacao = true;
         try {
-            LerAtuais();
-            Decidir();
-            RegistrarProprias(diario, origem, agora);
-            if (!GravarLocal()) {
+            bool concluido = false;
+            if (TodosComRegistro()) {
+                concluido = DesfazerPorRegistro(diario, origem, agora);
+            } else {
+                LerAtuais();
+                Decidir();
+                RegistrarProprias(diario, origem, agora);
+                concluido = GravarLocal();
+            }
+            if (!concluido) {
                 banco.Rollback();
                 base_.EmTransacao = false;
                 ResultadoDesfazer parado;
@@ -224,6 +233,146 @@ public:
 
 private:
     bool Avisar(qint64 feitos, qint64 total) { return progresso_ && progresso_(feitos, total); }
+
+    bool TodosComRegistro() const {
+        return std::all_of(produtos_.begin(), produtos_.end(),
+                           [](const ProdutoDiario& produto) { return produto.primeira->registro > 0; });
+    }
+
+    // A local file's undo when every line names its row by number (the journals of this tool). Each
+    // row is checked and given its earlier values back in one step: the engine's change by row
+    // number made only where the row still holds its code, NCM and description as the journal names
+    // them and the values the run wrote. That check compares the stored values exactly, so a row it
+    // passes is one the comparison of Decidir takes too; a row it does not pass (changed since,
+    // another product at that number, already back, or only stored in another form, such as a Null
+    // NCM the journal writes as an empty text) is read and decided as Decidir does. The undo's own
+    // journal, its lines being exactly the rows changed, is on disk before the commit: until then
+    // the changes are the transaction's alone, undone by a stop, an error or a crash. False when
+    // stopped on request.
+    bool DesfazerPorRegistro(DiarioExecucao& diario, const QString& origem, const QDateTime& agora) {
+        // The products whose values the run changed, in row order; the others (their rule wrote what
+        // they held) have nothing to undo but must still be named when the journal's row is not theirs.
+        // (Sorted by the row numbers held beside them: no look-up through the lines while sorting.)
+        std::vector<std::pair<qint64, size_t>> ordem;
+        std::vector<char> restaurado(produtos_.size(), 0);
+        std::vector<char> verificar(produtos_.size(), 0);
+        ordem.reserve(produtos_.size());
+        for (size_t indice = 0; indice < produtos_.size(); ++indice) {
+            const ProdutoDiario& produto = produtos_[indice];
+            if (MesmosValores(produto.antes(), produto.depois()))
+                verificar[indice] = 1;
+            else
+                ordem.emplace_back(produto.primeira->registro, indice);
+        }
+        std::sort(ordem.begin(), ordem.end());
+        const qint64 total = static_cast<qint64>(ordem.size());
+        if (Avisar(0, total)) return false;
+
+        QStringList campos;
+        for (const char* campo : kCamposAtualizados) campos << QString::fromLatin1(campo);
+        const QStringList condicao =
+            QStringList{QStringLiteral("CODIGO"), QStringLiteral("NCM"), QStringLiteral("DESCRICAO")} +
+            campos;
+        std::vector<qint64> registros;
+        std::vector<QVariant> valores;
+        std::vector<QVariant> condicoes;
+        for (size_t inicio = 0; inicio < ordem.size(); inicio += kPorChamada) {
+            const size_t fim = std::min(ordem.size(), inicio + kPorChamada);
+            registros.clear();
+            valores.clear();
+            condicoes.clear();
+            for (size_t i = inicio; i < fim; ++i) {
+                const ProdutoDiario& produto = produtos_[ordem[i].second];
+                const LinhaDiario& primeira = *produto.primeira;
+                registros.push_back(primeira.registro);
+                valores.insert(valores.end(), produto.antes().begin(), produto.antes().end());
+                condicoes.emplace_back(primeira.codigo);
+                condicoes.emplace_back(primeira.ncm);
+                condicoes.emplace_back(primeira.descricao);
+                condicoes.insert(condicoes.end(), produto.depois().begin(), produto.depois().end());
+            }
+            const std::vector<bool> alteradas = base_.BancoDados->AtualizarRegistrosSeIguais(
+                QStringLiteral("TABELA_PRO"), campos, registros, valores, condicao, condicoes);
+            for (size_t i = inicio; i < fim; ++i) {
+                const size_t indice = ordem[i].second;
+                if (alteradas[i - inicio])
+                    restaurado[indice] = 1;
+                else
+                    verificar[indice] = 1;
+            }
+            if (Avisar(static_cast<qint64>(fim), total)) return false;
+        }
+
+        // The rows the check did not pass, read and decided one by one.
+        std::vector<qint64> lidos;
+        for (size_t indice = 0; indice < produtos_.size(); ++indice)
+            if (verificar[indice]) lidos.push_back(produtos_[indice].primeira->registro);
+        if (!lidos.empty()) {
+            std::sort(lidos.begin(), lidos.end());
+            for (size_t inicio = 0; inicio < lidos.size(); inicio += kPorLeitura) {
+                const std::vector<qint64> grupo(lidos.begin() + static_cast<std::ptrdiff_t>(inicio),
+                                                lidos.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                    lidos.size(), inicio + kPorLeitura)));
+                LerPorRegistro(*base_.BancoDados, grupo, atuais_);
+            }
+            porNumero_ = true;
+            QSet<QString> alterados;
+            QSet<QString> naoIdentificados;
+            std::vector<qint64> registros;
+            std::vector<QVariant> valores;
+            for (size_t indice = 0; indice < produtos_.size(); ++indice) {
+                if (!verificar[indice]) continue;
+                const ProdutoDiario& produto = produtos_[indice];
+                const QString& codigo = produto.primeira->codigo;
+                const ProdutoAtual* atual = Identificar(*produto.primeira);
+                if (!atual) {
+                    if (!naoIdentificados.contains(codigo)) {
+                        naoIdentificados.insert(codigo);
+                        resultado_.naoIdentificados << codigo;
+                    }
+                    continue;
+                }
+                if (MesmosValores(produto.antes(), produto.depois())) continue;
+                if (MesmosValores(atual->valores, produto.depois())) {
+                    registros.push_back(atual->registro);
+                    valores.insert(valores.end(), produto.antes().begin(), produto.antes().end());
+                    restaurado[indice] = 1;
+                } else if (!MesmosValores(atual->valores, produto.antes())) {
+                    if (!alterados.contains(codigo)) {
+                        alterados.insert(codigo);
+                        resultado_.alterados << codigo;
+                    }
+                }
+            }
+            if (!registros.empty())
+                base_.BancoDados->AtualizarRegistros(QStringLiteral("TABELA_PRO"), campos, registros,
+                                                     valores);
+        }
+
+        // The undo's own journal: the products it changed, in the journal's order, with the values
+        // they held and the values they have now; from the journal's text when there is one.
+        if (texto_) {
+            std::vector<std::pair<size_t, size_t>> pares;
+            for (size_t indice = 0; indice < produtos_.size(); ++indice)
+                if (restaurado[indice])
+                    pares.emplace_back(static_cast<size_t>(produtos_[indice].primeira - linhas_.data()),
+                                       static_cast<size_t>(produtos_[indice].ultima - linhas_.data()));
+            diario.RegistrarInversas(*texto_, pares, agora, kOperacaoDesfazer, origem);
+            restaurados_ = static_cast<qint64>(pares.size());
+            return true;
+        }
+        std::vector<VistaLinhaDiario> proprias;
+        for (size_t indice = 0; indice < produtos_.size(); ++indice) {
+            if (!restaurado[indice]) continue;
+            const ProdutoDiario& produto = produtos_[indice];
+            const LinhaDiario& primeira = *produto.primeira;
+            proprias.push_back({agora, kOperacaoDesfazer, origem, primeira.codigo, primeira.ncm,
+                                primeira.descricao, primeira.registro, produto.depois(), produto.antes()});
+        }
+        diario.Registrar(proprias);
+        restaurados_ = static_cast<qint64>(proprias.size());
+        return true;
+    }
 
     // The rows the journal names, as they are now: on a local file by their row numbers (every row,
     // when some line has none); on a server every coded row.
@@ -398,6 +547,8 @@ private:
 
     Camada_BaseDados& base_;
     const bool local_;
+    const std::vector<LinhaDiario>& linhas_;
+    const TextoOriginalDiario* texto_;  // the journal's text, when it is that of linhas_
     const std::vector<ProdutoDiario> produtos_;
     const ProgressoDesfazer& progresso_;
     std::vector<ProdutoAtual> atuais_;
@@ -423,8 +574,8 @@ QString ListaCodigos(const QStringList& codigos) {
 
 ResultadoDesfazer DesfazerDiario(Camada_BaseDados& base, const std::vector<LinhaDiario>& linhas,
                                  DiarioExecucao& diario, const QString& origem, const QDateTime& agora,
-                                 const ProgressoDesfazer& progresso) {
-    Desfazer desfazer(base, linhas, progresso);
+                                 const ProgressoDesfazer& progresso, const TextoOriginalDiario* texto) {
+    Desfazer desfazer(base, linhas, progresso, texto);
     return desfazer.Executar(diario, origem, agora);
 }
 

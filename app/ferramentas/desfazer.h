@@ -7,10 +7,13 @@
 // a row the journal cannot name without doubt (its number now holds another product, or, in a
 // journal without row numbers, its code is on several rows) is left alone and named.
 //
-// On a local file the undo is one transaction: the products are read by their row numbers, their
-// journal lines (the undo's own journal) forced to disk, each row given its own earlier values by
-// one prepared statement stepped row by row (the engine's change by row number), and the whole
-// committed at once; a stop at any point leaves the table as it was before the undo. A server's
+// On a local file the undo is one transaction. When every line names its row by number, each row
+// is checked and given its own earlier values back in one step (the engine's change by row number,
+// made only where the row still holds the product and the values the run wrote); the rows that
+// step leaves alone are read and decided one by one; the undo's own journal, naming exactly the
+// rows changed, is forced to disk; and the whole is committed at once. An older journal's rows are
+// read first, by code. A stop or an error at any point leaves the table as it was before the undo,
+// and a journal that cannot be written stops the undo before its commit. A server's
 // table, whose statements the layer cannot group in a transaction, is changed row by row, each
 // statement's condition being the values the journal says the row holds.
 
@@ -34,11 +37,13 @@ struct ResultadoDesfazer {
 using ProgressoDesfazer = std::function<bool(qint64 feitos, qint64 total)>;
 
 // Undoes `linhas` (a journal read back): each row ends with its values from before the run's first
-// change of it. `diario` receives the undo's own lines, on disk, before the first change; `origem`
-// names the journal undone in them.
+// change of it. `diario` receives the undo's own lines, on disk before the undo's changes are
+// committed; `origem` names the journal undone in them. `texto`, when given, is the journal's text
+// as LerDiario gave it with `linhas`: the undo's lines are then made from it.
 ResultadoDesfazer DesfazerDiario(Camada_BaseDados& base, const std::vector<LinhaDiario>& linhas,
                                  DiarioExecucao& diario, const QString& origem, const QDateTime& agora,
-                                 const ProgressoDesfazer& progresso = {});
+                                 const ProgressoDesfazer& progresso = {},
+                                 const TextoOriginalDiario* texto = nullptr);
 
 // The confirmation asked before an undo, and its closing message.
 QString TextoConfirmacaoDesfazer(const QString& caminhoDiario, qsizetype produtos);

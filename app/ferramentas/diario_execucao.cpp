@@ -333,6 +333,39 @@ void DiarioExecucao::Registrar(const std::vector<VistaLinhaDiario>& linhas) {
     Confirmar();
 }
 
+void DiarioExecucao::RegistrarInversas(const TextoOriginalDiario& texto,
+                                       const std::vector<std::pair<size_t, size_t>>& linhas,
+                                       const QDateTime& quando, const QString& operacao,
+                                       const QString& regra) {
+    if (linhas.empty()) return;
+    // What every line begins with, as the lines written field by field have it.
+    const QByteArray inicio = (ArquivoCSV::Campo(quando.toString(kFormatoHora)) + QLatin1Char(';') +
+                               ArquivoCSV::Campo(UmaLinha(operacao)) + QLatin1Char(';') +
+                               ArquivoCSV::Campo(UmaLinha(regra)) + QLatin1Char(';'))
+                                  .toUtf8();
+    const char* bytes = texto.conteudo.constData();
+    const auto copiar = [bytes](QByteArray& destino, qsizetype de, qsizetype ate) {
+        destino.append(bytes + de, ate - de);
+    };
+    QByteArray bloco;
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const TextoOriginalDiario::Linha& primeira = texto.linhas.at(linhas[i].first);
+        const TextoOriginalDiario::Linha& ultima = texto.linhas.at(linhas[i].second);
+        bloco += inicio;
+        copiar(bloco, primeira.codigo, primeira.antes);  // code;NCM;description;
+        copiar(bloco, ultima.depois, ultima.registro);   // the values after, as values before;
+        copiar(bloco, primeira.antes, primeira.depois);  // the values before, as values after;
+        copiar(bloco, primeira.registro, primeira.fim);  // the row's number
+        bloco += "\r\n";
+        // Written by pieces: the text of a large undo is never all in memory.
+        if (bloco.size() >= (1 << 20) || i + 1 == linhas.size()) {
+            Escrever(bloco);
+            bloco.clear();
+        }
+    }
+    Confirmar();
+}
+
 namespace {
 
 // The journal's reading works on the file's bytes: a line's fields are split in place, numbers and
@@ -343,8 +376,10 @@ public:
     // The fields of one line (without its line end); false when a quoted field is not closed.
     bool Separar(QByteArrayView linha) {
         campos_.clear();
+        inicios_.clear();
         qsizetype i = 0;
         for (;;) {
+            inicios_.push_back(i);
             if (i < linha.size() && linha[i] == '"') {
                 QByteArray campo;
                 ++i;
@@ -379,6 +414,8 @@ public:
     }
     qsizetype Quantidade() const { return static_cast<qsizetype>(campos_.size()); }
     QByteArrayView Campo(int indice) const { return campos_[static_cast<size_t>(indice)]; }
+    // Where a field begins in the line, as written (quotes included).
+    qsizetype Inicio(int indice) const { return inicios_[static_cast<size_t>(indice)]; }
     void Esquecer() { guardados_.clear(); }
 
     QString Texto(int indice) const { return QString::fromUtf8(Campo(indice)); }
@@ -418,6 +455,22 @@ public:
         }
         memo = {campo.toByteArray(), *achado, QString(), true};
         return memo.valor;
+    }
+    // A number of a value column: the last text of the column and its value kept at hand (the
+    // values after are the same on every line of a rule, many values before repeat).
+    std::optional<QVariant> NumeroLembrado(int indice) {
+        const QByteArrayView campo = Campo(indice);
+        MemoNumero& memo = numeros_[static_cast<size_t>(indice)];
+        if (memo.tamanho == campo.size() &&
+            std::memcmp(memo.texto.data(), campo.data(), static_cast<size_t>(campo.size())) == 0)
+            return memo.valor;
+        auto valor = Numero(campo);
+        if (valor && campo.size() <= static_cast<qsizetype>(memo.texto.size())) {
+            std::memcpy(memo.texto.data(), campo.data(), static_cast<size_t>(campo.size()));
+            memo.tamanho = campo.size();
+            memo.valor = *valor;
+        }
+        return valor;
     }
     // A number with a decimal comma (or point); an empty field is a null value.
     static std::optional<QVariant> Numero(QByteArrayView campo) {
@@ -484,7 +537,14 @@ private:
         bool lido = false;
     };
     std::array<Memo, kColunas> memos_;
+    struct MemoNumero {
+        std::array<char, 32> texto{};
+        qsizetype tamanho = -1;
+        QVariant valor;
+    };
+    std::array<MemoNumero, kColunas> numeros_;
     std::vector<QByteArrayView> campos_;
+    std::vector<qsizetype> inicios_;
     std::deque<QByteArray> guardados_;  // quoted fields, unquoted
     QHash<QByteArray, QString> textos_;
     QHash<QByteArray, QVariant> datas_;
@@ -496,7 +556,8 @@ private:
 }  // namespace
 
 std::vector<LinhaDiario> LerDiario(const QString& caminho,
-                                   const std::function<void(qint64 lidos, qint64 total)>& progresso) {
+                                   const std::function<void(qint64 lidos, qint64 total)>& progresso,
+                                   TextoOriginalDiario* texto) {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw Rotinas::ErroArquivo(Rotinas::ErroArquivo::ArquivoNaoEncontrado,
@@ -516,6 +577,11 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
     const qint64 total = std::max<qint64>(0, resto.count('\n') - 1 + (resto.endsWith('\n') ? 0 : 1));
     if (progresso) progresso(0, total);
     lidas.reserve(static_cast<size_t>(total));
+    if (texto) {
+        texto->conteudo = conteudo;
+        texto->linhas.clear();
+        texto->linhas.reserve(static_cast<size_t>(total));
+    }
     int colunas = 0;
     for (int numero = 1; !resto.isEmpty(); ++numero) {
         const qsizetype quebra = resto.indexOf('\n');
@@ -543,7 +609,9 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
                 numero,
                 QStringLiteral("linha com %1 campos em vez de %2").arg(leitor.Quantidade()).arg(colunas));
         }
-        LinhaDiario lida;
+        // Made in its place in the list: a line is large, and its move would cost about as much as
+        // its making. A refused line ends the reading, the list with it.
+        LinhaDiario& lida = lidas.emplace_back();
         lida.quando = leitor.Quando(0);
         lida.operacao = leitor.Repetido(1);
         lida.regra = leitor.Repetido(2);
@@ -554,13 +622,12 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
             ValoresProduto& valores = lado == 0 ? lida.antes : lida.depois;
             for (int campo = 0; campo < kValores; ++campo) {
                 const int coluna = kFixos + lado * kValores + campo;
-                const auto valor =
-                    campo < kNumeros ? LeitorDiario::Numero(leitor.Campo(coluna)) : leitor.Data(coluna);
+                auto valor = campo < kNumeros ? leitor.NumeroLembrado(coluna) : leitor.Data(coluna);
                 if (!valor)
                     throw ErroDiario(numero, QStringLiteral("valor inválido em %1: \"%2\"")
                                                  .arg(QString::fromLatin1(kCamposAtualizados[campo]),
                                                       leitor.Texto(coluna)));
-                valores[static_cast<size_t>(campo)] = *valor;
+                valores[static_cast<size_t>(campo)] = std::move(*valor);
             }
         }
         if (colunas == kColunas) {
@@ -570,8 +637,13 @@ std::vector<LinhaDiario> LerDiario(const QString& caminho,
                     numero,
                     QStringLiteral("número de registro inválido: \"%1\"").arg(leitor.Texto(kColunasAntigas)));
             lida.registro = *registro;
+            if (texto) {
+                const qsizetype base = linha.data() - conteudo.constData();
+                texto->linhas.push_back({base + leitor.Inicio(3), base + leitor.Inicio(kFixos),
+                                         base + leitor.Inicio(kFixos + kValores),
+                                         base + leitor.Inicio(kColunasAntigas), base + linha.size()});
+            }
         }
-        lidas.push_back(std::move(lida));
     }
     if (progresso) progresso(total, total);
     return lidas;

@@ -40,6 +40,21 @@ struct LinhaDiario {
     ValoresProduto depois;
 };
 
+// A journal's lines as the file has them, for lines made from them without writing their fields
+// again: the file's bytes and, for each line LerDiario gave (in its order), where its parts begin.
+// Only for journals with the row's number (none for the earlier form).
+struct TextoOriginalDiario {
+    struct Linha {
+        qsizetype codigo = 0;    // the code, NCM and description (up to the values before)
+        qsizetype antes = 0;     // the seven values before
+        qsizetype depois = 0;    // the seven values after
+        qsizetype registro = 0;  // the row's number
+        qsizetype fim = 0;       // the line's end, before its line break
+    };
+    QByteArray conteudo;
+    std::vector<Linha> linhas;
+};
+
 // A line by reference to its parts: lines made from other lines' values (an undo's, from the
 // journal it undoes) are written without copying them.
 struct VistaLinhaDiario {
@@ -82,6 +97,15 @@ public:
     // Appends the lines and returns once they are on disk; raises Rotinas::ErroArquivo otherwise.
     void Registrar(const std::vector<LinhaDiario>& linhas);
     void Registrar(const std::vector<VistaLinhaDiario>& linhas);
+    // Appends, for each pair (first, last) of lines of `texto`, the line of `operacao` at `quando`
+    // for `regra` that gives a product back what it held before a run: the first line's code, NCM,
+    // description and row number, the last line's values after as its values before, the first
+    // line's values before as its values after, each copied as the journal has it (read back, it
+    // gives the value read from there). Returns once they are on disk; raises Rotinas::ErroArquivo
+    // otherwise.
+    void RegistrarInversas(const TextoOriginalDiario& texto,
+                           const std::vector<std::pair<size_t, size_t>>& linhas, const QDateTime& quando,
+                           const QString& operacao, const QString& regra);
     // Appends the lines without waiting for the disk (a run writes many rules' lines this way and
     // forces them all at once); Confirmar returns once every line appended so far is on disk. Both
     // raise Rotinas::ErroArquivo on failure.
@@ -112,6 +136,8 @@ QString CabecalhoDiario();
 // Reads a journal written by DiarioExecucao (also one of the earlier form, without the row's
 // number); raises ErroDiario (with the line) when it is not one, Rotinas::ErroArquivo when it
 // cannot be opened. `progresso`, when given, is told of the lines read so far and of how many the
-// file has, every few thousand lines (a window keeps itself painted there).
+// file has, every few thousand lines (a window keeps itself painted there). `texto`, when given,
+// receives the lines as the file has them.
 std::vector<LinhaDiario> LerDiario(const QString& caminho,
-                                   const std::function<void(qint64 lidos, qint64 total)>& progresso = {});
+                                   const std::function<void(qint64 lidos, qint64 total)>& progresso = {},
+                                   TextoOriginalDiario* texto = nullptr);

@@ -325,6 +325,60 @@ long BancoLocal::AtualizarRegistros(const QString& tabela, const QStringList& ca
     return alteradas;
 }
 
+std::vector<bool> BancoLocal::AtualizarRegistrosSeIguais(const QString& tabela, const QStringList& campos,
+                                                         const std::vector<qint64>& registros,
+                                                         const std::vector<QVariant>& valores,
+                                                         const QStringList& camposCondicao,
+                                                         const std::vector<QVariant>& condicoes) {
+    const auto [nome, alvos] = CamposPorRegistro(tabela, campos);
+    const auto condicao = CamposPorRegistro(tabela, camposCondicao);
+    const std::vector<DefinicaoCampo>& comparados = condicao.second;
+    if (valores.size() != registros.size() * alvos.size() ||
+        condicoes.size() != registros.size() * comparados.size())
+        Falhar(Erro::OperacaoInvalida);
+    QString sql = QStringLiteral("UPDATE ") + IdentificadorSql(nome) + QStringLiteral(" SET ");
+    for (size_t campo = 0; campo < alvos.size(); ++campo) {
+        if (campo > 0) sql += QStringLiteral(", ");
+        sql += IdentificadorSql(alvos[campo].nome) + QStringLiteral(" = ?") + QString::number(campo + 1);
+    }
+    const int posicaoRegistro = static_cast<int>(alvos.size()) + 1;
+    sql += QStringLiteral(" WHERE _rowid_ = ?") + QString::number(posicaoRegistro);
+    // IS: a Null equals only a Null. BINARY: texts compared byte for byte, not by the field's
+    // collation (numbers are not affected by it).
+    for (size_t campo = 0; campo < comparados.size(); ++campo)
+        sql += QStringLiteral(" AND ") + IdentificadorSql(comparados[campo].nome) + QStringLiteral(" IS ?") +
+               QString::number(posicaoRegistro + 1 + static_cast<int>(campo)) +
+               QStringLiteral(" COLLATE BINARY");
+    // All the rows or none: a transaction of its own, or a savepoint of the program's.
+    ConexaoSqlite::Transacao transacao(*conexao_, Situacao::Gravacao);
+    std::vector<bool> alteradas(registros.size(), false);
+    long total = 0;
+    {
+        Instrucao instrucao = conexao_->Preparar(sql, Situacao::Gravacao, TipoInstrucao::Update);
+        const size_t porLinha = alvos.size();
+        const size_t porCondicao = comparados.size();
+        for (size_t linha = 0; linha < registros.size(); ++linha) {
+            for (size_t campo = 0; campo < porLinha; ++campo)
+                instrucao.Vincular(static_cast<int>(campo) + 1,
+                                   ValorParaGravar(alvos[campo], valores[linha * porLinha + campo], true));
+            instrucao.Vincular(posicaoRegistro, QVariant(static_cast<qlonglong>(registros[linha])));
+            // The expected values as SQLite holds them (a date as its day number), not converted to
+            // the field's type: a value the row could not hold as given is not what it holds.
+            for (size_t campo = 0; campo < porCondicao; ++campo)
+                instrucao.Vincular(posicaoRegistro + 1 + static_cast<int>(campo),
+                                   condicoes[linha * porCondicao + campo]);
+            if (instrucao.ExecutarAteFim() > 0) {
+                alteradas[linha] = true;
+                ++total;
+            }
+            instrucao.Reiniciar();
+        }
+    }
+    transacao.Confirmar();
+    registrosAfetados_ = total;
+    return alteradas;
+}
+
 std::optional<QString> BancoLocal::SqlDaConsulta(const QString& nome) {
     if (const auto consulta = catalogo_->Consulta(nome)) return consulta->sql;
     return std::nullopt;

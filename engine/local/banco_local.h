@@ -56,6 +56,11 @@ public:
     long AtualizarRegistros(const QString& tabela, const QStringList& campos,
                             const std::vector<qint64>& registros,
                             const std::vector<QVariant>& valores) override;
+    std::vector<bool> AtualizarRegistrosSeIguais(const QString& tabela, const QStringList& campos,
+                                                 const std::vector<qint64>& registros,
+                                                 const std::vector<QVariant>& valores,
+                                                 const QStringList& camposCondicao,
+                                                 const std::vector<QVariant>& condicoes) override;
     void NewPassword(const QString& antiga, const QString& nova) override;
     Colecao<TableDef>& TableDefs() override;
     Colecao<QueryDef>& QueryDefs() override;

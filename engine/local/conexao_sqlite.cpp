@@ -58,6 +58,30 @@ Instrucao::~Instrucao() {
 
 void Instrucao::Vincular(int posicao, const QVariant& valor) {
     int resultado = SQLITE_OK;
+    // The usual forms (a statement binds them row after row) straight from the variant's storage,
+    // as the general conversions below would bind them.
+    const QVariant::Private& dados = valor.data_ptr();
+    if (!dados.is_null) {
+        const QtPrivate::QMetaTypeInterface* tipo = dados.typeInterface();
+        bool vinculado = true;
+        if (tipo == QMetaType::fromType<double>().iface()) {
+            resultado = sqlite3_bind_double(instrucao_, posicao, dados.get<double>());
+        } else if (tipo == QMetaType::fromType<QString>().iface()) {
+            const QByteArray texto = dados.get<QString>().toUtf8();
+            resultado = sqlite3_bind_text64(instrucao_, posicao, texto.constData(), texto.size(),
+                                            SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else if (tipo == QMetaType::fromType<QDateTime>().iface()) {
+            resultado = sqlite3_bind_double(instrucao_, posicao, DiasDeData(dados.get<QDateTime>()));
+        } else if (tipo == QMetaType::fromType<qlonglong>().iface()) {
+            resultado = sqlite3_bind_int64(instrucao_, posicao, dados.get<qlonglong>());
+        } else {
+            vinculado = false;
+        }
+        if (vinculado) {
+            if (resultado != SQLITE_OK) FalharSqlite(conexao_->Bruta(), resultado, situacao_, tipo_);
+            return;
+        }
+    }
     if (valor.metaType() == QMetaType::fromType<TextoBruto>()) {
         const QByteArray bytes = valor.value<TextoBruto>().bytes;
         resultado = sqlite3_bind_text64(instrucao_, posicao, bytes.constData(), bytes.size(),

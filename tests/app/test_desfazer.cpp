@@ -9,6 +9,7 @@
 #include "app/rotinas_converte.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -212,6 +213,60 @@ TEST_F(DesfazerLocal, DiarioSemNumeroDeRegistroIdentificaSoCodigosDeUmaLinha) {
         EXPECT_EQ(depois[linha], linha < 3 ? atualizado[linha] : original[linha]) << linha;
     EXPECT_NE(final.indexOf(QStringLiteral("4 produto(s) voltou(voltaram)")), -1) << final.toStdString();
     EXPECT_NE(final.indexOf(QStringLiteral("mexido(s): X1.")), -1) << final.toStdString();
+}
+
+// A row that holds what the run wrote, but stored in another form (a date a fraction of a
+// millisecond later, the same to the millisecond), goes back too and is in the undo's journal; a
+// code and a description with the separator and quotes come through the undo's journal, which
+// undone gives the updated table back.
+TEST_F(DesfazerLocal, LinhaGuardadaEmOutraFormaVoltaEODiarioDoDesfazerSeDesfaz) {
+    std::vector<Produto> produtos = ProdutosDesfazer();
+    produtos.push_back(
+        {QStringLiteral("Q;1"), QStringLiteral("04032000"), 6, QStringLiteral("IOGURTE \"LIGHT\"; 170G")});
+    Iniciar(produtos);
+    const std::vector<QStringList> original = Tabela();
+    const QString diario = Atualizar();
+    const std::vector<QStringList> atualizado = Tabela();
+    Executar(QStringLiteral("UPDATE TABELA_PRO SET DATA_WEB = DATA_WEB + 0.0000000001 WHERE CODIGO = 'ab'"));
+
+    const QString final = Desfazer(diario, QTime(16, 0));
+    EXPECT_EQ(Tabela(), original);
+    EXPECT_TRUE(final.startsWith(
+        QStringLiteral("Operação finalizada.\r\n\r\n8 produto(s) voltou(voltaram) aos valores anteriores.")))
+        << final.toStdString();
+    const std::vector<LinhaDiario> proprias = LerDiario(rotinas.CaminhoDiario());
+    ASSERT_EQ(proprias.size(), 8u);
+    EXPECT_EQ(std::count_if(proprias.begin(), proprias.end(),
+                            [](const LinhaDiario& linha) { return linha.codigo == QStringLiteral("ab"); }),
+              1);
+    const auto aspas = std::find_if(proprias.begin(), proprias.end(), [](const LinhaDiario& linha) {
+        return linha.codigo == QStringLiteral("Q;1");
+    });
+    ASSERT_NE(aspas, proprias.end());
+    EXPECT_EQ(aspas->descricao, QStringLiteral("IOGURTE \"LIGHT\"; 170G"));
+    EXPECT_EQ(aspas->operacao, kOperacaoDesfazer);
+    // Made from the journal's text, the undo's lines are the very ones its values give written
+    // field by field.
+    const QString caminhoProprio = rotinas.CaminhoDiario();
+    {
+        const std::vector<LinhaDiario> lidas = LerDiario(diario);
+        const QString origem = QFileInfo(diario).fileName();
+        const QDateTime agora(kHoje, QTime(16, 0));
+        std::vector<VistaLinhaDiario> vistas;
+        for (const LinhaDiario& linha : lidas)
+            vistas.push_back({agora, kOperacaoDesfazer, origem, linha.codigo, linha.ncm, linha.descricao,
+                              linha.registro, linha.depois, linha.antes});
+        QTemporaryDir outra;
+        auto formatado = DiarioExecucao::Criar(outra.path(), kOperacaoDesfazer, agora);
+        formatado->Registrar(vistas);
+        QFile a(caminhoProprio), b(formatado->Caminho());
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll());
+    }
+
+    Desfazer(caminhoProprio, QTime(16, 10));
+    EXPECT_EQ(Tabela(), atualizado);
 }
 
 // A stop asked for during the undo or during the update leaves the table as it was: each is one

@@ -275,5 +275,39 @@ TEST_F(Observacao, LeituraEAlteracaoPorNumeroDeRegistro) {
               Motor::Erro::OperacaoInvalida);
 }
 
+// Rows changed by their numbers only where they still hold the expected values: a text byte for
+// byte (the field compares without capitals), a Null only with a Null, a date to the millisecond;
+// each row of the call told apart, a number no row holds changing nothing.
+TEST_F(Observacao, AlteracaoPorNumeroDeRegistroSoOndeOsValoresSaoOsEsperados) {
+    const QStringList numeros =
+        Consultar(QStringLiteral("SELECT _rowid_ FROM PRODUTOS ORDER BY ID")).split(';');
+    ASSERT_EQ(numeros.size(), 3);
+    const qint64 um = numeros[0].toLongLong(), dois = numeros[1].toLongLong(), tres = numeros[2].toLongLong();
+    const QStringList campos = {QStringLiteral("PRECO"), QStringLiteral("QTD")};
+    const QStringList condicao = {QStringLiteral("NOME"), QStringLiteral("PRECO"), QStringLiteral("DATA")};
+    const QDateTime dia1(QDate(2024, 1, 2), QTime(0, 0));
+    const QDateTime dia3(QDate(2024, 3, 4), QTime(0, 0));
+    const std::vector<bool> alteradas = banco_->AtualizarRegistrosSeIguais(
+        QStringLiteral("produtos"), campos, {um, dois, tres, tres, 999999, tres},
+        {10.0, 1, 20.0, 2, 30.0, 3, 40.0, 4, 50.0, 5, 60.0, 6}, condicao,
+        {QStringLiteral("um"), 1.5, dia1,                 // as it is
+         QStringLiteral("dois"), QVariant(), QVariant(),  // Nulls
+         QStringLiteral("TRES"), 3.0, dia3,               // capitals differ
+         QStringLiteral("tres"), 3.0, dia3.addMSecs(1),   // a millisecond later
+         QStringLiteral("x"), 0.0, dia3,                  // no such row
+         QStringLiteral("tres"), 3.0, dia3});
+    EXPECT_EQ(alteradas, (std::vector<bool>{true, true, false, false, false, true}));
+    EXPECT_EQ(banco_->RecordsAffected(), 3);
+    EXPECT_EQ(Consultar(QStringLiteral("SELECT ID, PRECO, QTD FROM PRODUTOS ORDER BY ID")),
+              QStringLiteral("1|10|1;2|20|2;3|60|6"));
+
+    // Values that do not fit the rows.
+    EXPECT_EQ(NumeroDoErro([&] {
+                  banco_->AtualizarRegistrosSeIguais(QStringLiteral("PRODUTOS"), campos, {um}, {1.0, 1},
+                                                     condicao, {QStringLiteral("um")});
+              }),
+              Motor::Erro::OperacaoInvalida);
+}
+
 }  // namespace
 }  // namespace TesteMotor
