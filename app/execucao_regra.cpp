@@ -41,13 +41,14 @@ ResultadoRegra ContarRegra(Camada_BaseDados& base, const QString& condicao) {
 
 RegraExecucao RegraDeExecucao(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave,
                               const QString& texto) {
-    return {CondicaoRegra(base, codigo, palavrasChave), texto, codigo, PadroesPalavrasChave(base, palavrasChave)};
+    return {CondicaoRegra(base, codigo, palavrasChave), texto, codigo,
+            PadroesPalavrasChave(base, palavrasChave)};
 }
 
 ResultadoRegra ContarRegraLocal(Camada_BaseDados& base, const QString& condicao,
                                 std::unordered_set<qint64>& vistos) {
-    auto registros =
-        Consultar(base, QStringLiteral("SELECT _rowid_ AS REGISTRO, CODIGO FROM TABELA_PRO WHERE ") + condicao);
+    auto registros = Consultar(
+        base, QStringLiteral("SELECT _rowid_ AS REGISTRO, CODIGO FROM TABELA_PRO WHERE ") + condicao);
     const Motor::FieldPtr registro = registros->Campo(0);
     const Motor::FieldPtr codigo = registros->Campo(1);
     ResultadoRegra resultado;
@@ -239,7 +240,9 @@ public:
                 if (literal.endsWith(QLatin1Char(' '))) literal.chop(1);
                 codigos << literal.trimmed();
             }
-            testes << QStringLiteral("LEFT(NCM, %1) IN (%2)").arg(tamanhos_[tamanho]).arg(codigos.join(QStringLiteral(", ")));
+            testes << QStringLiteral("LEFT(NCM, %1) IN (%2)")
+                          .arg(tamanhos_[tamanho])
+                          .arg(codigos.join(QStringLiteral(", ")));
         }
         return testes.join(QStringLiteral(" OR "));
     }
@@ -268,11 +271,13 @@ public:
                 texto = descricao.toString();
                 textoLido = true;
             }
-            return std::any_of(padroes.begin(), padroes.end(),
-                               [&](const Motor::Local::PadraoLike& padrao) { return padrao.Corresponde(texto); });
+            return std::any_of(padroes.begin(), padroes.end(), [&](const Motor::Local::PadraoLike& padrao) {
+                return padrao.Corresponde(texto);
+            });
         };
-        casadas.erase(std::remove_if(casadas.begin(), casadas.end(), [&](quint32 regra) { return !passa(regra); }),
-                      casadas.end());
+        casadas.erase(
+            std::remove_if(casadas.begin(), casadas.end(), [&](quint32 regra) { return !passa(regra); }),
+            casadas.end());
     }
 
 private:
@@ -283,8 +288,10 @@ private:
 
 // One group of the reading: the products of PIS situation 6 after row `depoisDe` (from the first
 // when absent), in row order, with their values and the NCM's first characters for each length.
-QString ConsultaLeitura(const std::vector<int>& tamanhos, const QString& filtro, std::optional<qint64> depoisDe) {
-    QString sql = QStringLiteral("SELECT TOP %1 _rowid_ AS REGISTRO, CODIGO, NCM, DESCRICAO").arg(kPorLeitura);
+QString ConsultaLeitura(const std::vector<int>& tamanhos, const QString& filtro,
+                        std::optional<qint64> depoisDe) {
+    QString sql =
+        QStringLiteral("SELECT TOP %1 _rowid_ AS REGISTRO, CODIGO, NCM, DESCRICAO").arg(kPorLeitura);
     for (const char* campo : kCamposAtualizados) sql += QStringLiteral(", ") + QString::fromLatin1(campo);
     for (size_t i = 0; i < tamanhos.size(); ++i)
         sql += QStringLiteral(", LEFT(NCM, %1) AS PREFIXO_%2").arg(tamanhos[i]).arg(i);
@@ -312,10 +319,11 @@ struct LeituraLocal {
 
 // The first and last row numbers of the table (0 and 0 when empty), for the reading's progress.
 std::pair<qint64, qint64> LimitesDaTabela(Camada_BaseDados& base) {
-    auto registros =
-        Consultar(base, QStringLiteral("SELECT MIN(_rowid_) AS PRIMEIRO, MAX(_rowid_) AS ULTIMO FROM TABELA_PRO"));
+    auto registros = Consultar(
+        base, QStringLiteral("SELECT MIN(_rowid_) AS PRIMEIRO, MAX(_rowid_) AS ULTIMO FROM TABELA_PRO"));
     std::pair<qint64, qint64> limites{0, 0};
-    if (!registros->Eof()) limites = {registros->Campo(0)->Value().toLongLong(), registros->Campo(1)->Value().toLongLong()};
+    if (!registros->Eof())
+        limites = {registros->Campo(0)->Value().toLongLong(), registros->Campo(1)->Value().toLongLong()};
     registros->Close();
     return limites;
 }
@@ -360,7 +368,8 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
                 continue;
             }
             ValoresProduto antes;
-            for (size_t campo = 0; campo < antes.size(); ++campo) antes[campo] = campos[1 + kPrimeiroValor + campo]->Value();
+            for (size_t campo = 0; campo < antes.size(); ++campo)
+                antes[campo] = campos[1 + kPrimeiroValor + campo]->Value();
             if (MesmosValores(antes, depois)) continue;
             leitura.registros.push_back(registro);
             for (const quint32 regra : casadas) ++leitura.regras[regra].quantidade;
@@ -369,8 +378,8 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
             const QString ncm = campos[1 + kNcm]->Value().toString();
             const QString descricao = campos[1 + kDescricao]->Value().toString();
             for (size_t i = 0; i < casadas.size(); ++i)
-                linhas.push_back({agora, kOperacaoAtualizar, regras[casadas[i]].texto, textoCodigo, ncm, descricao,
-                                  registro, i == 0 ? std::move(antes) : depois, depois});
+                linhas.push_back({agora, kOperacaoAtualizar, regras[casadas[i]].texto, textoCodigo, ncm,
+                                  descricao, registro, i == 0 ? std::move(antes) : depois, depois});
             // The journal takes the lines a few hundred at a time: its text stays small.
             if (linhas.size() >= kLinhasPorEscrita) {
                 diario->Acrescentar(linhas);

@@ -438,20 +438,24 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
                 if (!lstTabelas.Marcado(item)) continue;
                 const QString texto = lstTabelas.Texto(item);
-                regras.push_back(RegraDeExecucao(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto), texto));
+                regras.push_back(
+                    RegraDeExecucao(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto), texto));
                 itens.push_back(item);
             }
             const ResultadoAtualizacao resultado = AtualizarLocal(
-                base, regras, valores, diario.get(), [&](FaseAtualizacao fase, qint64 feitos, qint64 totalFase) {
+                base, regras, valores, diario.get(),
+                [&](FaseAtualizacao fase, qint64 feitos, qint64 totalFase) {
                     if (fase == FaseAtualizacao::Lendo) {
                         // The products are read once for all the rules: the bar shows how far.
-                        const int valor = totalFase > 0 ? static_cast<int>(controles_.pgbMaximo * feitos / totalFase) : 0;
-                        DefinirAndamento(
-                            QStringLiteral("Lendo os produtos: %1%").arg(totalFase > 0 ? 100 * feitos / totalFase : 0));
+                        const int valor =
+                            totalFase > 0 ? static_cast<int>(controles_.pgbMaximo * feitos / totalFase) : 0;
+                        DefinirAndamento(QStringLiteral("Lendo os produtos: %1%")
+                                             .arg(totalFase > 0 ? 100 * feitos / totalFase : 0));
                         DefinirProgresso(controles_.pgbMaximo, valor);
                     } else {
                         DefinirProgresso(controles_.pgbMaximo, controles_.pgbMaximo);
-                        DefinirLabel2(QStringLiteral("Gravando: %1 de %2 produtos").arg(feitos).arg(totalFase));
+                        DefinirLabel2(
+                            QStringLiteral("Gravando: %1 de %2 produtos").arg(feitos).arg(totalFase));
                     }
                     return PararAqui();
                 });
@@ -480,7 +484,8 @@ void RotinasConverte::pAtualizar(bool vGravar) {
             for (int item = 0; item < lstTabelas.Quantidade(); ++item) {
                 if (!lstTabelas.Marcado(item)) continue;
                 const QString texto = lstTabelas.Texto(item);
-                regras.push_back(RegraDeExecucao(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto), texto));
+                regras.push_back(
+                    RegraDeExecucao(base, CodigoDoItem(texto), PalavrasChaveDoItem(texto), texto));
             }
             registradas = RegistrarRegras(base, regras, valores, *diario, [this] { return PararAqui(); });
         }
@@ -503,7 +508,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                                  (vGravar ? QStringLiteral(" produto(s) alterado(s) até agora)")
                                           : QStringLiteral(" produto(s) localizado(s) até agora)")));
                 condicoesExecutadas << condicao;
-                const ResultadoRegra regra = vGravar         ? AtualizarRegra(base, condicao, valores, registrada)
+                const ResultadoRegra regra = vGravar ? AtualizarRegra(base, condicao, valores, registrada)
                                              : contagemLocal ? ContarRegraLocal(base, condicao, contados)
                                                              : ContarRegra(base, condicao);
                 if (!vGravar) regrasConsultadas_ << texto;

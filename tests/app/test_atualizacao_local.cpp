@@ -211,12 +211,13 @@ TEST_P(OutraEstacao, OutraEstacaoGravaDuranteALeitura) {
         SCOPED_TRACE(caso.gravacoes);
         Preparar();
         std::vector<qint64> lidas;
-        const ResultadoAtualizacao resultado = Atualizar([&](FaseAtualizacao fase, qint64 feitos, qint64 total) {
-            if (fase == FaseAtualizacao::Lendo) lidas.push_back(feitos);
-            // The write lock is free while the products are read: the other station's commit goes in.
-            if (FimDaLeitura(fase, feitos, total) && gravacoes < caso.gravacoes) Gravar();
-            return false;
-        });
+        const ResultadoAtualizacao resultado =
+            Atualizar([&](FaseAtualizacao fase, qint64 feitos, qint64 total) {
+                if (fase == FaseAtualizacao::Lendo) lidas.push_back(feitos);
+                // The write lock is free while the products are read: the other station's commit goes in.
+                if (FimDaLeitura(fase, feitos, total) && gravacoes < caso.gravacoes) Gravar();
+                return false;
+            });
         EXPECT_EQ(gravacoes, caso.gravacoes);
         EXPECT_FALSE(resultado.parada);
         EXPECT_EQ(lidas, caso.lidas);
@@ -253,13 +254,15 @@ TEST_P(OutraEstacao, PararLendoOuGravandoNaoMudaNada) {
         Preparar();
         int vez = 0;
         QString antes;
-        const ResultadoAtualizacao resultado = Atualizar([&](FaseAtualizacao fase, qint64 feitos, qint64 total) {
-            if (FimDaLeitura(fase, feitos, total) && gravacoes < caso.gravacoes) Gravar();
-            if (fase != caso.pararEm || (fase == FaseAtualizacao::Lendo && feitos != total) || ++vez < caso.vez)
-                return false;
-            antes = Linhas();
-            return true;
-        });
+        const ResultadoAtualizacao resultado =
+            Atualizar([&](FaseAtualizacao fase, qint64 feitos, qint64 total) {
+                if (FimDaLeitura(fase, feitos, total) && gravacoes < caso.gravacoes) Gravar();
+                if (fase != caso.pararEm || (fase == FaseAtualizacao::Lendo && feitos != total) ||
+                    ++vez < caso.vez)
+                    return false;
+                antes = Linhas();
+                return true;
+            });
         EXPECT_TRUE(resultado.parada);
         EXPECT_TRUE(resultado.regras.empty());
         EXPECT_FALSE(BaseDados().EmTransacao);
@@ -313,30 +316,44 @@ TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
             auto banco = Motor::Engine().OpenDatabase(Banco(), false, false,
                                                       QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
             const char* linhas[] = {
-                "'P1', '04032000', 6, 'IOGURTE GREGO'",   "'P2', '0403.20.00', 6, 'IOGURTE'",
-                "'P3', '4032000', 6, 'IOGURTE'",          "NULL, '04032000', 6, 'IOGURTE'",
-                "'P5', '04032000', 6, NULL",              "'P6', '04032000', 4, 'IOGURTE'",
-                "'P7', NULL, 6, 'COGUMELO'",              "'P8', '07099990', 6, 'cogumelo paris'",
-                "'P9', '07099990', 6, ''",                "'P10', '07', 6, NULL",
-                "'P11', 'AB123456', 6, 'X'",              "'P12', 'Ab12', 6, 'xis'",
-                "'P13', '19059090', 6, 'PÃO D''ÁGUA'",    "'P14', '19059090', 6, 'DESCONTO 50%'",
-                "'P15', '19059090', 6, 'COM ?'",          "'P16', '19059090', 6, 'SEM NADA 50'",
-                "'P17', '19059090', 6, 'TIPO [A]'",       "'P18', '22029000', 6, 'SUCO AÇAÍ'",
-                "'P19', '22029000', 6, 'SUCO ACAI'",      "'P20', '10063021', 6, 'ARROZ'",
-                "'P1', '04032000', 6, 'iogurte'",         "'P22', '04032000 ', 6, 'IOG'",
-                "'P23', 'ab12', 6, NULL",                 "'P24', '0403', 6, 'IOGURTE'",
+                "'P1', '04032000', 6, 'IOGURTE GREGO'",
+                "'P2', '0403.20.00', 6, 'IOGURTE'",
+                "'P3', '4032000', 6, 'IOGURTE'",
+                "NULL, '04032000', 6, 'IOGURTE'",
+                "'P5', '04032000', 6, NULL",
+                "'P6', '04032000', 4, 'IOGURTE'",
+                "'P7', NULL, 6, 'COGUMELO'",
+                "'P8', '07099990', 6, 'cogumelo paris'",
+                "'P9', '07099990', 6, ''",
+                "'P10', '07', 6, NULL",
+                "'P11', 'AB123456', 6, 'X'",
+                "'P12', 'Ab12', 6, 'xis'",
+                "'P13', '19059090', 6, 'PÃO D''ÁGUA'",
+                "'P14', '19059090', 6, 'DESCONTO 50%'",
+                "'P15', '19059090', 6, 'COM ?'",
+                "'P16', '19059090', 6, 'SEM NADA 50'",
+                "'P17', '19059090', 6, 'TIPO [A]'",
+                "'P18', '22029000', 6, 'SUCO AÇAÍ'",
+                "'P19', '22029000', 6, 'SUCO ACAI'",
+                "'P20', '10063021', 6, 'ARROZ'",
+                "'P1', '04032000', 6, 'iogurte'",
+                "'P22', '04032000 ', 6, 'IOG'",
+                "'P23', 'ab12', 6, NULL",
+                "'P24', '0403', 6, 'IOGURTE'",
             };
             for (const char* linha : linhas)
-                banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
-                                              "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins) VALUES (") +
-                                   QString::fromUtf8(linha) + QStringLiteral(", 0, 0, 0, 0)"),
-                               Motor::dbFailOnError);
+                banco->Execute(
+                    QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
+                                   "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins) VALUES (") +
+                        QString::fromUtf8(linha) + QStringLiteral(", 0, 0, 0, 0)"),
+                    Motor::dbFailOnError);
             // Already holds what the run writes.
-            banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
-                                          "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO, "
-                                          "DATA_KVT, DATA_WEB) VALUES ('P25', '04032000', 6, 'IOGURTE', 100, 1.65, "
-                                          "100, 7.6, #2024-05-17#, #2024-05-17#, #2024-05-17#)"),
-                           Motor::dbFailOnError);
+            banco->Execute(
+                QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
+                               "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO, "
+                               "DATA_KVT, DATA_WEB) VALUES ('P25', '04032000', 6, 'IOGURTE', 100, 1.65, "
+                               "100, 7.6, #2024-05-17#, #2024-05-17#, #2024-05-17#)"),
+                Motor::dbFailOnError);
             banco->Close();
         }
         RotinasConverte rotinas;
@@ -345,9 +362,15 @@ TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
         Camada_BaseDados& base = BaseDados();
         ASSERT_TRUE(AtualizacaoLocal(base));
         const std::vector<std::pair<const char*, const char*>> definicoes = {
-            {"04032000", "IOG;IOGURTE"}, {"04032000", "GREGO"},   {"0403", ""},
-            {"07", "COGUMELO;"},         {"ab12", "X"},           {"1905", "D'ÁGUA;50%;[A];?"},
-            {"2202", "açaí"},            {"", "ARROZ"},           {"1905", "*"},
+            {"04032000", "IOG;IOGURTE"},
+            {"04032000", "GREGO"},
+            {"0403", ""},
+            {"07", "COGUMELO;"},
+            {"ab12", "X"},
+            {"1905", "D'ÁGUA;50%;[A];?"},
+            {"2202", "açaí"},
+            {"", "ARROZ"},
+            {"1905", "*"},
             {"99", ""},
         };
         std::vector<RegraExecucao> regras;
@@ -364,7 +387,8 @@ TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
         std::set<qint64> todos;
         for (size_t i = 0; i < regras.size(); ++i) {
             auto registros = base.BancoDados->OpenRecordset(
-                QStringLiteral("SELECT _rowid_, CODIGO, Base_PIS FROM TABELA_PRO WHERE ") + regras[i].condicao,
+                QStringLiteral("SELECT _rowid_, CODIGO, Base_PIS FROM TABELA_PRO WHERE ") +
+                    regras[i].condicao,
                 Motor::dbOpenSnapshot);
             for (; !registros->Eof(); registros->MoveNext()) {
                 if (registros->Campo(1)->Value().isNull())
@@ -399,11 +423,13 @@ TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
         EXPECT_EQ(resultado.produtos, static_cast<qint64>(todos.size()));
         // Every row of the table: the selected ones hold the run's values, the others are as they were.
         auto registros = base.BancoDados->OpenRecordset(
-            QStringLiteral("SELECT _rowid_, CODIGO, Base_PIS, Aliquota_Cofins FROM TABELA_PRO ORDER BY _rowid_"),
+            QStringLiteral(
+                "SELECT _rowid_, CODIGO, Base_PIS, Aliquota_Cofins FROM TABELA_PRO ORDER BY _rowid_"),
             Motor::dbOpenSnapshot);
         for (; !registros->Eof(); registros->MoveNext()) {
             const qint64 registro = registros->Campo(0)->Value().toLongLong();
-            const bool convertido = todos.count(registro) > 0 || registros->Campo(1)->Value() == QStringLiteral("P25");
+            const bool convertido =
+                todos.count(registro) > 0 || registros->Campo(1)->Value() == QStringLiteral("P25");
             EXPECT_EQ(registros->Campo(2)->Value().toDouble(), convertido ? 100 : 0) << registro;
             EXPECT_EQ(registros->Campo(3)->Value().toDouble(), convertido ? 7.6 : 0) << registro;
         }

@@ -496,7 +496,8 @@ std::unique_ptr<Padrao> Compilar(const QString& texto) {
 bool CorrespondeCodigos(const Padrao& padrao, const QString& texto) {
     QList<uint> codigos = texto.toUcs4();
     for (uint& c : codigos) c = Dobrar(c);
-    return padrao.Corresponde(size_t(codigos.size()), [&](size_t i) { return char32_t(codigos[qsizetype(i)]); });
+    return padrao.Corresponde(size_t(codigos.size()),
+                              [&](size_t i) { return char32_t(codigos[qsizetype(i)]); });
 }
 
 }  // namespace

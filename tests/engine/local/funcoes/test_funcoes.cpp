@@ -556,20 +556,34 @@ TEST_F(Funcoes, LikeEmMuitasLinhas) {
 // kind of element and for text in and out of ASCII; a pattern the dialect refuses fails alike.
 TEST_F(Funcoes, PadraoForaDaInstrucaoDaOMesmoResultado) {
     const std::pair<const char*, const char*> casos[] = {
-        {"IOGURTE GREGO", "*iog*"},  {"iogurte", "*IOGURTE*"},  {"", "**"},
-        {"PÃO D'ÁGUA", "*d'água*"},  {"SUCO AÇAÍ", "*açaí*"},   {"SUCO ACAI", "*AÇAÍ*"},
-        {"DESCONTO 50%", "*50[%]*"}, {"DESCONTO 50", "*50[%]*"}, {"TIPO [A]", "*[[]A]*"},
-        {"COM ?", "*[?]*"},          {"COM X", "*[?]*"},        {"A1B", "a#b"},
-        {"A1B", "a[!0-9]b"},         {"AXB", "a[!0-9]b"},       {"straße", "STRASSE"},
-        {"K", "\u212A"} /* the Kelvin sign */,            {"abc", "a?c"},            {"ac", "a?c"},
+        {"IOGURTE GREGO", "*iog*"},
+        {"iogurte", "*IOGURTE*"},
+        {"", "**"},
+        {"PÃO D'ÁGUA", "*d'água*"},
+        {"SUCO AÇAÍ", "*açaí*"},
+        {"SUCO ACAI", "*AÇAÍ*"},
+        {"DESCONTO 50%", "*50[%]*"},
+        {"DESCONTO 50", "*50[%]*"},
+        {"TIPO [A]", "*[[]A]*"},
+        {"COM ?", "*[?]*"},
+        {"COM X", "*[?]*"},
+        {"A1B", "a#b"},
+        {"A1B", "a[!0-9]b"},
+        {"AXB", "a[!0-9]b"},
+        {"straße", "STRASSE"},
+        {"K", "\u212A"} /* the Kelvin sign */,
+        {"abc", "a?c"},
+        {"ac", "a?c"},
     };
     for (const auto& [texto, padrao] : casos) {
         const QString padraoTexto = QString::fromUtf8(padrao);
-        const QString naInstrucao = Avaliar(QStringLiteral("velmo_like('%1', '%2')")
-                                                .arg(QString::fromUtf8(texto).replace('\'', QStringLiteral("''")),
-                                                     QString(padraoTexto).replace('\'', QStringLiteral("''"))));
+        const QString naInstrucao =
+            Avaliar(QStringLiteral("velmo_like('%1', '%2')")
+                        .arg(QString::fromUtf8(texto).replace('\'', QStringLiteral("''")),
+                             QString(padraoTexto).replace('\'', QStringLiteral("''"))));
         const bool fora = Motor::Local::PadraoLike(padraoTexto).Corresponde(QString::fromUtf8(texto));
-        EXPECT_EQ(naInstrucao, fora ? QStringLiteral("-1") : QStringLiteral("0")) << texto << " LIKE " << padrao;
+        EXPECT_EQ(naInstrucao, fora ? QStringLiteral("-1") : QStringLiteral("0"))
+            << texto << " LIKE " << padrao;
     }
     EXPECT_EQ(Avaliar(QStringLiteral("velmo_like('a', 'a[')")).toStdString(), "erro:93");
     try {
