@@ -174,9 +174,6 @@ constexpr size_t kPorInstrucao = 500;
 // Products read by one query of the reading.
 constexpr int kPorLeitura = 32768;
 
-// Journal lines handed to the journal at once.
-constexpr size_t kLinhasPorEscrita = 512;
-
 // Readings of a run's rules made without the write lock before the last one is made under it
 // (other stations that keep committing would otherwise never let a reading stand).
 constexpr int kLeiturasSemTrava = 2;
@@ -343,7 +340,6 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
     std::vector<QVariant> prefixos(selecao.Tamanhos().size());
     const QString filtro = selecao.FiltroDeCodigos(base);
     std::vector<quint32> casadas;
-    std::vector<LinhaDiario> linhas;
     std::optional<qint64> lido;
     for (;;) {
         if (parar(lido ? std::min(*lido - primeiro + 1, total) : 0, total)) {
@@ -378,17 +374,11 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
             const QString ncm = campos[1 + kNcm]->Value().toString();
             const QString descricao = campos[1 + kDescricao]->Value().toString();
             for (size_t i = 0; i < casadas.size(); ++i)
-                linhas.push_back({agora, kOperacaoAtualizar, regras[casadas[i]].texto, textoCodigo, ncm,
-                                  descricao, registro, i == 0 ? std::move(antes) : depois, depois});
-            // The journal takes the lines a few hundred at a time: its text stays small.
-            if (linhas.size() >= kLinhasPorEscrita) {
-                diario->Acrescentar(linhas);
-                linhas.clear();
-            }
+                diario->Acrescentar(VistaLinhaDiario{agora, kOperacaoAtualizar, regras[casadas[i]].texto,
+                                                     textoCodigo, ncm, descricao, registro,
+                                                     i == 0 ? antes : depois, depois});
         }
         registros->Close();
-        if (diario) diario->Acrescentar(linhas);
-        linhas.clear();
         if (lidos < kPorLeitura) break;
     }
     if (parar(total, total)) leitura.parada = true;

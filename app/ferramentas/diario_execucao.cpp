@@ -18,6 +18,7 @@
 #include <deque>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 bool MesmosValores(const ValoresProduto& a, const ValoresProduto& b) {
     constexpr size_t kNumerosDoProduto = 4;
@@ -192,11 +193,8 @@ private:
     static bool Identicos(const QVariant& a, const QVariant& b) {
         if (a.typeId() != b.typeId() || a.isNull() != b.isNull()) return false;
         if (a.isNull()) return true;
-        if (a.typeId() == QMetaType::Double) {
-            const double x = a.toDouble();
-            const double y = b.toDouble();
-            return std::memcmp(&x, &y, sizeof x) == 0;
-        }
+        if (a.typeId() == QMetaType::Double)
+            return std::memcmp(a.constData(), b.constData(), sizeof(double)) == 0;
         if (a.typeId() == QMetaType::QDateTime) {
             // The text shows the wall clock: the same date and time give the same text. Comparing
             // the wall clocks spares the time-zone look-up an instant's comparison makes per value.
@@ -262,7 +260,10 @@ QString PastaDiarios(const QString& caminhoBanco) {
 DiarioExecucao::DiarioExecucao(const QString& caminho)
     : arquivo_(caminho), textos_(std::make_unique<Textos>()) {}
 
-DiarioExecucao::~DiarioExecucao() = default;
+DiarioExecucao::~DiarioExecucao() {
+    // Lines appended and never confirmed are written still, as the file's own buffer would be.
+    if (!pendente_.isEmpty()) arquivo_.write(pendente_);
+}
 
 std::unique_ptr<DiarioExecucao> DiarioExecucao::Criar(const QString& pasta, const QString& operacao,
                                                       const QDateTime& inicio) {
@@ -287,18 +288,33 @@ std::unique_ptr<DiarioExecucao> DiarioExecucao::Criar(const QString& pasta, cons
 }
 
 void DiarioExecucao::Escrever(const QByteArray& bytes) {
+    EscreverPendente();
     if (arquivo_.write(bytes) != bytes.size()) FalhaGravacao(arquivo_);
 }
 
+void DiarioExecucao::EscreverPendente() {
+    if (pendente_.isEmpty()) return;
+    const QByteArray bytes = std::exchange(pendente_, {});
+    if (arquivo_.write(bytes) != bytes.size()) FalhaGravacao(arquivo_);
+}
+
+void DiarioExecucao::Acrescentar(const VistaLinhaDiario& linha) {
+    textos_->Acrescentar(linha, pendente_);
+    if (pendente_.size() >= (1 << 18)) EscreverPendente();
+}
+
 void DiarioExecucao::Confirmar() {
+    EscreverPendente();
     if (!Rotinas::ForcarParaDisco(arquivo_)) FalhaGravacao(arquivo_);
 }
 
 void DiarioExecucao::Adiantar() {
+    EscreverPendente();
     if (!Rotinas::AdiantarParaDisco(arquivo_)) FalhaGravacao(arquivo_);
 }
 
 void DiarioExecucao::Cortar(qint64 tamanho) {
+    EscreverPendente();
     if (tamanho >= arquivo_.pos()) return;
     if (!arquivo_.flush() || !arquivo_.resize(tamanho) || !arquivo_.seek(tamanho)) FalhaGravacao(arquivo_);
     Confirmar();

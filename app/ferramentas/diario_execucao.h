@@ -110,21 +110,26 @@ public:
     // forces them all at once); Confirmar returns once every line appended so far is on disk. Both
     // raise Rotinas::ErroArquivo on failure.
     void Acrescentar(const std::vector<LinhaDiario>& linhas);
+    // The same for one line: the lines are gathered and handed to the file a few hundred kilobytes
+    // at a time (Confirmar, Cortar, Tamanho and every other writing take the gathered ones first).
+    void Acrescentar(const VistaLinhaDiario& linha);
     void Confirmar();
     // Has the system start writing the lines appended so far, so that Confirmar waits less.
     void Adiantar();
     // The journal's size in bytes so far, and the cut back to an earlier size, on disk when it
     // returns: a run that stops takes out the lines of the rules it never ran.
-    qint64 Tamanho() const { return arquivo_.pos(); }
+    qint64 Tamanho() const { return arquivo_.pos() + pendente_.size(); }
     void Cortar(qint64 tamanho);
 
 private:
     explicit DiarioExecucao(const QString& caminho);
     void Escrever(const QByteArray& bytes);
+    void EscreverPendente();
 
     class Textos;
     QFile arquivo_;
     std::unique_ptr<Textos> textos_;
+    QByteArray pendente_;  // lines appended one by one, not yet handed to the file
 };
 
 // The folder of the journals: "Diarios" beside the database file.
