@@ -316,33 +316,16 @@ private:
                 LerPorRegistro(*base_.BancoDados, grupo, atuais_);
             }
             porNumero_ = true;
-            QSet<QString> alterados;
-            QSet<QString> naoIdentificados;
             std::vector<qint64> registros;
             std::vector<QVariant> valores;
             for (size_t indice = 0; indice < produtos_.size(); ++indice) {
                 if (!verificar[indice]) continue;
                 const ProdutoDiario& produto = produtos_[indice];
-                const QString& codigo = produto.primeira->codigo;
-                const ProdutoAtual* atual = Identificar(*produto.primeira);
-                if (!atual) {
-                    if (!naoIdentificados.contains(codigo)) {
-                        naoIdentificados.insert(codigo);
-                        resultado_.naoIdentificados << codigo;
-                    }
-                    continue;
-                }
-                if (MesmosValores(produto.antes(), produto.depois())) continue;
-                if (MesmosValores(atual->valores, produto.depois())) {
-                    registros.push_back(atual->registro);
-                    valores.insert(valores.end(), produto.antes().begin(), produto.antes().end());
-                    restaurado[indice] = 1;
-                } else if (!MesmosValores(atual->valores, produto.antes())) {
-                    if (!alterados.contains(codigo)) {
-                        alterados.insert(codigo);
-                        resultado_.alterados << codigo;
-                    }
-                }
+                const ProdutoAtual* atual = ADesfazer(produto);
+                if (!atual) continue;
+                registros.push_back(atual->registro);
+                valores.insert(valores.end(), produto.antes().begin(), produto.antes().end());
+                restaurado[indice] = 1;
             }
             if (!registros.empty())
                 base_.BancoDados->AtualizarRegistros(QStringLiteral("TABELA_PRO"), campos, registros,
@@ -441,31 +424,35 @@ private:
         return atual->codigo == linha.codigo ? atual : nullptr;
     }
 
-    void Decidir() {
-        QSet<QString> alterados;
-        QSet<QString> naoIdentificados;
-        for (const ProdutoDiario& produto : produtos_) {
-            const QString& codigo = produto.primeira->codigo;
-            const ProdutoAtual* atual = Identificar(*produto.primeira);
-            if (!atual) {
-                if (!naoIdentificados.contains(codigo)) {
-                    naoIdentificados.insert(codigo);
-                    resultado_.naoIdentificados << codigo;
-                }
-                continue;
+    // Whether a product of the journal goes back, as its row is now: its row, or null when the row
+    // cannot be identified or was changed since (each listed once by code), or when the run wrote
+    // what it held.
+    const ProdutoAtual* ADesfazer(const ProdutoDiario& produto) {
+        const QString& codigo = produto.primeira->codigo;
+        const ProdutoAtual* atual = Identificar(*produto.primeira);
+        if (!atual) {
+            if (!naoIdentificados_.contains(codigo)) {
+                naoIdentificados_.insert(codigo);
+                resultado_.naoIdentificados << codigo;
             }
-            if (MesmosValores(produto.antes(), produto.depois())) continue;  // the run wrote what it held
-            if (MesmosValores(atual->valores, produto.depois())) {
-                desfazer_.push_back({&produto, atual});
-            } else if (!MesmosValores(atual->valores, produto.antes())) {
-                // Neither what the run wrote nor what it held before (that one has nothing to undo:
-                // its rule never ran, or an undo came first): changed since, left alone.
-                if (!alterados.contains(codigo)) {
-                    alterados.insert(codigo);
-                    resultado_.alterados << codigo;
-                }
+            return nullptr;
+        }
+        if (MesmosValores(produto.antes(), produto.depois())) return nullptr;  // the run wrote what it held
+        if (MesmosValores(atual->valores, produto.depois())) return atual;
+        if (!MesmosValores(atual->valores, produto.antes())) {
+            // Neither what the run wrote nor what it held before (that one has nothing to undo: its
+            // rule never ran, or an undo came first): changed since, left alone.
+            if (!alterados_.contains(codigo)) {
+                alterados_.insert(codigo);
+                resultado_.alterados << codigo;
             }
         }
+        return nullptr;
+    }
+
+    void Decidir() {
+        for (const ProdutoDiario& produto : produtos_)
+            if (const ProdutoAtual* atual = ADesfazer(produto)) desfazer_.push_back({&produto, atual});
     }
 
     // The undo's own journal, on disk before any change: the products it changes, the values now
@@ -558,6 +545,9 @@ private:
     std::vector<Decisao> desfazer_;
     qint64 restaurados_ = 0;
     ResultadoDesfazer resultado_;
+    // The codes listed so far as changed since and as not identified (each listed once).
+    QSet<QString> alterados_;
+    QSet<QString> naoIdentificados_;
 };
 
 QString ListaCodigos(const QStringList& codigos) {
