@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -36,8 +37,9 @@ bool FimDaLeitura(FaseAtualizacao fase, qint64 feitos, qint64 total) {
 const QStringList kOutraEstacao = {
     QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 50, Aliquota_PIS = 0.5 WHERE CODIGO = 'A2'"),
     QStringLiteral("DELETE FROM TABELA_PRO WHERE CODIGO = 'B2'"),
-    QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, Base_PIS, "
-                   "Aliquota_PIS, Base_Cofins, Aliquota_Cofins) VALUES ('A3', 'IOGURTE', '04032000', 6, 0, 0, 0, 0)"),
+    QStringLiteral(
+        "INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, Base_PIS, "
+        "Aliquota_PIS, Base_Cofins, Aliquota_Cofins) VALUES ('A3', 'IOGURTE', '04032000', 6, 0, 0, 0, 0)"),
     QStringLiteral("UPDATE TABELA_PRO SET Base_PIS = 100, Aliquota_PIS = 1.65, Base_Cofins = 100, "
                    "Aliquota_Cofins = 7.6, DATA_ATUALIZADO = #2024-05-17#, DATA_KVT = #2024-05-17#, "
                    "DATA_WEB = #2024-05-17# WHERE CODIGO = 'B1'"),
@@ -54,7 +56,9 @@ std::vector<Produto> ProdutosDaEstacao() {
 
 // The rows the run writes, as Linhas() shows them.
 QString Convertido(int registro, const QString& codigo) {
-    return QStringLiteral("%1|%2|100|1,65|100|7,6|17/05/2024|17/05/2024|17/05/2024").arg(registro).arg(codigo);
+    return QStringLiteral("%1|%2|100|1,65|100|7,6|17/05/2024|17/05/2024|17/05/2024")
+        .arg(registro)
+        .arg(codigo);
 }
 
 class OutraEstacao : public AmbienteConverte, public ::testing::WithParamInterface<bool> {
@@ -75,15 +79,17 @@ protected:
         gravacoes = 0;
         for (const QFileInfo& item :
              QDir(pasta.path()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-            ASSERT_TRUE(item.isDir() ? QDir(item.filePath()).removeRecursively() : QFile::remove(item.filePath()));
+            ASSERT_TRUE(item.isDir() ? QDir(item.filePath()).removeRecursively()
+                                     : QFile::remove(item.filePath()));
         DadosBanco dados;
         dados.produtos = ProdutosDaEstacao();
         Criar(dados);
         // A product without a code that the first and third rules select.
         auto banco = AbrirOutra();
-        banco->Execute(QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, "
-                                      "Base_PIS) VALUES (NULL, 'IOGURTE', '04031000', 6, 0)"),
-                       Motor::dbFailOnError);
+        banco->Execute(
+            QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, DESCRICAO, NCM, SITUACAO_TRIBUTARIA_PIS, "
+                           "Base_PIS) VALUES (NULL, 'IOGURTE', '04031000', 6, 0)"),
+            Motor::dbFailOnError);
         banco->Close();
         rotinas.Form_Load();
         rotinas.Form_Activate();
@@ -117,10 +123,11 @@ protected:
     QString Linhas() {
         auto outra = AbrirOutra();
         QString campos;
-        for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
-        auto registros = outra->OpenRecordset(
-            QStringLiteral("SELECT _rowid_, CODIGO") + campos + QStringLiteral(" FROM TABELA_PRO ORDER BY _rowid_"),
-            Motor::dbOpenSnapshot);
+        for (const char* campo : kCamposAtualizados)
+            campos += QStringLiteral(", ") + QString::fromLatin1(campo);
+        auto registros = outra->OpenRecordset(QStringLiteral("SELECT _rowid_, CODIGO") + campos +
+                                                  QStringLiteral(" FROM TABELA_PRO ORDER BY _rowid_"),
+                                              Motor::dbOpenSnapshot);
         QStringList linhas;
         for (; !registros->Eof(); registros->MoveNext()) {
             QStringList valores;
@@ -223,12 +230,13 @@ TEST_P(OutraEstacao, OutraEstacaoGravaDuranteALeitura) {
         EXPECT_EQ(lidas, caso.lidas);
         // B2 is gone, B1 already holds what the run writes, A3 is new.
         EXPECT_EQ(Contagens(resultado), QStringLiteral("3/1 0/0 3/1"));
-        EXPECT_EQ(Linhas(), QStringList({Convertido(1, QStringLiteral("A1")), Convertido(2, QStringLiteral("A2")),
-                                         Convertido(3, QStringLiteral("B1")),
-                                         QStringLiteral("5|A9|0|0|0|0|Null|Null|Null"),
-                                         QStringLiteral("6|Null|0|Null|Null|Null|Null|Null|Null"),
-                                         Convertido(7, QStringLiteral("A3"))})
-                                .join(QLatin1Char('\n')));
+        EXPECT_EQ(
+            Linhas(),
+            QStringList({Convertido(1, QStringLiteral("A1")), Convertido(2, QStringLiteral("A2")),
+                         Convertido(3, QStringLiteral("B1")), QStringLiteral("5|A9|0|0|0|0|Null|Null|Null"),
+                         QStringLiteral("6|Null|0|Null|Null|Null|Null|Null|Null"),
+                         Convertido(7, QStringLiteral("A3"))})
+                .join(QLatin1Char('\n')));
         // The earlier values are the other station's; no line names B1 or B2.
         EXPECT_EQ(LinhasDoDiario(),
                   QStringList({caso.linhaA1, "regra 1|A2|2|50|0.5|antes", "regra 1|A3|7|0|0|antes",
@@ -301,16 +309,10 @@ TEST_P(OutraEstacao, TravaOcupadaFalhaSemMudarNemRegistrar) {
 // NCMs with dots, without the leading zero, with a trailing space, in other capitals; null NCMs and
 // descriptions, empty descriptions; codes shared by rows or missing; apostrophes, accents and the
 // pattern's own characters in descriptions and keywords; a row that already holds what the run writes.
-class SelecaoDaLeitura : public AmbienteConverte {};
-
-TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
-    // With a code that holds a letter the reading tests every product itself; without one the
-    // database leaves out, before the reading, the products of no rule's code.
-    for (const bool comLetra : {true, false}) {
-        SCOPED_TRACE(comLetra ? "codigo com letra" : "codigos so com algarismos");
-        LiberarBaseDados();
-        QFile::remove(Banco());
-        QDir(pasta.filePath(QStringLiteral("Diarios"))).removeRecursively();
+class SelecaoDaLeitura : public AmbienteConverte {
+protected:
+    // The register below, in a new database.
+    void CriarRegistro() {
         Criar(DadosBanco{});
         {
             auto banco = Motor::Engine().OpenDatabase(Banco(), false, false,
@@ -356,6 +358,32 @@ TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
                 Motor::dbFailOnError);
             banco->Close();
         }
+    }
+
+    Motor::DatabasePtr Abrir() {
+        return Motor::Engine().OpenDatabase(Banco(), false, false,
+                                            QStringLiteral(";pwd=") + Configuracao::SenhaBanco());
+    }
+
+    // How many rows a condition selects, by the engine.
+    qint64 Quantos(const QString& condicao) {
+        auto registros = BaseDados().BancoDados->OpenRecordset(
+            QStringLiteral("SELECT COUNT(*) FROM TABELA_PRO WHERE ") + condicao, Motor::dbOpenSnapshot);
+        const qint64 quantos = registros->Campo(0)->Value().toLongLong();
+        registros->Close();
+        return quantos;
+    }
+};
+
+TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
+    // With a code that holds a letter the reading tests every product itself; without one the
+    // database leaves out, before the reading, the products of no rule's code.
+    for (const bool comLetra : {true, false}) {
+        SCOPED_TRACE(comLetra ? "codigo com letra" : "codigos so com algarismos");
+        LiberarBaseDados();
+        QFile::remove(Banco());
+        QDir(pasta.filePath(QStringLiteral("Diarios"))).removeRecursively();
+        CriarRegistro();
         RotinasConverte rotinas;
         rotinas.Form_Load();
         rotinas.Form_Activate();
@@ -435,6 +463,84 @@ TEST_F(SelecaoDaLeitura, CadaRegraSelecionaOsMesmosProdutosQueSuaCondicao) {
         }
         registros->Close();
     }
+}
+
+// A register larger than one group of the reading: the groups follow one another by row number
+// with nothing read twice or left out, and the reading's progress moves group by group.
+TEST_F(SelecaoDaLeitura, RegistroDeVariosGruposLidoPorInteiro) {
+    CriarRegistro();
+    {
+        // 25 rows doubled twelve times: 102,400 rows, four groups.
+        auto banco = Abrir();
+        for (int vez = 0; vez < 12; ++vez)
+            banco->Execute(
+                QStringLiteral("INSERT INTO TABELA_PRO (CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, DESCRICAO, "
+                               "Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, DATA_ATUALIZADO, "
+                               "DATA_KVT, DATA_WEB) SELECT CODIGO, NCM, SITUACAO_TRIBUTARIA_PIS, "
+                               "DESCRICAO, Base_PIS, Aliquota_PIS, Base_Cofins, Aliquota_Cofins, "
+                               "DATA_ATUALIZADO, DATA_KVT, DATA_WEB FROM TABELA_PRO"),
+                Motor::dbFailOnError);
+        banco->Close();
+    }
+    RotinasConverte rotinas;
+    rotinas.Form_Load();
+    rotinas.Form_Activate();
+    Camada_BaseDados& base = BaseDados();
+    ASSERT_EQ(Quantos(QStringLiteral("1 = 1")), 25 * 4096);
+    const std::vector<RegraExecucao> regras = {
+        RegraDeExecucao(base, QStringLiteral("04032000"), QStringLiteral("IOG;IOGURTE"),
+                        QStringLiteral("regra 1")),
+        RegraDeExecucao(base, QStringLiteral("0403"), {}, QStringLiteral("regra 2")),
+        RegraDeExecucao(base, QStringLiteral("1905"), QStringLiteral("*"), QStringLiteral("regra 3")),
+        RegraDeExecucao(base, {}, QStringLiteral("ARROZ"), QStringLiteral("regra 4"))};
+    std::vector<qint64> esperados;
+    std::vector<qint64> semCodigo;
+    for (const RegraExecucao& regra : regras) {
+        esperados.push_back(
+            Quantos(regra.condicao + QStringLiteral(" AND CODIGO IS NOT NULL AND Base_PIS = 0")));
+        semCodigo.push_back(Quantos(regra.condicao + QStringLiteral(" AND CODIGO IS NULL")));
+    }
+    QStringList condicoes;
+    for (const RegraExecucao& regra : regras)
+        condicoes << QStringLiteral("(") + regra.condicao + QStringLiteral(")");
+    const qint64 todos = Quantos(QStringLiteral("(") + condicoes.join(QStringLiteral(" OR ")) +
+                                 QStringLiteral(") AND CODIGO IS NOT NULL AND Base_PIS = 0"));
+
+    auto diario = DiarioExecucao::Criar(pasta.filePath(QStringLiteral("Diarios")), kOperacaoAtualizar,
+                                        QDateTime(kHoje, QTime(15, 42, 10)));
+    std::vector<qint64> lidos;
+    const ResultadoAtualizacao resultado = AtualizarLocal(base, regras, {1.65, 7.6, kHoje}, diario.get(),
+                                                          [&](FaseAtualizacao fase, qint64 feitos, qint64) {
+                                                              if (fase == FaseAtualizacao::Lendo)
+                                                                  lidos.push_back(feitos);
+                                                              return false;
+                                                          });
+    ASSERT_FALSE(resultado.parada);
+    // Before each group of 32,768 products and at the end: the fourth rule (any NCM) lets through
+    // the 94,208 products of PIS situation 6 with an NCM, three groups; the table's row numbers run
+    // from 1 to 102,400.
+    ASSERT_EQ(lidos.size(), 4u);
+    EXPECT_EQ(lidos.front(), 0);
+    EXPECT_EQ(lidos.back(), 25 * 4096);
+    EXPECT_TRUE(std::is_sorted(lidos.begin(), lidos.end()));
+    std::map<QString, std::set<qint64>> noDiario;
+    qint64 linhas = 0;
+    for (const LinhaDiario& linha : LerDiario(diario->Caminho())) {
+        noDiario[linha.regra].insert(linha.registro);
+        ++linhas;
+    }
+    for (size_t i = 0; i < regras.size(); ++i) {
+        SCOPED_TRACE(regras[i].texto.toStdString());
+        EXPECT_EQ(resultado.regras[i].quantidade, esperados[i]);
+        EXPECT_EQ(resultado.regras[i].semCodigo, semCodigo[i]);
+        EXPECT_EQ(static_cast<qint64>(noDiario[regras[i].texto].size()), esperados[i]);
+    }
+    EXPECT_EQ(linhas, esperados[0] + esperados[1] + esperados[2] + esperados[3]);
+    EXPECT_EQ(resultado.produtos, todos);
+    // Every row the rules select holds the run's values now; no other row changed.
+    EXPECT_EQ(Quantos(QStringLiteral("Base_PIS = 100 AND Aliquota_Cofins = 7.6")),
+              todos + 4096);  // P25's copies
+    EXPECT_EQ(Quantos(QStringLiteral("Base_PIS = 0")), 25 * 4096 - todos - 4096);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, OutraEstacao, ::testing::Bool(),
