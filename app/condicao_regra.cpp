@@ -5,17 +5,11 @@
 
 #include <QDir>
 
-namespace {
-
-// A text literal from the quoting builder, without the space it ends in: the statements keep the
-// spacing the ERP's programs have always sent.
-QString Literal(Camada_BaseDados& base, const QString& texto) {
+QString LiteralTexto(Camada_BaseDados& base, const QString& texto) {
     QString literal = base.Con_Texto(texto);
     if (literal.endsWith(QLatin1Char(' '))) literal.chop(1);
     return literal;
 }
-
-}  // namespace
 
 QString PadraoLiteral(const QString& palavra) {
     static const QString kEspeciais = QStringLiteral("*?#[%_");
@@ -47,14 +41,14 @@ QString ClausulaPalavrasChave(Camada_BaseDados& base, const QString& palavrasCha
         if (clausula != QLatin1String("(")) clausula += QStringLiteral(" OR ");
         // The pattern is whole before it is quoted: an apostrophe in a keyword is doubled inside
         // the literal and never closes it.
-        clausula += QStringLiteral(" (DESCRICAO LIKE") + Literal(base, padrao) + QStringLiteral(") ");
+        clausula += QStringLiteral(" (DESCRICAO LIKE") + LiteralTexto(base, padrao) + QStringLiteral(") ");
     }
     return clausula.isEmpty() ? clausula : clausula + QStringLiteral(")");
 }
 
 QString CondicaoRegra(Camada_BaseDados& base, const QString& codigo, const QString& palavrasChave) {
     QString condicao = QStringLiteral("LEFT(NCM,") + QString::number(codigo.size()) + QStringLiteral(") =") +
-                       Literal(base, codigo) + QStringLiteral(" AND SITUACAO_TRIBUTARIA_PIS = 6 ");
+                       LiteralTexto(base, codigo) + QStringLiteral(" AND SITUACAO_TRIBUTARIA_PIS = 6 ");
     const QString clausula = ClausulaPalavrasChave(base, palavrasChave);
     if (!clausula.isEmpty()) condicao += QStringLiteral(" AND ") + clausula;
     return condicao;
@@ -66,7 +60,7 @@ QString ConsultaRegra(Camada_BaseDados& base, const QString& codigo, const QStri
 }
 
 QString CondicaoProduto(Camada_BaseDados& base, const QString& codigoProduto) {
-    return QStringLiteral("Codigo =") + Literal(base, codigoProduto);
+    return QStringLiteral("Codigo =") + LiteralTexto(base, codigoProduto);
 }
 
 QString TextoDiario(const QString& caminhoDiario) {

@@ -16,6 +16,10 @@ class Camada_BaseDados;
 // lets every product of the code with a description through.
 inline const QString kPalavraQualquerDescricao = QStringLiteral("*");
 
+// A text literal from the quoting builder (Con_Texto), without the space it ends in: the statements
+// keep the spacing the ERP's programs have always sent.
+QString LiteralTexto(Camada_BaseDados& base, const QString& texto);
+
 // A keyword as a LIKE pattern that matches exactly its own characters, in the Access dialect (the
 // one Con_CaracterEspecial translates from): each of * ? # [ % _ becomes a set of itself ("[*]"),
 // which both dialects read as that character alone.

@@ -26,6 +26,19 @@ qint32 Inteiro(const QVariant& valor) {
 
 }  // namespace
 
+const QStringList& NomesCamposAtualizados() {
+    static const QStringList nomes = [] {
+        QStringList lista;
+        for (const char* campo : kCamposAtualizados) lista << QString::fromLatin1(campo);
+        return lista;
+    }();
+    return nomes;
+}
+
+QString ColunasAtualizadas() {
+    return QStringLiteral(", ") + NomesCamposAtualizados().join(QStringLiteral(", "));
+}
+
 ResultadoRegra ContarRegra(Camada_BaseDados& base, const QString& condicao) {
     auto registros = Consultar(base, QStringLiteral("SELECT COUNT(*) AS QUANTOS, COUNT(CODIGO) AS COM_CODIGO "
                                                     "FROM TABELA_PRO WHERE ") +
@@ -77,9 +90,7 @@ namespace {
 enum Coluna { kCodigo, kNcm, kDescricao, kPrimeiroValor };
 
 QString ConsultaRegistro(const QString& condicao) {
-    QString campos;
-    for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
-    return QStringLiteral("SELECT CODIGO, NCM, DESCRICAO") + campos +
+    return QStringLiteral("SELECT CODIGO, NCM, DESCRICAO") + ColunasAtualizadas() +
            QStringLiteral(" FROM TABELA_PRO WHERE ") + condicao;
 }
 
@@ -201,7 +212,7 @@ QString DobrarAscii(const QString& texto) {
 // The checked rules as the reading tests each product against them.
 class SelecaoLocal {
 public:
-    explicit SelecaoLocal(const std::vector<RegraExecucao>& regras) {
+    SelecaoLocal(Camada_BaseDados& base, const std::vector<RegraExecucao>& regras) {
         padroes_.resize(regras.size());
         for (size_t indice = 0; indice < regras.size(); ++indice) {
             const RegraExecucao& regra = regras[indice];
@@ -216,6 +227,7 @@ public:
                 static_cast<quint32>(indice));
             for (const QString& padrao : regra.padroes) padroes_[indice].emplace_back(padrao);
         }
+        filtro_ = FiltroDeCodigos(base);
     }
 
     // The lengths of the rules' codes: the reading takes LEFT(NCM, n) for each, in this order.
@@ -225,24 +237,7 @@ public:
     // ("LEFT(NCM, n) IN ('code', ...) OR ..."), for the database to leave out the others; empty
     // when some code holds a letter, which the dialect's = matches in either case and IN, comparing
     // bytes, would not.
-    QString FiltroDeCodigos(Camada_BaseDados& base) const {
-        QStringList testes;
-        for (size_t tamanho = 0; tamanho < tamanhos_.size(); ++tamanho) {
-            QStringList codigos;
-            for (auto codigo = porCodigo_[tamanho].cbegin(); codigo != porCodigo_[tamanho].cend(); ++codigo) {
-                if (std::any_of(codigo.key().cbegin(), codigo.key().cend(),
-                                [](QChar c) { return c.unicode() < 0x80 && c.isLetter(); }))
-                    return {};
-                QString literal = base.Con_Texto(codigo.key());
-                if (literal.endsWith(QLatin1Char(' '))) literal.chop(1);
-                codigos << literal.trimmed();
-            }
-            testes << QStringLiteral("LEFT(NCM, %1) IN (%2)")
-                          .arg(tamanhos_[tamanho])
-                          .arg(codigos.join(QStringLiteral(", ")));
-        }
-        return testes.join(QStringLiteral(" OR "));
-    }
+    const QString& Filtro() const { return filtro_; }
 
     // The rules (ascending) that select a product of PIS situation 6 whose NCM begins with
     // `prefixos` (LEFT(NCM, n) for each length) and whose description is `descricao`.
@@ -278,9 +273,27 @@ public:
     }
 
 private:
+    QString FiltroDeCodigos(Camada_BaseDados& base) const {
+        QStringList testes;
+        for (size_t tamanho = 0; tamanho < tamanhos_.size(); ++tamanho) {
+            QStringList codigos;
+            for (auto codigo = porCodigo_[tamanho].cbegin(); codigo != porCodigo_[tamanho].cend(); ++codigo) {
+                if (std::any_of(codigo.key().cbegin(), codigo.key().cend(),
+                                [](QChar c) { return c.unicode() < 0x80 && c.isLetter(); }))
+                    return {};
+                codigos << LiteralTexto(base, codigo.key());
+            }
+            testes << QStringLiteral("LEFT(NCM, %1) IN (%2)")
+                          .arg(tamanhos_[tamanho])
+                          .arg(codigos.join(QStringLiteral(", ")));
+        }
+        return testes.join(QStringLiteral(" OR "));
+    }
+
     std::vector<int> tamanhos_;
     std::vector<QHash<QString, std::vector<quint32>>> porCodigo_;
     std::vector<std::vector<Motor::Local::PadraoLike>> padroes_;
+    QString filtro_;
 };
 
 // One group of the reading: the products of PIS situation 6 after row `depoisDe` (from the first
@@ -289,7 +302,7 @@ QString ConsultaLeitura(const std::vector<int>& tamanhos, const QString& filtro,
                         std::optional<qint64> depoisDe) {
     QString sql =
         QStringLiteral("SELECT TOP %1 _rowid_ AS REGISTRO, CODIGO, NCM, DESCRICAO").arg(kPorLeitura);
-    for (const char* campo : kCamposAtualizados) sql += QStringLiteral(", ") + QString::fromLatin1(campo);
+    sql += ColunasAtualizadas();
     for (size_t i = 0; i < tamanhos.size(); ++i)
         sql += QStringLiteral(", LEFT(NCM, %1) AS PREFIXO_%2").arg(tamanhos[i]).arg(i);
     sql += QStringLiteral(" FROM TABELA_PRO WHERE SITUACAO_TRIBUTARIA_PIS = 6");
@@ -338,7 +351,6 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
     const qint64 total = ultimo - primeiro + 1;
     const size_t colunas = kPrimeiroValor + depois.size() + 1;  // the row number first
     std::vector<QVariant> prefixos(selecao.Tamanhos().size());
-    const QString filtro = selecao.FiltroDeCodigos(base);
     std::vector<quint32> casadas;
     std::optional<qint64> lido;
     for (;;) {
@@ -346,7 +358,7 @@ LeituraLocal LerRegrasLocal(Camada_BaseDados& base, const std::vector<RegraExecu
             leitura.parada = true;
             return leitura;
         }
-        auto registros = Consultar(base, ConsultaLeitura(selecao.Tamanhos(), filtro, lido));
+        auto registros = Consultar(base, ConsultaLeitura(selecao.Tamanhos(), selecao.Filtro(), lido));
         std::vector<Motor::FieldPtr> campos;
         for (size_t coluna = 0; coluna < colunas + prefixos.size(); ++coluna)
             campos.push_back(registros->Campo(static_cast<int>(coluna)));
@@ -401,7 +413,7 @@ ResultadoAtualizacao AtualizarLocal(Camada_BaseDados& base, const std::vector<Re
     const std::function<bool(qint64, qint64)> pararNaLeitura = [&](qint64 feitos, qint64 total) {
         return parar(FaseAtualizacao::Lendo, feitos, total);
     };
-    const SelecaoLocal selecao(regras);
+    const SelecaoLocal selecao(base, regras);
     const qint64 inicioDiario = diario ? diario->Tamanho() : 0;
 
     // The reading takes no write lock: other stations go on writing meanwhile, each of its queries

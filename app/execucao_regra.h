@@ -31,6 +31,10 @@ struct ResultadoRegra {
 inline constexpr const char* kCamposAtualizados[] = {
     "Base_PIS", "Aliquota_PIS", "Base_Cofins", "Aliquota_Cofins", "DATA_ATUALIZADO", "DATA_KVT", "DATA_WEB"};
 
+// Their names as a list, and as the columns a SELECT takes after others (", Base_PIS, ...").
+const QStringList& NomesCamposAtualizados();
+QString ColunasAtualizadas();
+
 // Counts the products of a rule's condition (the count run's figure) and those among them without a
 // code.
 ResultadoRegra ContarRegra(Camada_BaseDados& base, const QString& condicao);

@@ -95,8 +95,7 @@ ProdutoAtual Produto(qint64 registro, const QVariant& codigo, const QVariant& nc
 QString CamposLidos(bool comRegistro) {
     QString campos = comRegistro ? QStringLiteral("SELECT _rowid_ AS REGISTRO, CODIGO, NCM, DESCRICAO")
                                  : QStringLiteral("SELECT 0 AS REGISTRO, CODIGO, NCM, DESCRICAO");
-    for (const char* campo : kCamposAtualizados) campos += QStringLiteral(", ") + QString::fromLatin1(campo);
-    return campos + QStringLiteral(" FROM TABELA_PRO");
+    return campos + ColunasAtualizadas() + QStringLiteral(" FROM TABELA_PRO");
 }
 
 void Ler(Camada_BaseDados& base, const QString& sql, std::vector<ProdutoAtual>& produtos) {
@@ -117,8 +116,9 @@ void Ler(Camada_BaseDados& base, const QString& sql, std::vector<ProdutoAtual>& 
 // The rows of a local table by their numbers, through the engine's reading by row number.
 void LerPorRegistro(Motor::Database& banco, const std::vector<qint64>& registros,
                     std::vector<ProdutoAtual>& produtos) {
-    QStringList nomes = {QStringLiteral("CODIGO"), QStringLiteral("NCM"), QStringLiteral("DESCRICAO")};
-    for (const char* campo : kCamposAtualizados) nomes << QString::fromLatin1(campo);
+    const QStringList nomes =
+        QStringList{QStringLiteral("CODIGO"), QStringLiteral("NCM"), QStringLiteral("DESCRICAO")} +
+        NomesCamposAtualizados();
     std::vector<QVariant> valores = banco.LerRegistros(QStringLiteral("TABELA_PRO"), nomes, registros);
     const size_t porLinha = static_cast<size_t>(nomes.size()) + 1;
     for (size_t inicio = 0; inicio + porLinha <= valores.size(); inicio += porLinha) {
@@ -268,8 +268,7 @@ private:
         const qint64 total = static_cast<qint64>(ordem.size());
         if (Avisar(0, total)) return false;
 
-        QStringList campos;
-        for (const char* campo : kCamposAtualizados) campos << QString::fromLatin1(campo);
+        const QStringList& campos = NomesCamposAtualizados();
         const QStringList condicao =
             QStringList{QStringLiteral("CODIGO"), QStringLiteral("NCM"), QStringLiteral("DESCRICAO")} +
             campos;
@@ -479,8 +478,7 @@ private:
         for (const Decisao& decisao : desfazer_) ordem.push_back(&decisao);
         std::sort(ordem.begin(), ordem.end(),
                   [](const Decisao* a, const Decisao* b) { return a->atual->registro < b->atual->registro; });
-        QStringList campos;
-        for (const char* campo : kCamposAtualizados) campos << QString::fromLatin1(campo);
+        const QStringList& campos = NomesCamposAtualizados();
         std::vector<qint64> registros;
         std::vector<QVariant> valores;
         for (size_t inicio = 0; inicio < ordem.size(); inicio += kPorChamada) {

@@ -96,11 +96,6 @@ QString UmaLinha(QString texto) {
 // column keeps its last value and that value's text.
 class DiarioExecucao::Textos {
 public:
-    void Acrescentar(const LinhaDiario& linha, QByteArray& texto) {
-        Acrescentar(VistaLinhaDiario{linha.quando, linha.operacao, linha.regra, linha.codigo, linha.ncm,
-                                     linha.descricao, linha.registro, linha.antes, linha.depois},
-                    texto);
-    }
     // The line's text goes straight into the file's bytes (UTF-8); the texts kept from line to line
     // are kept as bytes.
     void Acrescentar(const VistaLinhaDiario& linha, QByteArray& texto) {
@@ -321,12 +316,9 @@ void DiarioExecucao::Cortar(qint64 tamanho) {
 }
 
 void DiarioExecucao::Acrescentar(const std::vector<LinhaDiario>& linhas) {
-    if (linhas.empty()) return;
-    QByteArray texto;
-    // Room for lines of common length: the text grows without being copied again and again.
-    texto.reserve(static_cast<qsizetype>(linhas.size()) * 224);
-    for (const LinhaDiario& linha : linhas) textos_->Acrescentar(linha, texto);
-    Escrever(texto);
+    for (const LinhaDiario& linha : linhas)
+        Acrescentar(VistaLinhaDiario{linha.quando, linha.operacao, linha.regra, linha.codigo, linha.ncm,
+                                     linha.descricao, linha.registro, linha.antes, linha.depois});
 }
 
 void DiarioExecucao::Registrar(const std::vector<LinhaDiario>& linhas) {
@@ -337,15 +329,8 @@ void DiarioExecucao::Registrar(const std::vector<LinhaDiario>& linhas) {
 
 void DiarioExecucao::Registrar(const std::vector<VistaLinhaDiario>& linhas) {
     if (linhas.empty()) return;
-    // Written by pieces of a few thousand lines: the text of a large undo is never all in memory.
-    QByteArray texto;
-    for (size_t i = 0; i < linhas.size(); ++i) {
-        textos_->Acrescentar(linhas[i], texto);
-        if (texto.size() >= (1 << 20) || i + 1 == linhas.size()) {
-            Escrever(texto);
-            texto.clear();
-        }
-    }
+    // Gathered and written by pieces: the text of a large undo is never all in memory.
+    for (const VistaLinhaDiario& linha : linhas) Acrescentar(linha);
     Confirmar();
 }
 
