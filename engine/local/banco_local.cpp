@@ -296,33 +296,8 @@ long BancoLocal::AtualizarRegistros(const QString& tabela, const QStringList& ca
                                     const std::vector<qint64>& registros,
                                     const std::vector<QVariant>& valores) {
     const auto [nome, alvos] = CamposPorRegistro(tabela, campos);
-    if (valores.size() != registros.size() * alvos.size()) Falhar(Erro::OperacaoInvalida);
-    QString sql = QStringLiteral("UPDATE ") + IdentificadorSql(nome) + QStringLiteral(" SET ");
-    for (size_t campo = 0; campo < alvos.size(); ++campo) {
-        if (campo > 0) sql += QStringLiteral(", ");
-        sql += IdentificadorSql(alvos[campo].nome) + QStringLiteral(" = ?") + QString::number(campo + 1);
-    }
-    sql += QStringLiteral(" WHERE _rowid_ = ?") + QString::number(alvos.size() + 1);
-    // All the rows or none: a transaction of its own, or a savepoint of the program's.
-    ConexaoSqlite::Transacao transacao(*conexao_, Situacao::Gravacao);
-    long alteradas = 0;
-    {
-        // One prepared statement, stepped once per row with that row's values bound.
-        Instrucao instrucao = conexao_->Preparar(sql, Situacao::Gravacao, TipoInstrucao::Update);
-        const size_t porLinha = alvos.size();
-        for (size_t linha = 0; linha < registros.size(); ++linha) {
-            for (size_t campo = 0; campo < porLinha; ++campo)
-                instrucao.Vincular(static_cast<int>(campo) + 1,
-                                   ValorParaGravar(alvos[campo], valores[linha * porLinha + campo], true));
-            instrucao.Vincular(static_cast<int>(porLinha) + 1,
-                               QVariant(static_cast<qlonglong>(registros[linha])));
-            alteradas += instrucao.ExecutarAteFim();
-            instrucao.Reiniciar();
-        }
-    }
-    transacao.Confirmar();
-    registrosAfetados_ = alteradas;
-    return alteradas;
+    const std::vector<bool> alteradas = AtualizarPorRegistro(nome, alvos, registros, valores, {}, {});
+    return static_cast<long>(std::count(alteradas.begin(), alteradas.end(), true));
 }
 
 std::vector<bool> BancoLocal::AtualizarRegistrosSeIguais(const QString& tabela, const QStringList& campos,
@@ -332,7 +307,15 @@ std::vector<bool> BancoLocal::AtualizarRegistrosSeIguais(const QString& tabela, 
                                                          const std::vector<QVariant>& condicoes) {
     const auto [nome, alvos] = CamposPorRegistro(tabela, campos);
     const auto condicao = CamposPorRegistro(tabela, camposCondicao);
-    const std::vector<DefinicaoCampo>& comparados = condicao.second;
+    return AtualizarPorRegistro(nome, alvos, registros, valores, condicao.second, condicoes);
+}
+
+std::vector<bool> BancoLocal::AtualizarPorRegistro(const QString& nome,
+                                                   const std::vector<DefinicaoCampo>& alvos,
+                                                   const std::vector<qint64>& registros,
+                                                   const std::vector<QVariant>& valores,
+                                                   const std::vector<DefinicaoCampo>& comparados,
+                                                   const std::vector<QVariant>& condicoes) {
     if (valores.size() != registros.size() * alvos.size() ||
         condicoes.size() != registros.size() * comparados.size())
         Falhar(Erro::OperacaoInvalida);
@@ -354,6 +337,7 @@ std::vector<bool> BancoLocal::AtualizarRegistrosSeIguais(const QString& tabela, 
     std::vector<bool> alteradas(registros.size(), false);
     long total = 0;
     {
+        // One prepared statement, stepped once per row with that row's values bound.
         Instrucao instrucao = conexao_->Preparar(sql, Situacao::Gravacao, TipoInstrucao::Update);
         const size_t porLinha = alvos.size();
         const size_t porCondicao = comparados.size();

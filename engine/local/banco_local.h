@@ -106,6 +106,13 @@ public:
 
 private:
     // The local table named and the definitions of `campos` in it, for the calls by row number.
+    // Each row of `registros` given its values of `alvos`, where it holds `condicoes` in `comparados`
+    // (none: every row); says per row whether it changed. All or none.
+    std::vector<bool> AtualizarPorRegistro(const QString& nome, const std::vector<DefinicaoCampo>& alvos,
+                                           const std::vector<qint64>& registros,
+                                           const std::vector<QVariant>& valores,
+                                           const std::vector<DefinicaoCampo>& comparados,
+                                           const std::vector<QVariant>& condicoes);
     std::pair<QString, std::vector<DefinicaoCampo>> CamposPorRegistro(const QString& tabela,
                                                                       const QStringList& campos);
     void ExecutarTraduzida(const std::vector<Token>& tokens, const OpcoesTraducao& opcoes, bool guardar);
