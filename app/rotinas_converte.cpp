@@ -453,6 +453,7 @@ void RotinasConverte::pAtualizar(bool vGravar) {
                                              .arg(totalFase > 0 ? 100 * feitos / totalFase : 0));
                         DefinirProgresso(controles_.pgbMaximo, valor);
                     } else {
+                        DefinirAndamento({});  // the reading is over; the line above says what goes on
                         DefinirProgresso(controles_.pgbMaximo, controles_.pgbMaximo);
                         DefinirLabel2(
                             QStringLiteral("Gravando: %1 de %2 produtos").arg(feitos).arg(totalFase));
